@@ -1,0 +1,36 @@
+// The deterministic sample data set of the sample edition services: everything is a
+// function of the seed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/Securities.h"
+
+namespace Quillon {
+namespace Services {
+
+class SampleData {
+ public:
+  explicit SampleData(unsigned seed);
+
+  unsigned Seed() const { return seed_; }
+  // The securities universe (Quillon::Host::GenerateSampleSecurities(seed)).
+  const std::vector<Host::SecurityRecord>& Securities() const { return securities_; }
+  const Host::SecurityRecord* FindSecurity(const std::string& code) const;
+
+  // Deterministic pseudo-random values keyed by text: same seed and key, same value.
+  uint64_t Hash(const std::string& key) const;
+  double Uniform(const std::string& key, double lo, double hi) const;
+  int Int(const std::string& key, int lo, int hi) const;  // inclusive bounds
+
+ private:
+  unsigned seed_;
+  std::vector<Host::SecurityRecord> securities_;
+  std::map<std::string, size_t> byCode_;
+};
+
+}  // namespace Services
+}  // namespace Quillon

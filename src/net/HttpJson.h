@@ -1,0 +1,39 @@
+// Building pattern A JSON POST requests and extracting (gzip-aware) JSON replies
+// (Part 1.2). cpprestsdk header: include only from src/net/.
+#pragma once
+
+#include <cpprest/http_client.h>
+#include <cpprest/json.h>
+
+#include <string>
+#include <vector>
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+
+// Method POST, "Content-Type" = "application/json; charset=utf-8",
+// "Accept-Encoding" = "gzip, deflate", the UTF-8 serialisation of body, and the URI.
+void BuildJsonPostRequest(web::http::http_request& request, const web::json::value& body,
+                          const web::uri& requestUri);
+
+// Content-Encoding (name and value compared without case) "gzip": the body is read,
+// decompressed into at most 20 x n bytes with gzdecompress and parsed up to the first
+// zero byte; a body that does not decompress (or needs more room) gives a null
+// value. Any other encoding: the library's JSON extraction, which throws on
+// malformed JSON. Blocks until the body has arrived.
+web::json::value ExtractJsonReply(const web::http::http_response& response);
+
+// The same without blocking a pool thread: the task yields the value.
+pplx::task<web::json::value> ExtractJsonReplyAsync(const web::http::http_response& response);
+
+namespace Net {
+// True when the reply carries "Content-Encoding: gzip" (names and value without case).
+bool IsGzipEncoded(const web::http::http_response& response);
+// Steps 3 and 4 of ExtractJsonReply on the raw body bytes.
+web::json::value DecodeGzipJson(const std::vector<unsigned char>& body);
+}  // namespace Net
+
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
