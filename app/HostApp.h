@@ -1,0 +1,25 @@
+// The verdan program's host: sets up the installation folder, the host services
+// and the sample services, then drives the module through its exported API.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace verdan_app {
+
+struct Options {
+  std::string home = "./verdan-home/";
+  std::string api;
+  std::string user = "analyst01";
+  std::string password = "verdan";
+  std::string command;
+  std::vector<std::string> args;
+};
+
+// Writes the sample configuration and securities file into the home folder when
+// they are missing. Returns false on failure.
+bool SeedHome(const std::string& home);
+
+int RunCommand(const Options& opt);
+
+}  // namespace verdan_app

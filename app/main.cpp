@@ -1,0 +1,59 @@
+// verdan: the reference terminal host program. Runs the edition module for a user.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/HostApp.h"
+
+namespace {
+
+void Usage() {
+  fprintf(stderr,
+          "usage: verdan [--home DIR] [--api URL] [--user NAME] [--password PW] COMMAND\n"
+          "commands:\n"
+          "  init    seed the installation folder with sample configuration and securities\n"
+          "  run     load the module and run the start-up, printing each step\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  verdan_app::Options opt;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      if (i + 1 >= argc) {
+        fprintf(stderr, "verdan: %s needs a value\n", name);
+        exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--home")
+      opt.home = value("--home");
+    else if (a == "--api")
+      opt.api = value("--api");
+    else if (a == "--user")
+      opt.user = value("--user");
+    else if (a == "--password")
+      opt.password = value("--password");
+    else if (a == "-h" || a == "--help") {
+      Usage();
+      return 0;
+    } else if (!a.empty() && a[0] == '-') {
+      fprintf(stderr, "verdan: unknown option %s\n", a.c_str());
+      Usage();
+      return 2;
+    } else
+      rest.push_back(a);
+  }
+  if (rest.empty()) {
+    Usage();
+    return 2;
+  }
+  opt.command = rest[0];
+  opt.args.assign(rest.begin() + 1, rest.end());
+  return verdan_app::RunCommand(opt);
+}

@@ -1,0 +1,128 @@
+// Host log: one line per call to "<dir>/verdan.log", optional stderr echo, capture.
+#include "host/Log.h"
+
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::string dir;
+  FILE* file = nullptr;
+  bool echo = false;
+  bool capturing = false;
+  std::vector<TavChartLog::Line> captured;
+};
+
+LogState& State() {
+  static LogState* s = new LogState();  // lives through static destruction
+  return *s;
+}
+
+const char* LevelName(TavChartLog::Level l) {
+  switch (l) {
+    case TavChartLog::Warning: return "WARN";
+    case TavChartLog::Error: return "ERROR";
+    default: return "INFO";
+  }
+}
+
+void WriteV(TavChartLog::Level level, const char* fmt, va_list ap) {
+  char stackBuf[1024];
+  va_list copy;
+  va_copy(copy, ap);
+  int n = vsnprintf(stackBuf, sizeof stackBuf, fmt ? fmt : "", copy);
+  va_end(copy);
+  std::string line;
+  if (n < 0) return;
+  if ((size_t)n < sizeof stackBuf) {
+    line.assign(stackBuf, (size_t)n);
+  } else {
+    line.resize((size_t)n + 1);
+    vsnprintf(&line[0], line.size(), fmt, ap);
+    line.resize((size_t)n);
+  }
+  TavChartLog::Write(level, line);
+}
+
+}  // namespace
+
+void TavChartLog::Write(Level level, const std::string& line) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.capturing) s.captured.push_back({level, line});
+  time_t now = time(nullptr);
+  struct tm tmv;
+  localtime_r(&now, &tmv);
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
+  if (s.file) {
+    fprintf(s.file, "%s [%s] %s\n", stamp, LevelName(level), line.c_str());
+    fflush(s.file);
+  }
+  if (s.echo) fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
+}
+
+#define VERDAN_LOG_FN(name, level)       \
+  void TavChartLog::name(const char* fmt, ...) { \
+    va_list ap;                          \
+    va_start(ap, fmt);                   \
+    WriteV(level, fmt, ap);              \
+    va_end(ap);                          \
+  }
+
+VERDAN_LOG_FN(LogNormal, Normal)
+VERDAN_LOG_FN(LogWarning, Warning)
+VERDAN_LOG_FN(LogError, Error)
+VERDAN_LOG_FN(LogNormalA, Normal)
+VERDAN_LOG_FN(LogWarningA, Warning)
+VERDAN_LOG_FN(LogErrorA, Error)
+
+void TavChartLog::SetLogDirectory(const std::string& dir) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.file) {
+    fclose(s.file);
+    s.file = nullptr;
+  }
+  s.dir = dir;
+  if (dir.empty()) return;
+  mkdir(dir.c_str(), 0755);
+  std::string path = dir;
+  if (path.back() != '/') path += '/';
+  path += "verdan.log";
+  s.file = fopen(path.c_str(), "a");
+}
+
+void TavChartLog::SetEchoToStderr(bool on) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.echo = on;
+}
+
+void TavChartLog::StartCapture() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.capturing = true;
+  s.captured.clear();
+}
+
+std::vector<TavChartLog::Line> TavChartLog::StopCapture() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.capturing = false;
+  std::vector<Line> out;
+  out.swap(s.captured);
+  return out;
+}
+
+std::vector<TavChartLog::Line> TavChartLog::CapturedLines() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.captured;
+}

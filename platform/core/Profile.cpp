@@ -1,0 +1,81 @@
+// Profile files through SimpleIni, with the semantics of the Windows profile API.
+#include "host/Profile.h"
+
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "host/SysKit.h"
+
+namespace {
+
+std::mutex& ProfileMutex() {
+  static std::mutex m;
+  return m;
+}
+
+bool LoadIni(CSimpleIniCaseA& ini, const std::string& path) {
+  ini.SetUnicode(true);
+  ini.SetMultiKey(false);
+  std::string data;
+  if (!Quillon::Path::ReadFile(Quillon::Path::Normalize(path), data)) return false;
+  return ini.LoadData(data) >= 0;
+}
+
+bool SaveIni(CSimpleIniCaseA& ini, const std::string& path) {
+  std::string data;
+  if (ini.Save(data) < 0) return false;
+  return Quillon::Path::WriteFileAtomic(Quillon::Path::Normalize(path), data);
+}
+
+}  // namespace
+
+utility::string_t GetPrivateProfileString(const utility::string_t& section, const utility::string_t& key,
+                                          const utility::string_t& def, const utility::string_t& path) {
+  std::lock_guard<std::mutex> lock(ProfileMutex());
+  CSimpleIniCaseA ini;
+  if (!LoadIni(ini, path)) return def;
+  const char* v = ini.GetValue(section.c_str(), key.c_str(), nullptr);
+  return v ? utility::string_t(v) : def;
+}
+
+int GetPrivateProfileInt(const utility::string_t& section, const utility::string_t& key, int def,
+                         const utility::string_t& path) {
+  std::string v = GetPrivateProfileString(section, key, "", path);
+  v = Quillon::Text::Trim(v);
+  if (v.empty()) return def;
+  // Like the Windows call: leading digits count, anything else yields 0.
+  return (int)strtol(v.c_str(), nullptr, 10);
+}
+
+BOOL WritePrivateProfileString(const utility::string_t& section, const utility::string_t& key,
+                               const utility::string_t& value, const utility::string_t& path) {
+  Quillon::Host::ProfileBatch batch(path);
+  batch.Set(section, key, value);
+  return batch.Commit() ? TRUE : FALSE;
+}
+
+namespace Quillon {
+namespace Host {
+
+ProfileBatch::ProfileBatch(const utility::string_t& path) : path_(path) {}
+
+void ProfileBatch::Set(const utility::string_t& section, const utility::string_t& key,
+                       const utility::string_t& value) {
+  items_.push_back({section, key, value});
+}
+
+bool ProfileBatch::Commit() {
+  std::lock_guard<std::mutex> lock(ProfileMutex());
+  CSimpleIniCaseA ini;
+  LoadIni(ini, path_);
+  for (const Item& it : items_) ini.SetValue(it.section.c_str(), it.key.c_str(), it.value.c_str());
+  bool ok = SaveIni(ini, path_);
+  items_.clear();
+  return ok;
+}
+
+}  // namespace Host
+}  // namespace Quillon

@@ -1,0 +1,6 @@
+#include "host/QuoteResource.h"
+
+ORBHQResource* ORBHQResource::GetInstance() {
+  static ORBHQResource resource;
+  return &resource;
+}

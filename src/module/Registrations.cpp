@@ -1,0 +1,111 @@
+// Static registrations: every window-module type name and panel kind of the module.
+#include "module/Registrations.h"
+
+#include "host/Log.h"
+#include "host/SysKit.h"
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+
+BOOL UnavailableModule::OnCreate() {
+  TavChartLog::LogWarning("[%s] %s is not available yet", m_strModuleName.c_str(), className_);
+  ::SetWindowText(m_hWnd, Quillon::Text::Format("%s is not available yet", className_));
+  return TRUE;
+}
+
+BOOL UnavailablePanel::CreatePanelContent(const ORBModuleParams&, int) {
+  TavChartLog::LogWarning("[ORBPanelCreateFactory] panel kind %d (%s) is not available yet", kind_, className_);
+  return FALSE;
+}
+
+#define VERDAN_UNAVAILABLE_MODULE(cls)                                         \
+  +[]() -> TavModule9* { return new UnavailableModule(cls); },                 \
+      +[](TavModule9* m) { delete static_cast<UnavailableModule*>(m); }
+
+#define VERDAN_UNAVAILABLE_PANEL(kind, cls)                                               \
+  +[]() -> ORBPanelContainer* { return new UnavailablePanel(kind, cls); },                \
+      +[](ORBPanelContainer* p) { delete static_cast<UnavailablePanel*>(p); }
+
+const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
+  static const std::vector<ModuleTypeRegistration> table = {
+      {"_@Tutu_VRN_CMRDataAnalysis_", "CapitalMarketRouteDataAnalysis::ORBDataAnalysis",
+       VERDAN_UNAVAILABLE_MODULE("CapitalMarketRouteDataAnalysis::ORBDataAnalysis")},
+      {"_@Tutu_VRN_CompDataAnalysis_", "CompetitionDataAnalysis::ORBDataAnalysis",
+       VERDAN_UNAVAILABLE_MODULE("CompetitionDataAnalysis::ORBDataAnalysis")},
+      {"_@Tutu_VRN_DataAnalysis_", "DataAnalysis::ORBDataAnalysis",
+       VERDAN_UNAVAILABLE_MODULE("DataAnalysis::ORBDataAnalysis")},
+      {"_@Tutu_VRN_CMLDataAnalysis_", "DataAnalysisCptMktLines::ORBDataAnalysis",
+       VERDAN_UNAVAILABLE_MODULE("DataAnalysisCptMktLines::ORBDataAnalysis")},
+      {"_@Tutu_VRN_IPODataAnalysis_", "IPODataAnalysis::ORBDataAnalysis",
+       VERDAN_UNAVAILABLE_MODULE("IPODataAnalysis::ORBDataAnalysis")},
+      {"_@Tutu_VRN_OperDataAnalysis_", "OperationDataAnalysis::ORBDataAnalysis",
+       VERDAN_UNAVAILABLE_MODULE("OperationDataAnalysis::ORBDataAnalysis")},
+      {"_@Tutu_ORB_VRD_FBOTTOM", "ORBFrameBottom", VERDAN_UNAVAILABLE_MODULE("ORBFrameBottom")},
+      {"_@Tutu_ORB_VRD_FLEFT", "ORBFrameLeft", VERDAN_UNAVAILABLE_MODULE("ORBFrameLeft")},
+      {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", VERDAN_UNAVAILABLE_MODULE("ORBFrameMenu")},
+      {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", VERDAN_UNAVAILABLE_MODULE("ORBFrameMenuNew")},
+      {"_@Tutu_ORB_VRD_FSEARCH", "ORBFrameSearch", VERDAN_UNAVAILABLE_MODULE("ORBFrameSearch")},
+      {"@Verdan_NaviTree", "ORBNaviTree", VERDAN_UNAVAILABLE_MODULE("ORBNaviTree")},
+      {"@Verdan_MarketNav", "ORBNavMarket", VERDAN_UNAVAILABLE_MODULE("ORBNavMarket")},
+      {"@Verdan_SelfComm_Navi", "ORBSelfCommBlockNavi", VERDAN_UNAVAILABLE_MODULE("ORBSelfCommBlockNavi")},
+      {"_@TuTU_VRN_ReportData_", "ReportView::ORBReportData", VERDAN_UNAVAILABLE_MODULE("ReportView::ORBReportData")},
+      {"_@TuTU_VRN_ReportData2_", "ReportView::DateTime::ORBReportData",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::DateTime::ORBReportData")},
+      {"_@TuTU_VRN_ReportMyIndex_", "ReportView::ReportMyIndex::ORBReportMyIndex",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyIndex")},
+      {"_@TuTU_VRN_ReportMyHKIndex_", "ReportView::ReportMyIndex::ORBReportMyHKIndex",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyHKIndex")},
+      {"_@TuTU_VRN_ReportMyNOTCBBIndex_", "ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex")},
+      {"_@TuTU_VRN_ReportMyGBIndex_", "ReportView::ReportMyIndex::ORBReportMyGlobalIndex",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyGlobalIndex")},
+      {"_@TuTU_VRN_ReportIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexData",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::TreeIndexData::ORBTreeIndexData")},
+      {"_@TuTU_VRN_ReportNOIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData")},
+      {"_@TuTU_VRN_ReportHKIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexHKData",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::TreeIndexData::ORBTreeIndexHKData")},
+      {"_@TuTU_VRN_ReportGBIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexGlobalData",
+       VERDAN_UNAVAILABLE_MODULE("ReportView::TreeIndexData::ORBTreeIndexGlobalData")},
+      {"@Verdan_ReportNav", "ORBVerdanRptNavigate", VERDAN_UNAVAILABLE_MODULE("ORBVerdanRptNavigate")},
+      {"@Verdan_ReportNormal", "ORBVerdanRptNormal", VERDAN_UNAVAILABLE_MODULE("ORBVerdanRptNormal")},
+      {"@iRptMyPlan", "ORBRptVerdanPlanMgr", VERDAN_UNAVAILABLE_MODULE("ORBRptVerdanPlanMgr")},
+  };
+  return table;
+}
+
+const std::vector<PanelKindRegistration>& PanelKindRegistrations() {
+  static const std::vector<PanelKindRegistration> table = {
+      {49, "ORBDataAnalysisPanel", VERDAN_UNAVAILABLE_PANEL(49, "ORBDataAnalysisPanel")},
+      {47, "ORBFrameBottomPanel", VERDAN_UNAVAILABLE_PANEL(47, "ORBFrameBottomPanel")},
+      {46, "ORBFrameLeftPanel", VERDAN_UNAVAILABLE_PANEL(46, "ORBFrameLeftPanel")},
+      {45, "ORBFrameMenuPanel", VERDAN_UNAVAILABLE_PANEL(45, "ORBFrameMenuPanel")},
+      {50, "ORBFrameSearchPanel", VERDAN_UNAVAILABLE_PANEL(50, "ORBFrameSearchPanel")},
+      {48, "ORBReportViewPanel", VERDAN_UNAVAILABLE_PANEL(48, "ORBReportViewPanel")},
+  };
+  return table;
+}
+
+namespace {
+
+constexpr const char* kSelfCommNavi = "@Verdan_SelfComm_Navi";
+
+struct LibraryLoadRegistrations {
+  LibraryLoadRegistrations() {
+    for (const ModuleTypeRegistration& r : ModuleTypeRegistrations())
+      uwpMyRegister(r.typeName, r.create, r.destroy, 0, 0);
+    for (const PanelKindRegistration& r : PanelKindRegistrations())
+      ORBPanelCreateFactory::Register(r.kind, r.create, r.destroy);
+    g_ORBModuleClassManager.Register(kSelfCommNavi, "自定义通用板块导航", "HQReportQuote.jpg", 2);
+    ORBPanelContainer::Register(kSelfCommNavi, 1);
+  }
+};
+
+LibraryLoadRegistrations g_registrations;
+
+}  // namespace
+
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
