@@ -16,6 +16,7 @@
 #include "host/Quotes.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "quotes/SplitMix64.h"
 
 // ---- TavRecordSet ----
 
@@ -263,21 +264,6 @@ uint64_t Fnv1a(const std::string& s) {
   return h;
 }
 
-class Mixer {
- public:
-  explicit Mixer(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  int Range(int lo, int hi) { return lo + (int)(((Next() >> 32) * (uint64_t)(hi - lo + 1)) >> 32); }
-
- private:
-  uint64_t state_;
-};
-
 std::string DateText(int y, int m, int d) { return Quillon::Text::Format("%04d-%02d-%02d", y, m, d); }
 
 // Share capital history of a stock: listing, then a change every one to three years
@@ -287,7 +273,7 @@ Json::Value CapitalRows(const tagStockIndex& s) {
   if (s.attrKind != Quillon::Host::kKindStock) return rows;
   const std::string symbol = s.Symbol();
   const uint64_t hash = Fnv1a(symbol);
-  Mixer mx(hash);
+  Quillon::Host::SplitMix64 mx(hash);
   int year = mx.Range(1992, 2021);
   int64_t capital = (int64_t)mx.Range(4000, 300000) * 10000;
   for (;;) {

@@ -8,32 +8,13 @@
 #include <vector>
 
 #include "host/Securities.h"
+#include "quotes/SplitMix64.h"
 
 namespace Quillon {
 namespace Host {
 namespace {
 
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [0, n).
-  uint32_t Below(uint32_t n) { return (uint32_t)(((Next() >> 32) * (uint64_t)n) >> 32); }
-  int Range(int lo, int hi) { return lo + (int)Below((uint32_t)(hi - lo + 1)); }
-  bool Percent(int p) { return (int)Below(100) < p; }
-  template <size_t N>
-  const char* Pick(const char* const (&items)[N]) {
-    return items[Below((uint32_t)N)];
-  }
-
- private:
-  uint64_t state_;
-};
+using Rng = SplitMix64;
 
 std::string Digits(int value, int width) {
   char buf[16];
@@ -225,7 +206,7 @@ const char* const kNameHeads[] = {
     "双环", "中天", "泰山", "黄河", "华北", "中原", "湘江", "闽东", "皖通", "赣锋", "川能", "渝开", "桂冠", "云天",
     "黔源", "藏格", "新疆", "青海", "宁夏", "甘肃", "陕西", "山东", "江苏", "浙江", "广东", "福建", "湖南", "湖北",
     "河南", "河北", "安徽", "江西", "四川", "辽宁", "吉林", "海南", "大连", "青岛", "厦门", "宁波", "苏州", "无锡",
-    "杭州", "深圳", "珠海", "佛山", "东莞", "常州", "南京", "合肥", "武汉", "长春", "哈尔", "天津", "重庆", "成都",
+    "杭州", "深圳", "珠海", "佛山", "东莞", "常州", "南京", "合肥", "武汉", "长春", "沈阳", "天津", "重庆", "成都",
 };
 const char* const kNameTails[] = {
     "科技", "股份", "电子", "医药", "能源", "新材", "智能", "电气", "化工", "实业", "控股", "生物", "传媒", "环保",
@@ -452,17 +433,17 @@ std::vector<SecurityRecord> GenerateSampleSecurities(unsigned seed) {
   auto plainName = [&] { return u.StockName(); };
 
   // Shanghai A shares and the STAR market.
-  u.AddRange(SH, 600000, 600999, 6, 520, kQuoteMarketChina, kKindStock, mainName);
+  u.AddRange(SH, 600000, 600999, 6, 480, kQuoteMarketChina, kKindStock, mainName);
   u.AddRange(SH, 601000, 601999, 6, 200, kQuoteMarketChina, kKindStock, mainName);
-  u.AddRange(SH, 603000, 603999, 6, 420, kQuoteMarketChina, kKindStock, mainName);
+  u.AddRange(SH, 603000, 603999, 6, 380, kQuoteMarketChina, kKindStock, mainName);
   u.AddRange(SH, 605000, 605599, 6, 80, kQuoteMarketChina, kKindStock, mainName);
   u.AddRange(SH, 688001, 688799, 6, 400, kQuoteMarketChina, kKindStock, starName);
   // Shenzhen main board and ChiNext.
   u.AddRange(SZ, 1, 999, 6, 380, kQuoteMarketChina, kKindStock, mainName);
   u.AddRange(SZ, 1200, 1399, 6, 50, kQuoteMarketChina, kKindStock, mainName);
-  u.AddRange(SZ, 2001, 2999, 6, 620, kQuoteMarketChina, kKindStock, mainName);
+  u.AddRange(SZ, 2001, 2999, 6, 560, kQuoteMarketChina, kKindStock, mainName);
   u.AddRange(SZ, 3000, 3043, 6, 30, kQuoteMarketChina, kKindStock, mainName);
-  u.AddRange(SZ, 300001, 300999, 6, 560, kQuoteMarketChina, kKindStock, plainName);
+  u.AddRange(SZ, 300001, 300999, 6, 520, kQuoteMarketChina, kKindStock, plainName);
   u.AddRange(SZ, 301001, 301599, 6, 160, kQuoteMarketChina, kKindStock, plainName);
 
   // Treasury and convertible bonds.
