@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/Router.h"
@@ -38,6 +39,7 @@ struct Fault {
   std::string encodingHeader = "Content-Encoding";  // name used for the gzip header
   std::string encodingValue = "gzip";               // value used for the gzip header
   int delayMs = 0;              // wait before answering
+  std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers
   int times = -1;               // number of requests it applies to (-1: until cleared)
 };
 

@@ -270,19 +270,21 @@ void SampleServices::Impl::Respond(const http_request& request, const ServiceReq
       rec.contentEncoding = encodingValue;
     }
     for (const auto& h : reply.headers) response.headers().add(h.first, h.second);
+    if (fault)
+      for (const auto& h : fault->headers) response.headers().add(h.first, h.second);
     if (!noBody) {
       response.set_body(std::vector<unsigned char>(body.begin(), body.end()));
       response.headers().set_content_type(contentType);
       rec.bytes = body.size();
     }
     rec.status = status;
+    // Recorded before the reply leaves, so a client that got its reply finds it.
+    rec.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    Record(rec);
     request.reply(response).wait();
   } catch (const std::exception&) {
-    // The client went away; nothing to answer.
-    if (!rec.status) rec.status = 500;
+    // The client went away; nothing more to answer.
   }
-  rec.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  Record(rec);
 }
 
 SampleServices::SampleServices() : impl_(new Impl) {}

@@ -66,7 +66,7 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
     }
     if (target.host().empty()) {
       TavChartLog::LogWarning("[HttpHelper::HTTPDownload] gethttpconnection faild server=%s  port=%d\r\n  errorid=%d",
-                              target.host().c_str(), target.port(), errno);
+                              target.host().c_str(), target.port() > 0 ? target.port() : 0, errno);
       return 0;
     }
     web::uri_builder authority;

@@ -143,23 +143,24 @@ pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
   if (!r.queryText.empty()) builder.append_query(r.queryText, false);
   web::uri relative = builder.to_uri();
 
+  const std::string url = web::uri_builder(client.base_uri()).append(relative).to_string();
   std::string body;
   http_request request;
   switch (r.method) {
     case Method::PostJson: {
       body = CompactJson(r.body);
-      LogPost(r, client.base_uri().to_string() + relative.to_string(), body);
+      LogPost(r, url, body);
       BuildJsonPostRequest(request, web::json::value::parse(body), relative);
       break;
     }
     case Method::Get:
-      LogPost(r, client.base_uri().to_string() + relative.to_string(), body);
+      LogPost(r, url, body);
       request.set_method(web::http::methods::GET);
       request.set_request_uri(relative);
       break;
     case Method::PostText: {
       body = r.bodyText.empty() ? CompactJson(r.body) : r.bodyText;
-      LogPost(r, client.base_uri().to_string() + relative.to_string(), body);
+      LogPost(r, url, body);
       // The library's text overload: method, path with query, body, content type.
       request.set_method(web::http::methods::POST);
       request.set_request_uri(relative);
