@@ -18,6 +18,16 @@ void BuildJsonPostRequest(web::http::http_request& request, const web::json::val
   request.set_request_uri(requestUri);
 }
 
+void BuildJsonPostRequest(web::http::http_request& request, const std::string& utf8JsonBody,
+                          const web::uri& requestUri) {
+  request.set_method(web::http::methods::POST);
+  request.headers().add(U("Content-Type"), U("application/json; charset=utf-8"));
+  request.headers().add(U("Accept-Encoding"), U("gzip, deflate"));
+  // The label of the library's JSON body setter; the header above is already present.
+  request.set_body(utf8JsonBody, "application/json");
+  request.set_request_uri(requestUri);
+}
+
 namespace Net {
 
 bool IsGzipEncoded(const web::http::http_response& response) {

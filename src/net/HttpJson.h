@@ -17,6 +17,11 @@ namespace VERDAN {
 void BuildJsonPostRequest(web::http::http_request& request, const web::json::value& body,
                           const web::uri& requestUri);
 
+// The same with the body already serialised as UTF-8 JSON text (the request layer
+// serialises jsoncpp values once); sent with the same headers and content type.
+void BuildJsonPostRequest(web::http::http_request& request, const std::string& utf8JsonBody,
+                          const web::uri& requestUri);
+
 // Content-Encoding (name and value compared without case) "gzip": the body is read,
 // decompressed into at most 20 x n bytes with gzdecompress and parsed up to the first
 // zero byte; a body that does not decompress (or needs more room) gives a null

@@ -93,6 +93,11 @@ Outcome SendAndWait(const Request& request);
 // being built is logged by the request-function catch and `done` runs at once.
 void SendAsync(const Request& request, std::function<void(const Outcome&)> done = {});
 
+// Connection reuse (on by default): requests to the same base URI share one
+// cpprestsdk client, and so its kept-alive connections, for as long as the shared
+// configuration stays the same. Off: a new client per request (the original form).
+void SetConnectionReuse(bool on);
+
 // Secret masking for log lines: values of JSON members whose names denote secrets
 // (password, passwd, pwd, token, session, secret, credential, authorization,
 // cookie, and the remembered-credentials object "northsea") are replaced by "***".

@@ -1,8 +1,11 @@
 // Pattern A / pattern B requests for owners (NetRequest.h) on the shared chain.
 #include <cpprest/uri_builder.h>
 
+#include <atomic>
 #include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "host/Log.h"
 #include "net/HttpClientConfig.h"
@@ -134,9 +137,49 @@ void LogPost(const Request& r, const std::string& url, const std::string& body) 
   }
 }
 
+// Connection reuse (a documented change from "one client per request"): clients are
+// kept per base URI and per state of the shared configuration, so a request reuses a
+// kept-alive connection of an earlier one; any change of the configuration (proxy,
+// credentials, time-out) gives new clients at once.
+std::atomic<bool> g_reuseConnections{true};
+
+std::string ConfigKey() {
+  const web::http::client::http_client_config& c = SharedHttpClientConfig();
+  const web::web_proxy& p = c.proxy();
+  std::string key = std::to_string(c.timeout<std::chrono::microseconds>().count());
+  key += p.is_default() ? "|d" : p.is_disabled() ? "|x" : p.is_auto_discovery() ? "|a" : "|u" + p.address().to_string();
+  if (p.credentials().is_set()) {
+    key += "|" + p.credentials().username();
+    key += "|" + std::to_string(std::hash<std::string>()(*p.credentials()._internal_decrypt()));
+  }
+  return key;
+}
+
+std::shared_ptr<web::http::client::http_client> ClientFor(const utility::string_t& baseUrl) {
+  web::uri base(baseUrl);
+  if (!g_reuseConnections.load(std::memory_order_relaxed))
+    return std::make_shared<web::http::client::http_client>(base, SharedHttpClientConfig());
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<web::http::client::http_client>> clients;
+  static std::string clientsKey;
+  std::string key = ConfigKey();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (key != clientsKey) {
+    clients.clear();
+    clientsKey = key;
+  }
+  auto it = clients.find(base.to_string());
+  if (it != clients.end()) return it->second;
+  if (clients.size() >= 64) clients.clear();  // bounded: owners use a handful of hosts
+  auto client = std::make_shared<web::http::client::http_client>(base, SharedHttpClientConfig());
+  clients.emplace(base.to_string(), client);
+  return client;
+}
+
 // Steps 1 to 5: builds the client and the request and starts the chain.
 pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
-  web::http::client::http_client client(web::uri(r.baseUrl), SharedHttpClientConfig());
+  std::shared_ptr<web::http::client::http_client> clientRef = ClientFor(r.baseUrl);
+  web::http::client::http_client& client = *clientRef;
   web::uri_builder builder;
   builder.append_path(r.path);
   for (const auto& q : r.query) builder.append_query(q.first, q.second);
@@ -150,7 +193,8 @@ pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
     case Method::PostJson: {
       body = CompactJson(r.body);
       LogPost(r, url, body);
-      BuildJsonPostRequest(request, web::json::value::parse(body), relative);
+      // The body serialised once (jsoncpp, compact UTF-8): what is logged is what is sent.
+      BuildJsonPostRequest(request, body, relative);
       break;
     }
     case Method::Get:
@@ -168,6 +212,7 @@ pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
       break;
     }
   }
+  // The request keeps the client's pipeline alive until the chain ends.
   return RunRequestChain(r.tag, client, std::move(request), OwnerHandler(r), outcome);
 }
 
@@ -182,6 +227,8 @@ void LogRequestFunctionFailure(const std::string& tag, const std::exception* e, 
 }
 
 }  // namespace
+
+void SetConnectionReuse(bool on) { g_reuseConnections.store(on); }
 
 Outcome SendAndWait(const Request& request) {
   auto outcome = std::make_shared<Outcome>();

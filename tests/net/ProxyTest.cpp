@@ -76,6 +76,36 @@ TEST_F(ProxyTest, WithoutProxyTheOriginSeesNoVia) {
   EXPECT_EQ(log[0].via, "");
 }
 
+TEST_F(ProxyTest, ConfigurationChangeAppliesToTheNextRequestOnTheSameBase) {
+  Json::Value got;
+  EXPECT_EQ(Info(got).status, 200);  // direct; the layer keeps this client for reuse
+  NetTinyProxy proxy;
+  ASSERT_TRUE(proxy.Start()) << proxy.Error();
+  UseProxy(proxy.Port(), "", "");
+  EXPECT_EQ(Info(got).status, 200);
+  Net::Testing::ResetClientConfig();
+  EXPECT_EQ(Info(got).status, 200);
+  auto log = services_->AccessLog();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].via, "");
+  EXPECT_NE(log[1].via.find("tinyproxy"), std::string::npos);
+  EXPECT_EQ(log[2].via, "");
+}
+
+TEST_F(ProxyTest, WithoutConnectionReuseEachRequestHasItsOwnClient) {
+  Net::SetConnectionReuse(false);
+  NetTinyProxy proxy;
+  ASSERT_TRUE(proxy.Start()) << proxy.Error();
+  UseProxy(proxy.Port(), "", "");
+  Json::Value got;
+  EXPECT_EQ(Info(got).status, 200);
+  EXPECT_EQ(Info(got).status, 200);
+  Net::SetConnectionReuse(true);
+  auto log = services_->AccessLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[1].via.find("tinyproxy"), std::string::npos);
+}
+
 TEST_F(ProxyTest, BasicAuthProxyWithRightCredentials) {
   NetTinyProxy proxy;
   ASSERT_TRUE(proxy.Start("alice", "wonder1and")) << proxy.Error();
