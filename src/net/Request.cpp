@@ -2,6 +2,7 @@
 #include <cpprest/uri_builder.h>
 
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <map>
 #include <memory>
@@ -22,10 +23,10 @@ using web::http::http_request;
 using web::http::http_response;
 using web::http::status_codes;
 
-pplx::task<void> RunRequestChain(const std::string& tag, web::http::client::http_client& client,
-                                 http_request request, ReplyHandler on200, std::shared_ptr<Outcome> outcome) {
+pplx::task<void> RunRequestChain(const std::string& tag, pplx::task<http_response> sent, ReplyHandler on200,
+                                 std::shared_ptr<Outcome> outcome) {
   if (!outcome) outcome = std::make_shared<Outcome>();
-  return client.request(std::move(request))
+  return sent
       .then([tag, on200, outcome](const http_response& response) -> pplx::task<void> {
         // Reply continuation.
         outcome->status = response.status_code();
@@ -50,6 +51,11 @@ pplx::task<void> RunRequestChain(const std::string& tag, web::http::client::http
           TavChartLog::LogWarning("%s exception", tag.c_str());
         }
       });
+}
+
+pplx::task<void> RunRequestChain(const std::string& tag, web::http::client::http_client& client,
+                                 http_request request, ReplyHandler on200, std::shared_ptr<Outcome> outcome) {
+  return RunRequestChain(tag, client.request(std::move(request)), std::move(on200), std::move(outcome));
 }
 
 ReplyHandler JsonReplyHandler(std::function<void(const web::json::value&)> parser) {
@@ -155,65 +161,103 @@ std::string ConfigKey() {
   return key;
 }
 
-std::shared_ptr<web::http::client::http_client> ClientFor(const utility::string_t& baseUrl) {
-  web::uri base(baseUrl);
+struct ClientCache {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<web::http::client::http_client>> clients;
+  std::string key;
+};
+
+ClientCache& Cache() {
+  static ClientCache cache;
+  return cache;
+}
+
+// The client for a base URI; reused is true when it may hold pooled connections.
+std::shared_ptr<web::http::client::http_client> ClientFor(const web::uri& base, bool fresh, bool& reused) {
+  reused = false;
   if (!g_reuseConnections.load(std::memory_order_relaxed))
     return std::make_shared<web::http::client::http_client>(base, SharedHttpClientConfig());
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<web::http::client::http_client>> clients;
-  static std::string clientsKey;
+  ClientCache& cache = Cache();
   std::string key = ConfigKey();
-  std::lock_guard<std::mutex> lock(mutex);
-  if (key != clientsKey) {
-    clients.clear();
-    clientsKey = key;
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  if (key != cache.key) {
+    cache.clients.clear();
+    cache.key = key;
   }
-  auto it = clients.find(base.to_string());
-  if (it != clients.end()) return it->second;
-  if (clients.size() >= 64) clients.clear();  // bounded: owners use a handful of hosts
+  const std::string name = base.to_string();
+  auto it = cache.clients.find(name);
+  if (it != cache.clients.end() && !fresh) {
+    reused = true;
+    return it->second;
+  }
+  if (cache.clients.size() >= 64) cache.clients.clear();  // bounded: owners use a handful of hosts
   auto client = std::make_shared<web::http::client::http_client>(base, SharedHttpClientConfig());
-  clients.emplace(base.to_string(), client);
+  cache.clients[name] = client;
   return client;
+}
+
+// A kept-alive connection the server has closed in the meantime fails while the
+// request is written (the server never saw it); cpprestsdk itself retries only when
+// the status line cannot be read. Such a request is sent once more on a new client.
+bool IsStaleConnectionError(const std::error_code& ec) {
+  const int v = ec.value();
+  return v == EPIPE || v == ECONNRESET || v == ECONNABORTED;
+}
+
+pplx::task<http_response> SendOnClient(const web::uri& base, std::function<http_request()> build) {
+  bool reused = false;
+  auto client = ClientFor(base, false, reused);
+  auto first = client->request(build());
+  if (!reused) return first;
+  return first.then([base, build, client](pplx::task<http_response> t) -> pplx::task<http_response> {
+    try {
+      return pplx::task_from_result(t.get());
+    } catch (const web::http::http_exception& e) {
+      if (!IsStaleConnectionError(e.error_code())) throw;
+    }
+    bool again = false;
+    auto fresh = ClientFor(base, true, again);
+    return fresh->request(build());
+  });
 }
 
 // Steps 1 to 5: builds the client and the request and starts the chain.
 pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
-  std::shared_ptr<web::http::client::http_client> clientRef = ClientFor(r.baseUrl);
-  web::http::client::http_client& client = *clientRef;
+  const web::uri base(r.baseUrl);
   web::uri_builder builder;
   builder.append_path(r.path);
   for (const auto& q : r.query) builder.append_query(q.first, q.second);
   if (!r.queryText.empty()) builder.append_query(r.queryText, false);
-  web::uri relative = builder.to_uri();
+  const web::uri relative = builder.to_uri();
+  const std::string url = web::uri_builder(base).append(relative).to_string();
 
-  const std::string url = web::uri_builder(client.base_uri()).append(relative).to_string();
   std::string body;
-  http_request request;
-  switch (r.method) {
-    case Method::PostJson: {
-      body = CompactJson(r.body);
-      LogPost(r, url, body);
-      // The body serialised once (jsoncpp, compact UTF-8): what is logged is what is sent.
-      BuildJsonPostRequest(request, body, relative);
-      break;
+  if (r.method == Method::PostJson) body = CompactJson(r.body);
+  if (r.method == Method::PostText) body = r.bodyText.empty() ? CompactJson(r.body) : r.bodyText;
+  LogPost(r, url, body);
+
+  const Method method = r.method;
+  std::function<http_request()> build = [method, body, relative]() {
+    http_request request;
+    switch (method) {
+      case Method::PostJson:
+        // The body serialised once (jsoncpp, compact UTF-8): what is logged is what is sent.
+        BuildJsonPostRequest(request, body, relative);
+        break;
+      case Method::Get:
+        request.set_method(web::http::methods::GET);
+        request.set_request_uri(relative);
+        break;
+      case Method::PostText:
+        // The library's text overload: method, path with query, body, content type.
+        request.set_method(web::http::methods::POST);
+        request.set_request_uri(relative);
+        request.set_body(body, "application/json");
+        break;
     }
-    case Method::Get:
-      LogPost(r, url, body);
-      request.set_method(web::http::methods::GET);
-      request.set_request_uri(relative);
-      break;
-    case Method::PostText: {
-      body = r.bodyText.empty() ? CompactJson(r.body) : r.bodyText;
-      LogPost(r, url, body);
-      // The library's text overload: method, path with query, body, content type.
-      request.set_method(web::http::methods::POST);
-      request.set_request_uri(relative);
-      request.set_body(body, "application/json");
-      break;
-    }
-  }
-  // The request keeps the client's pipeline alive until the chain ends.
-  return RunRequestChain(r.tag, client, std::move(request), OwnerHandler(r), outcome);
+    return request;
+  };
+  return RunRequestChain(r.tag, SendOnClient(base, build), OwnerHandler(r), outcome);
 }
 
 void LogRequestFunctionFailure(const std::string& tag, const std::exception* e, Outcome& outcome) {

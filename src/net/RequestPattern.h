@@ -28,6 +28,10 @@ pplx::task<void> RunRequestChain(const std::string& tag, web::http::client::http
                                  web::http::http_request request, ReplyHandler on200,
                                  std::shared_ptr<Outcome> outcome = nullptr);
 
+// The same chain on a response task already started.
+pplx::task<void> RunRequestChain(const std::string& tag, pplx::task<web::http::http_response> sent,
+                                 ReplyHandler on200, std::shared_ptr<Outcome> outcome = nullptr);
+
 // Pattern A reply handler for a web::json parser (gzip-aware ExtractJsonReply).
 ReplyHandler JsonReplyHandler(std::function<void(const web::json::value&)> parser);
 // Pattern B reply handler: the library's own JSON extraction (no gzip handling).
