@@ -13,6 +13,8 @@ struct MaskCase {
   std::string out;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
 class MaskTest : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(MaskTest, Masks) { EXPECT_EQ(MaskSecretsForLog(GetParam().in), GetParam().out); }

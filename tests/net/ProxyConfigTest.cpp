@@ -20,6 +20,8 @@ struct ProxyCase {
   std::string proxy;               // DescribeProxy() afterwards
 };
 
+void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.name; }
+
 class ProxyConfigTest : public ::testing::TestWithParam<ProxyCase> {
  protected:
   void SetUp() override { NetT::ResetClientConfig(); }
@@ -119,17 +121,21 @@ TEST(ProxyConfigLevels, ExceptionIsAWarning) {
   NetT::ResetClientConfig();
 }
 
-TEST(ProxyConfigLimits, ProxyTextKeepsAtMost63Characters) {
-  // 58 characters + ":8080" = 63: repaired text is cut to 63 characters.
-  std::string host(58, 'a');
-  host[10] = '_';  // an underscore keeps "aaa..:8080" a valid scheme? no: scheme chars exclude '_'
+TEST(ProxyConfigLimits, RepairedProxyTextIsCutTo63Characters) {
+  // 58 characters + ":8080" = 63 fit the buffer; "http://" + 63 = 70 do not.
+  std::string host = "aaaaaaaaaa_" + std::string(47, 'a');
+  ASSERT_EQ(host.size(), 58u);
   __proxy_server__ = host;
   __proxy_port__ = 8080;
   Quillon::Testing::NetLogCapture capture;
   LoadCpprestClientConfig();
-  std::string finalLine = capture.StartingWith("[LoadCpprestClientConfig] final proxy=");
-  std::string prefix = "[LoadCpprestClientConfig] final proxy=";
-  if (!finalLine.empty()) EXPECT_LE(finalLine.size() - prefix.size(), 63u) << capture.Dump();
+  std::string text = host + ":8080";
+  std::string cut = ("http://" + text).substr(0, 63);
+  EXPECT_EQ(capture.Texts(), std::vector<std::string>({"[LoadCpprestClientConfig] proxy=" + text,
+                                                       "[LoadCpprestClientConfig] proxy=" + text + " is invalid",
+                                                       "[LoadCpprestClientConfig] proxy2=" + cut,
+                                                       "[LoadCpprestClientConfig] final proxy=" + cut}))
+      << capture.Dump();
   __proxy_server__.clear();
   __proxy_port__ = 0;
   NetT::ResetClientConfig();

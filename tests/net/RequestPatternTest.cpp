@@ -190,6 +190,8 @@ struct HeaderCase {
   const char* value;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
 class GzipHeaderCaseTest : public RequestPatternTest, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(GzipHeaderCaseTest, NameAndValueWithoutCase) {

@@ -148,6 +148,8 @@ struct BadCase {
   const char* error;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BadRequestTest : public SampleServicesTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadRequestTest, ClearJsonError) {
