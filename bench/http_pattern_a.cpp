@@ -2,7 +2,8 @@
 // measured against a raw cpprestsdk loop with the same concurrency in the same run.
 // Prints both request rates and their ratio (target: pattern A >= 0.85 x raw).
 //
-//   http_pattern_a [seconds-per-round (default 2)] [rounds (default 2)]
+//   http_pattern_a [seconds-per-round (default 1.5)] [rounds (default 4)]
+// Rounds alternate raw and pattern A so that drift of a shared machine hits both.
 #include <cpprest/http_client.h>
 
 #include <atomic>
@@ -106,10 +107,10 @@ struct Raw {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
-  int rounds = argc > 2 ? std::atoi(argv[2]) : 2;
-  if (seconds <= 0) seconds = 2.0;
-  if (rounds <= 0) rounds = 2;
+  double seconds = argc > 1 ? std::atof(argv[1]) : 1.5;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 4;
+  if (seconds <= 0) seconds = 1.5;
+  if (rounds <= 0) rounds = 4;
 
   Quillon::Services::SampleServices services;
   Quillon::Services::Endpoint echo;

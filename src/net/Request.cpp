@@ -23,23 +23,44 @@ using web::http::http_request;
 using web::http::http_response;
 using web::http::status_codes;
 
+namespace {
+
+// A kept-alive connection the server has closed in the meantime fails while the
+// request is written (the server never saw it); cpprestsdk itself retries only when
+// the status line cannot be read. Such a request is sent once more on a new client.
+bool IsStaleConnectionError(const std::error_code& ec) {
+  const int v = ec.value();
+  return v == EPIPE || v == ECONNRESET || v == ECONNABORTED;
+}
+
+}  // namespace
+
 pplx::task<void> RunRequestChain(const std::string& tag, pplx::task<http_response> sent, ReplyHandler on200,
-                                 std::shared_ptr<Outcome> outcome) {
+                                 std::shared_ptr<Outcome> outcome, std::function<pplx::task<http_response>()> resend) {
   if (!outcome) outcome = std::make_shared<Outcome>();
+  auto reply = [tag, on200, outcome](const http_response& response) -> pplx::task<void> {
+    // Reply continuation.
+    outcome->status = response.status_code();
+    if (response.status_code() == status_codes::OK) return on200(response);
+    TavChartLog::LogWarning("%s failed. status code :%d", tag.c_str(), (int)response.status_code());
+    return pplx::task_from_result();
+  };
   return sent
-      .then([tag, on200, outcome](const http_response& response) -> pplx::task<void> {
-        // Reply continuation.
-        outcome->status = response.status_code();
-        if (response.status_code() == status_codes::OK) {
-          return on200(response).then([outcome]() { outcome->parsed = true; });
+      .then([reply, resend](pplx::task<http_response> t) -> pplx::task<void> {
+        http_response response;
+        try {
+          response = t.get();
+        } catch (const web::http::http_exception& e) {
+          if (!resend || !IsStaleConnectionError(e.error_code())) throw;
+          return resend().then(reply);
         }
-        TavChartLog::LogWarning("%s failed. status code :%d", tag.c_str(), (int)response.status_code());
-        return pplx::task_from_result();
+        return reply(response);
       })
       .then([tag, outcome](pplx::task<void> chain) {
         // Final continuation: observe the outcome of the whole chain.
         try {
           chain.get();
+          outcome->parsed = outcome->status == status_codes::OK;
         } catch (const std::exception& e) {
           outcome->parsed = false;
           outcome->failed = true;
@@ -196,29 +217,19 @@ std::shared_ptr<web::http::client::http_client> ClientFor(const web::uri& base, 
   return client;
 }
 
-// A kept-alive connection the server has closed in the meantime fails while the
-// request is written (the server never saw it); cpprestsdk itself retries only when
-// the status line cannot be read. Such a request is sent once more on a new client.
-bool IsStaleConnectionError(const std::error_code& ec) {
-  const int v = ec.value();
-  return v == EPIPE || v == ECONNRESET || v == ECONNABORTED;
-}
-
-pplx::task<http_response> SendOnClient(const web::uri& base, std::function<http_request()> build) {
+// Sends on the kept client; when that client may hold pooled connections, also
+// gives the resend function (a new client) for a stale connection.
+pplx::task<http_response> SendOnClient(const web::uri& base, const std::function<http_request()>& build,
+                                       std::function<pplx::task<http_response>()>& resend) {
   bool reused = false;
   auto client = ClientFor(base, false, reused);
-  auto first = client->request(build());
-  if (!reused) return first;
-  return first.then([base, build, client](pplx::task<http_response> t) -> pplx::task<http_response> {
-    try {
-      return pplx::task_from_result(t.get());
-    } catch (const web::http::http_exception& e) {
-      if (!IsStaleConnectionError(e.error_code())) throw;
-    }
-    bool again = false;
-    auto fresh = ClientFor(base, true, again);
-    return fresh->request(build());
-  });
+  if (reused) {
+    resend = [base, build]() {
+      bool again = false;
+      return ClientFor(base, true, again)->request(build());
+    };
+  }
+  return client->request(build());
 }
 
 // Steps 1 to 5: builds the client and the request and starts the chain.
@@ -257,7 +268,9 @@ pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
     }
     return request;
   };
-  return RunRequestChain(r.tag, SendOnClient(base, build), OwnerHandler(r), outcome);
+  std::function<pplx::task<http_response>()> resend;
+  pplx::task<http_response> sent = SendOnClient(base, build, resend);
+  return RunRequestChain(r.tag, std::move(sent), OwnerHandler(r), outcome, std::move(resend));
 }
 
 void LogRequestFunctionFailure(const std::string& tag, const std::exception* e, Outcome& outcome) {

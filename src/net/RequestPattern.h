@@ -28,9 +28,12 @@ pplx::task<void> RunRequestChain(const std::string& tag, web::http::client::http
                                  web::http::http_request request, ReplyHandler on200,
                                  std::shared_ptr<Outcome> outcome = nullptr);
 
-// The same chain on a response task already started.
+// The same chain on a response task already started. resend (optional) sends the
+// request again on a new connection; it is used once when the first send failed on a
+// kept-alive connection that the server had closed (EPIPE, ECONNRESET, ECONNABORTED).
 pplx::task<void> RunRequestChain(const std::string& tag, pplx::task<web::http::http_response> sent,
-                                 ReplyHandler on200, std::shared_ptr<Outcome> outcome = nullptr);
+                                 ReplyHandler on200, std::shared_ptr<Outcome> outcome = nullptr,
+                                 std::function<pplx::task<web::http::http_response>()> resend = nullptr);
 
 // Pattern A reply handler for a web::json parser (gzip-aware ExtractJsonReply).
 ReplyHandler JsonReplyHandler(std::function<void(const web::json::value&)> parser);
