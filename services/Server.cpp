@@ -393,9 +393,11 @@ std::mutex& EmbeddedMutex() {
   static std::mutex m;
   return m;
 }
+// Never destroyed at exit (cpprestsdk's statics may be gone by then); the program
+// calls StopEmbeddedServices, and the process end closes the socket otherwise.
 std::unique_ptr<SampleServices>& Embedded() {
-  static std::unique_ptr<SampleServices> s;
-  return s;
+  static std::unique_ptr<SampleServices>* s = new std::unique_ptr<SampleServices>();
+  return *s;
 }
 }  // namespace
 

@@ -188,9 +188,11 @@ struct ClientCache {
   std::string key;
 };
 
+// Never destroyed: kept clients must not be torn down after cpprestsdk's own
+// statics (thread pool) at process exit.
 ClientCache& Cache() {
-  static ClientCache cache;
-  return cache;
+  static ClientCache* cache = new ClientCache;
+  return *cache;
 }
 
 // The client for a base URI; reused is true when it may hold pooled connections.
