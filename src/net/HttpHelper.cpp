@@ -79,7 +79,13 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
     web::http::http_request request(web::http::methods::POST);
     std::string object = target.resource().to_string();
     if (object.empty()) object = "/";
-    request.set_request_uri(object);
+    try {
+      request.set_request_uri(object);
+    } catch (const std::exception&) {
+      TavChartLog::LogWarning("[HttpHelper::HTTPDownload] openrequest faild strObj=%s  errorid=%d \r\n", object.c_str(),
+                              errno);
+      return 0;
+    }
     request.headers().add("User-Agent", "KWBData");
 
     // Step 7.

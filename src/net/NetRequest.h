@@ -13,7 +13,8 @@
 //   r.onJson = [&](const Json::Value& v) { ... };
 //   Net::SendAndWait(r);
 //
-// Log lines (the tag is printed as given, brackets included):
+// Log lines (the tag is printed as given, brackets included; bodies are logged with
+// secret members masked, see MaskSecretsForLog):
 //   tag + " Post:%s"                         body, before sending (PostLog::TagPost)
 //   tag + " url:%s. Post:\r\n%s"              url and body (PostLog::UrlPost, report lists)
 //   tag + " failed. status code :%d"          warning, reply continuation, status != 200

@@ -151,13 +151,15 @@ ReplyHandler OwnerHandler(const Request& r) {
   return JsonReplyHandler(parse);
 }
 
+// The body is logged with secret members masked (MaskSecretsForLog).
 void LogPost(const Request& r, const std::string& url, const std::string& body) {
   switch (r.postLog) {
     case PostLog::TagPost:
-      if (r.method != Method::Get) TavChartLog::LogNormal("%s Post:%s", r.tag.c_str(), body.c_str());
+      if (r.method != Method::Get)
+        TavChartLog::LogNormal("%s Post:%s", r.tag.c_str(), MaskSecretsForLog(body).c_str());
       break;
     case PostLog::UrlPost:
-      TavChartLog::LogNormal("%s url:%s. Post:\r\n%s", r.tag.c_str(), url.c_str(), body.c_str());
+      TavChartLog::LogNormal("%s url:%s. Post:\r\n%s", r.tag.c_str(), url.c_str(), MaskSecretsForLog(body).c_str());
       break;
     case PostLog::None:
       break;

@@ -78,6 +78,22 @@ TEST_F(RequestPatternTest, PostJsonSendsTheBuilderHeadersAndLogsTheBody) {
   EXPECT_EQ(capture.Texts(), std::vector<std::string>({"[HeaderOwner::DownLoad] Post:{\"userid\":\"alice\"}"}));
 }
 
+TEST_F(RequestPatternTest, PostLogMasksSecretsButTheWireCarriesThem) {
+  Net::Request r;
+  r.tag = "[SecretOwner::Upload]";
+  r.baseUrl = services_->BaseUrl();
+  r.path = "/test/headers";
+  r.body["userid"] = "alice";
+  r.body["session"] = "tok-123";
+  Json::Value got;
+  r.onJson = [&](const Json::Value& v) { got = v; };
+  NetLogCapture capture;
+  Net::SendAndWait(r);
+  EXPECT_EQ(got["body"].asString(), "{\"session\":\"tok-123\",\"userid\":\"alice\"}");
+  EXPECT_EQ(capture.Texts(),
+            std::vector<std::string>({"[SecretOwner::Upload] Post:{\"session\":\"***\",\"userid\":\"alice\"}"}));
+}
+
 TEST_F(RequestPatternTest, PathWithoutLeadingSlashIsAppended) {
   Net::Request r;
   r.tag = "[T]";
