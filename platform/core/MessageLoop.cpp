@@ -244,10 +244,9 @@ void MessageLoop::AdvanceClock(int64_t ms) {
   RunUntilIdle();
 }
 
-void MessageLoop::WaitOnClock(int64_t ms) {
+void MessageLoop::WaitUntilClock(int64_t due) {
   LoopState& s = S();
   std::unique_lock<std::mutex> lock(s.mutex);
-  int64_t due = NowLocked(s) + ms;
   while (NowLocked(s) < due) {
     if (s.virtualClock)
       s.clockCv.wait(lock);

@@ -2,6 +2,7 @@
 #include "host/Profile.h"
 
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <cstdlib>
@@ -16,7 +17,7 @@ std::mutex& ProfileMutex() {
   return m;
 }
 
-bool LoadIni(CSimpleIniCaseA& ini, const std::string& path) {
+bool LoadIni(CSimpleIniA& ini, const std::string& path) {
   ini.SetUnicode(true);
   ini.SetMultiKey(false);
   std::string data;
@@ -24,7 +25,7 @@ bool LoadIni(CSimpleIniCaseA& ini, const std::string& path) {
   return ini.LoadData(data) >= 0;
 }
 
-bool SaveIni(CSimpleIniCaseA& ini, const std::string& path) {
+bool SaveIni(CSimpleIniA& ini, const std::string& path) {
   std::string data;
   if (ini.Save(data) < 0) return false;
   return Quillon::Path::WriteFileAtomic(Quillon::Path::Normalize(path), data);
@@ -35,7 +36,7 @@ bool SaveIni(CSimpleIniCaseA& ini, const std::string& path) {
 utility::string_t GetPrivateProfileString(const utility::string_t& section, const utility::string_t& key,
                                           const utility::string_t& def, const utility::string_t& path) {
   std::lock_guard<std::mutex> lock(ProfileMutex());
-  CSimpleIniCaseA ini;
+  CSimpleIniA ini;
   if (!LoadIni(ini, path)) return def;
   const char* v = ini.GetValue(section.c_str(), key.c_str(), nullptr);
   return v ? utility::string_t(v) : def;
@@ -69,7 +70,7 @@ void ProfileBatch::Set(const utility::string_t& section, const utility::string_t
 
 bool ProfileBatch::Commit() {
   std::lock_guard<std::mutex> lock(ProfileMutex());
-  CSimpleIniCaseA ini;
+  CSimpleIniA ini;
   LoadIni(ini, path_);
   for (const Item& it : items_) ini.SetValue(it.section.c_str(), it.key.c_str(), it.value.c_str());
   bool ok = SaveIni(ini, path_);

@@ -3,6 +3,7 @@
 #include "host/Registry.h"
 
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <unistd.h>
 
@@ -42,13 +43,13 @@ std::string KeyName(const std::string& path) {
   return k;
 }
 
-void Load(CSimpleIniCaseA& ini, Hive hive) {
+void Load(CSimpleIniA& ini, Hive hive) {
   ini.SetUnicode(true);
   std::string data;
   if (Path::ReadFile(HiveFile(hive), data)) ini.LoadData(data);
 }
 
-bool Save(CSimpleIniCaseA& ini, Hive hive) {
+bool Save(CSimpleIniA& ini, Hive hive) {
   std::string data;
   if (ini.Save(data) < 0) return false;
   return Path::WriteFileAtomic(HiveFile(hive), data);
@@ -64,7 +65,7 @@ bool RegistryKey::Open(Hive hive, const std::string& path, bool write) {
   Close();
   std::lock_guard<std::mutex> lock(State().mutex);
   if (write && !Writable(hive)) return false;
-  CSimpleIniCaseA ini;
+  CSimpleIniA ini;
   Load(ini, hive);
   if (ini.GetSectionSize(KeyName(path).c_str()) < 0) return false;
   open_ = true;
@@ -77,7 +78,7 @@ bool RegistryKey::Open(Hive hive, const std::string& path, bool write) {
 bool RegistryKey::Create(Hive hive, const std::string& path) {
   Close();
   std::lock_guard<std::mutex> lock(State().mutex);
-  CSimpleIniCaseA ini;
+  CSimpleIniA ini;
   Load(ini, hive);
   std::string key = KeyName(path);
   if (ini.GetSectionSize(key.c_str()) < 0) {
@@ -100,7 +101,7 @@ void RegistryKey::Close() {
 bool RegistryKey::QueryString(const std::string& name, std::string& out) const {
   if (!open_) return false;
   std::lock_guard<std::mutex> lock(State().mutex);
-  CSimpleIniCaseA ini;
+  CSimpleIniA ini;
   Load(ini, hive_);
   const char* v = ini.GetValue(path_.c_str(), name.c_str(), nullptr);
   if (!v || std::string(v).compare(0, 3, "sz:") != 0) return false;
@@ -111,7 +112,7 @@ bool RegistryKey::QueryString(const std::string& name, std::string& out) const {
 bool RegistryKey::QueryDWORD(const std::string& name, DWORD& out) const {
   if (!open_) return false;
   std::lock_guard<std::mutex> lock(State().mutex);
-  CSimpleIniCaseA ini;
+  CSimpleIniA ini;
   Load(ini, hive_);
   const char* v = ini.GetValue(path_.c_str(), name.c_str(), nullptr);
   if (!v || std::string(v).compare(0, 6, "dword:") != 0) return false;
@@ -123,7 +124,7 @@ bool RegistryKey::SetDWORD(const std::string& name, DWORD value) {
   if (!open_ || !write_) return false;
   std::lock_guard<std::mutex> lock(State().mutex);
   if (!Writable(hive_)) return false;
-  CSimpleIniCaseA ini;
+  CSimpleIniA ini;
   Load(ini, hive_);
   ini.SetValue(path_.c_str(), name.c_str(), ("dword:" + std::to_string(value)).c_str());
   return Save(ini, hive_);
@@ -133,7 +134,7 @@ bool RegistryKey::SetString(const std::string& name, const std::string& value) {
   if (!open_ || !write_) return false;
   std::lock_guard<std::mutex> lock(State().mutex);
   if (!Writable(hive_)) return false;
-  CSimpleIniCaseA ini;
+  CSimpleIniA ini;
   Load(ini, hive_);
   ini.SetValue(path_.c_str(), name.c_str(), ("sz:" + value).c_str());
   return Save(ini, hive_);

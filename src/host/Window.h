@@ -55,9 +55,10 @@ class MessageLoop {
   bool IsVirtualClock() const;
   int64_t Now() const;  // milliseconds
   void AdvanceClock(int64_t ms);
-  // Blocks the calling (worker) thread until the loop's clock has moved ms past now:
-  // real time on the real clock, AdvanceClock calls on the virtual one.
-  void WaitOnClock(int64_t ms);
+  // Blocks the calling (worker) thread until the loop's clock reaches `when` (take
+  // Now() + delay on the thread that starts the wait): real time on the real clock,
+  // AdvanceClock calls on the virtual one.
+  void WaitUntilClock(int64_t when);
 
   // Drops every window, message and timer (test isolation).
   void Reset();

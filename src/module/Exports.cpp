@@ -36,6 +36,7 @@ void Step(int n, const char* what) { TavChartLog::LogNormal("[Initialize] step %
 
 constexpr size_t kMaxExeNameChars = 31;
 constexpr int kInternetZone = 3;
+constexpr int64_t kHandOverDelayMs = 3000;
 
 const char* const kEmulationKey = "SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION\\";
 const char* const kIeKey = "SOFTWARE\\Microsoft\\Internet Explorer\\";
@@ -181,8 +182,9 @@ int LoadVDALEnvirormentVariables() {
 
 void RunMainFrame(CWnd* mainWnd) {
   HWND main = mainWnd ? mainWnd->m_hWnd : nullptr;
-  Quillon::Host::TaskPool::Run([main]() {
-    Quillon::Host::MessageLoop::Instance().WaitOnClock(3000);
+  const int64_t due = Quillon::Host::MessageLoop::Instance().Now() + kHandOverDelayMs;
+  Quillon::Host::TaskPool::Run([main, due]() {
+    Quillon::Host::MessageLoop::Instance().WaitUntilClock(due);
     {
       std::lock_guard<std::mutex> lock(SplashMutex());
       CDialogLogonSplash* splash = Splash();
