@@ -1,5 +1,6 @@
 #include "net/HttpClientConfig.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -16,6 +17,12 @@ namespace {
 // The proxy text buffer of Part 1.2 holds 64 wide characters (63 and the end mark).
 constexpr size_t kProxyTextChars = 63;
 }  // namespace
+
+namespace {
+std::atomic<unsigned> g_generation{0};
+}
+
+unsigned HttpClientConfigGeneration() { return g_generation.load(); }
 
 web::http::client::http_client_config& SharedHttpClientConfig() {
   static web::http::client::http_client_config config;
@@ -54,6 +61,7 @@ void LoadCpprestClientConfig() {
       webProxy.set_credentials(web::credentials(__proxy_username__, __proxy_password__));
     }
     SharedHttpClientConfig().set_proxy(webProxy);
+    g_generation.fetch_add(1);
   } catch (const std::exception& e) {
     TavChartLog::LogWarning("[LoadCpprestClientConfig] exception:%s.", e.what());
   } catch (...) {
@@ -64,9 +72,15 @@ void LoadCpprestClientConfig() {
 namespace Net {
 namespace Testing {
 
-void SetRequestTimeout(std::chrono::milliseconds timeout) { SharedHttpClientConfig().set_timeout(timeout); }
+void SetRequestTimeout(std::chrono::milliseconds timeout) {
+  SharedHttpClientConfig().set_timeout(timeout);
+  g_generation.fetch_add(1);
+}
 
-void ResetClientConfig() { SharedHttpClientConfig() = web::http::client::http_client_config(); }
+void ResetClientConfig() {
+  SharedHttpClientConfig() = web::http::client::http_client_config();
+  g_generation.fetch_add(1);
+}
 
 std::string DescribeProxy() {
   const web::web_proxy& p = SharedHttpClientConfig().proxy();

@@ -16,6 +16,10 @@ web::http::client::http_client_config& SharedHttpClientConfig();
 
 void LoadCpprestClientConfig();
 
+// Changes whenever LoadCpprestClientConfig or a test hook writes the configuration
+// (the request layer keeps clients per configuration state).
+unsigned HttpClientConfigGeneration();
+
 }  // namespace VERDAN
 }  // namespace ORB
 }  // namespace Quillon

@@ -175,12 +175,12 @@ std::atomic<bool> g_reuseConnections{true};
 std::string ConfigKey() {
   const web::http::client::http_client_config& c = SharedHttpClientConfig();
   const web::web_proxy& p = c.proxy();
-  std::string key = std::to_string(c.timeout<std::chrono::microseconds>().count());
+  // The generation changes with every write through LoadCpprestClientConfig and the
+  // test hooks (credentials included); the rest guards against other writers.
+  std::string key = std::to_string(HttpClientConfigGeneration());
+  key += "|" + std::to_string(c.timeout<std::chrono::microseconds>().count());
   key += p.is_default() ? "|d" : p.is_disabled() ? "|x" : p.is_auto_discovery() ? "|a" : "|u" + p.address().to_string();
-  if (p.credentials().is_set()) {
-    key += "|" + p.credentials().username();
-    key += "|" + std::to_string(std::hash<std::string>()(*p.credentials()._internal_decrypt()));
-  }
+  if (p.credentials().is_set()) key += "|" + p.credentials().username();
   return key;
 }
 

@@ -107,6 +107,7 @@ TEST_F(SampleServicesTest, UniverseIsRealisticWithEveryMarketSuffix) {
   }
   EXPECT_EQ(codes.size(), all.size());  // unique codes
   for (const char* m : {"sh", "sz", "hk", "fe"}) EXPECT_TRUE(suffixes.count(m)) << m;
+  EXPECT_GE(suffixes.size(), 10u);
   Reply r = Send(services_.BaseUrl(), methods::GET, "/verdan/securities?market=hk&limit=3");
   ASSERT_TRUE(r.jsonOk);
   ASSERT_EQ(r.json["data"].size(), 3u);
