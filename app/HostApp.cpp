@@ -1,5 +1,12 @@
 #include "app/HostApp.h"
 
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+#include "app/Commands.h"
+#include "services/SampleServices.h"
+
 #include <cstdio>
 
 #include "host/Environment.h"
@@ -44,13 +51,10 @@ int Init(const Options& opt) {
 }
 
 int Run(const Options& opt) {
-  std::string home = AbsoluteHome(opt.home);
-  if (!SeedHome(home)) {
-    fprintf(stderr, "verdan: cannot seed %s\n", home.c_str());
-    return 1;
-  }
-  SetUpHost(opt, home);
-  printf("[host] home %s, account %s\n", home.c_str(), opt.user.c_str());
+  HostSession session;
+  if (!StartHost(opt, session)) return 1;
+  printf("[host] home %s, account %s\n", session.home.c_str(), opt.user.c_str());
+  printf("[host] API base %s%s\n", session.apiBase.c_str(), session.embedded ? " (embedded sample services)" : "");
 
   printf("[host] browser control settings\n");
   V::IERegisterSetting();
@@ -93,11 +97,58 @@ bool SeedHome(const std::string& home) {
   return true;
 }
 
+namespace {
+std::map<std::string, Command>& CommandTable() {
+  static std::map<std::string, Command> table;
+  return table;
+}
+CommandRegistrar g_init({"init", "seed the installation folder with sample configuration and securities", &Init});
+CommandRegistrar g_run({"run", "run the terminal: start-up in the host's order, then the session", &Run});
+}  // namespace
+
+void RegisterCommand(const Command& command) { CommandTable()[command.name] = command; }
+
+const Command* FindCommand(const std::string& name) {
+  auto it = CommandTable().find(name);
+  return it == CommandTable().end() ? nullptr : &it->second;
+}
+
+std::vector<Command> AllCommands() {
+  std::vector<Command> out;
+  for (auto& c : CommandTable()) out.push_back(c.second);
+  return out;
+}
+
+bool StartHost(const Options& opt, HostSession& session) {
+  session.home = AbsoluteHome(opt.home);
+  if (!SeedHome(session.home)) {
+    fprintf(stderr, "verdan: cannot seed %s\n", session.home.c_str());
+    return false;
+  }
+  SetUpHost(opt, session.home);
+  std::string api = opt.api;
+  if (api.empty())
+    api = GetPrivateProfileString("Verdan", "ApiDomain", "", session.home + "config/System.config");
+  if (api.empty()) {
+    api = Quillon::Services::StartEmbeddedServices();
+    if (api.empty()) {
+      fprintf(stderr, "verdan: cannot start the sample services\n");
+      return false;
+    }
+    session.embedded = true;
+  }
+  while (!api.empty() && api.back() == '/') api.pop_back();
+  session.apiBase = api;
+  return true;
+}
+
 int RunCommand(const Options& opt) {
-  if (opt.command == "init") return Init(opt);
-  if (opt.command == "run") return Run(opt);
-  fprintf(stderr, "verdan: unknown command %s\n", opt.command.c_str());
-  return 2;
+  const Command* c = FindCommand(opt.command);
+  if (!c) {
+    fprintf(stderr, "verdan: unknown command %s\n", opt.command.c_str());
+    return 2;
+  }
+  return c->run(opt);
 }
 
 }  // namespace verdan_app

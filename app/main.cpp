@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/HostApp.h"
+#include "app/Commands.h"
 
 namespace {
 
 void Usage() {
   fprintf(stderr,
           "usage: verdan [--home DIR] [--api URL] [--user NAME] [--password PW] COMMAND\n"
-          "commands:\n"
-          "  init    seed the installation folder with sample configuration and securities\n"
-          "  run     load the module and run the start-up, printing each step\n");
+          "commands:\n");
+  for (const auto& c : verdan_app::AllCommands()) fprintf(stderr, "  %-10s %s\n", c.name.c_str(), c.help.c_str());
 }
 
 }  // namespace
