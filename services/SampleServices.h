@@ -86,7 +86,8 @@ class SampleServices {
 
 // Embedded use by the `verdan` program: one process-wide instance.
 // Starts it (free port unless given) and returns the base URL, or "" on failure.
-std::string StartEmbeddedServices(unsigned seed = 20261213, int port = 0);
+// accessLogPath: file that receives one line per request (empty: none).
+std::string StartEmbeddedServices(unsigned seed = 20261213, int port = 0, const std::string& accessLogPath = "");
 void StopEmbeddedServices();
 
 }  // namespace Services

@@ -401,13 +401,14 @@ std::unique_ptr<SampleServices>& Embedded() {
 }
 }  // namespace
 
-std::string StartEmbeddedServices(unsigned seed, int port) {
+std::string StartEmbeddedServices(unsigned seed, int port, const std::string& accessLogPath) {
   std::lock_guard<std::mutex> lock(EmbeddedMutex());
   if (Embedded() && Embedded()->IsRunning()) return Embedded()->BaseUrl();
   Embedded().reset(new SampleServices);
   ServicesOptions options;
   options.seed = seed;
   options.port = port;
+  options.accessLogPath = accessLogPath;
   if (!Embedded()->Start(options)) {
     Embedded().reset();
     return std::string();
