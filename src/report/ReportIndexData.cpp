@@ -1,0 +1,95 @@
+#include "report/ReportIndexData.h"
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+namespace ReportView {
+
+namespace {
+
+ReportIndexParam* FindParam(std::vector<ReportIndexParam>& params, const utility::string_t& name) {
+  for (auto& p : params)
+    if (p.paramname == name) return &p;
+  return nullptr;
+}
+
+const ReportIndexParam* FindParam(const std::vector<ReportIndexParam>& params, const utility::string_t& name) {
+  for (const auto& p : params)
+    if (p.paramname == name) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
+void ReportIndexData::AddParameter(const utility::string_t& paramname, const utility::string_t& displayname,
+                                   int type) {
+  ReportIndexParam p;
+  p.paramname = paramname;
+  p.displayname = displayname;
+  p.type = type;
+  parameters.push_back(p);
+}
+
+void ReportIndexData::SetParameter(const utility::string_t& name, const utility::string_t& value) {
+  if (ReportIndexParam* p = FindParam(parameters, name)) p->value = value;
+}
+
+void ReportIndexData::SetParameterText(const utility::string_t& name, const utility::string_t& text) {
+  if (ReportIndexParam* p = FindParam(parameters, name)) p->valuetext = text;
+}
+
+utility::string_t ReportIndexData::GetParameter(const utility::string_t& name) const {
+  const ReportIndexParam* p = FindParam(parameters, name);
+  return p ? p->value : utility::string_t();
+}
+
+utility::string_t ReportIndexData::GetParameterText(const utility::string_t& name) const {
+  const ReportIndexParam* p = FindParam(parameters, name);
+  return p ? p->valuetext : utility::string_t();
+}
+
+bool ReportIndexData::HasParameter(const utility::string_t& name) const {
+  return FindParam(parameters, name) != nullptr;
+}
+
+Json::Value ReportIndexData::ToIndexObject(bool withReturnType) const {
+  Json::Value o(Json::objectValue);
+  o["guid"] = guid;
+  o["name"] = name;
+  if (withReturnType) o["returntype"] = returntype;
+  if (!parameters.empty()) {
+    Json::Value q(Json::arrayValue);
+    for (const auto& p : parameters) {
+      Json::Value e(Json::objectValue);
+      e["field"] = p.paramname;
+      e["value"] = p.value;
+      q.append(e);
+    }
+    o["query"] = q;
+  }
+  return o;
+}
+
+std::string ReportIndexData::IndexObjectText(bool withReturnType) const {
+  // Written by hand so that the keys keep their defined order on the wire
+  // (jsoncpp objects order their members by name).
+  std::string s = "{\"guid\":" + Json::valueToQuotedString(guid.c_str()) +
+                  ",\"name\":" + Json::valueToQuotedString(name.c_str());
+  if (withReturnType) s += ",\"returntype\":" + Json::valueToQuotedString(returntype.c_str());
+  if (!parameters.empty()) {
+    s += ",\"query\":[";
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      if (i) s += ",";
+      s += "{\"field\":" + Json::valueToQuotedString(parameters[i].paramname.c_str()) +
+           ",\"value\":" + Json::valueToQuotedString(parameters[i].value.c_str()) + "}";
+    }
+    s += "]";
+  }
+  s += "}";
+  return s;
+}
+
+}  // namespace ReportView
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
