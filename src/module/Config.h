@@ -20,6 +20,14 @@ constexpr int kDefaultLogonApiPort = 443;
 // The edition's API base: an http URL of the API host with port 443.
 constexpr const char* kDefaultApiDomain = "http://api.verdan.quillon.cn:443";
 constexpr const char* kLogonPath = "/sx-api/API/sxLogon";
+// At most this many characters of "ApiDomain" are used.
+constexpr int kApiDomainMaxChars = 127;
+// The edition's web host (host and port of its web pages, no scheme).
+constexpr const char* kDefaultWebDomain = "www.verdan.quillon.cn";
+constexpr const char* kGetMenuPath = "/sx-api/API/sxGetMenu";
+constexpr const char* kGetAuthorityPath = "sx-api/API/sxGetAuthority";
+constexpr const char* kGetLimitPath = "/sx-api/API/getLimit_v2";
+constexpr const char* kUnrestrictUrl = "http://%s/unrestrict/index.html";
 
 constexpr const char* kSectionDomain = "Domain";
 constexpr const char* kKeyWeb = "Web";
