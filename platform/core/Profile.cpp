@@ -12,9 +12,10 @@
 
 namespace {
 
+// Outlives static destruction: module objects save their state from destructors.
 std::mutex& ProfileMutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex();
+  return *m;
 }
 
 bool LoadIni(CSimpleIniA& ini, const std::string& path) {

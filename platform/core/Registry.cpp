@@ -26,8 +26,8 @@ struct RegistryState {
 };
 
 RegistryState& State() {
-  static RegistryState s;
-  return s;
+  static RegistryState* s = new RegistryState();
+  return *s;
 }
 
 std::string HiveFile(Hive hive) {
