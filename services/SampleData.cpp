@@ -1,9 +1,17 @@
 #include "services/SampleData.h"
 
+#include <mutex>
+
 namespace Quillon {
 namespace Services {
 
-SampleData::SampleData(unsigned seed) : seed_(seed), securities_(Host::GenerateSampleSecurities(seed)) {
+struct SampleData::Revisions {
+  std::mutex mutex;
+  std::map<std::string, int> byKey;
+};
+
+SampleData::SampleData(unsigned seed)
+    : seed_(seed), securities_(Host::GenerateSampleSecurities(seed)), revisions_(std::make_shared<Revisions>()) {
   for (size_t i = 0; i < securities_.size(); ++i) byCode_.emplace(securities_[i].code, i);
 }
 
@@ -36,6 +44,17 @@ int SampleData::Int(const std::string& key, int lo, int hi) const {
   if (hi <= lo) return lo;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo + 1);
   return lo + static_cast<int>(Hash(key) % span);
+}
+
+int SampleData::FileRevision(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(revisions_->mutex);
+  auto it = revisions_->byKey.find(key);
+  return it == revisions_->byKey.end() ? 0 : it->second;
+}
+
+void SampleData::SetFileRevision(const std::string& key, int revision) const {
+  std::lock_guard<std::mutex> lock(revisions_->mutex);
+  revisions_->byKey[key] = revision;
 }
 
 }  // namespace Services

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,18 @@ class SampleData {
   double Uniform(const std::string& key, double lo, double hi) const;
   int Int(const std::string& key, int lo, int hi) const;  // inclusive bounds
 
+  // Revision of a named sample file (0 until set). Files served from the data set
+  // derive their content from it, so a new revision gives new content and a new
+  // md5. A test and admin switch: settable on the const data the endpoints see.
+  int FileRevision(const std::string& key) const;
+  void SetFileRevision(const std::string& key, int revision) const;
+
  private:
   unsigned seed_;
   std::vector<Host::SecurityRecord> securities_;
   std::map<std::string, size_t> byCode_;
+  struct Revisions;
+  std::shared_ptr<Revisions> revisions_;
 };
 
 }  // namespace Services

@@ -2,6 +2,8 @@
 // and the parsing have finished.
 #pragma once
 
+#include <functional>
+
 #include "host/Types.h"
 #include "session/MenuAuthority.h"
 #include "session/UserAuthority.h"
@@ -14,6 +16,10 @@ namespace VERDAN {
 VERDAN_API int DownloadUserAuthority(const utility::string_t& user, const utility::string_t& session);
 // Rights per page group and page for the user id.
 VERDAN_API int DownloadMenuAuthority(const utility::string_t& userId);
+
+// Runs a rights download; an exception is logged as "<tag> exception:<text>." or
+// "<tag> exception" and gives 0.
+int RunAuthorityDownload(const char* tag, const std::function<int()>& download);
 
 }  // namespace VERDAN
 }  // namespace ORB

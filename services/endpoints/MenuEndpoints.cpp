@@ -1,0 +1,124 @@
+// The frame menu of a group, the workspace files it names, the edition's web pages
+// and an admin switch that gives one workspace file a new revision (new content,
+// new md5), as when the file is republished on the server.
+#include "host/SysKit.h"
+#include "services/Router.h"
+#include "services/SampleData.h"
+#include "services/endpoints/MenuCatalog.h"
+
+namespace {
+
+using Quillon::Services::ServiceContext;
+using Quillon::Services::ServiceReply;
+using Quillon::Services::ServiceRequest;
+
+std::string HostOf(const ServiceRequest& rq) {
+  std::string host = rq.Header("host");
+  return host.empty() ? std::string("127.0.0.1") : host;
+}
+
+std::string EscapeHtml(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// POST /sx-api/API/sxGetMenu {"group": "..."}
+VERDAN_SERVICE_ENDPOINT(MenuEndpoint) {
+  Quillon::Services::Endpoint e;
+  e.path = "/sx-api/API/sxGetMenu";
+  e.methods = {"POST"};
+  e.gzip = true;
+  e.requiredFields = {"group"};
+  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
+    if (!rq.json["group"].isString() || Quillon::Text::Trim(rq.json["group"].asString()).empty())
+      return reply.Error(400, "bad_group", "group must be a non-empty text");
+    reply.json = Quillon::Services::MenuDocument(ctx.data, rq.json["group"].asString(), HostOf(rq));
+  };
+  return e;
+}
+
+// GET /sx-api/files/workspace/<key>: a workspace file at its current revision.
+VERDAN_SERVICE_ENDPOINT(WorkspaceFileEndpoint) {
+  Quillon::Services::Endpoint e;
+  e.path = std::string(Quillon::Services::kWorkspaceFilePrefix) + "*";
+  e.methods = {"GET"};
+  e.jsonBody = false;
+  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
+    std::string key = rq.path.substr(std::string(Quillon::Services::kWorkspaceFilePrefix).size());
+    if (!Quillon::Services::IsWorkspaceFileKey(key)) return reply.Error(404, "not_found", "no such workspace file");
+    reply.raw = true;
+    reply.rawBody = Quillon::Services::WorkspaceFileContent(ctx.data, key);
+    reply.contentType = "application/octet-stream";
+  };
+  return e;
+}
+
+// POST /__verdan/menu/revision {"key": "<file key>", "revision": n}: republishes
+// one workspace file (test and admin switch).
+VERDAN_SERVICE_ENDPOINT(WorkspaceRevisionEndpoint) {
+  Quillon::Services::Endpoint e;
+  e.path = "/__verdan/menu/revision";
+  e.methods = {"POST"};
+  e.requiredFields = {"key", "revision"};
+  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
+    const std::string key = rq.json["key"].asString();
+    if (!Quillon::Services::IsWorkspaceFileKey(key)) return reply.Error(404, "not_found", "no such workspace file");
+    if (!rq.json["revision"].isInt()) return reply.Error(400, "bad_revision", "revision must be an integer");
+    ctx.data.SetFileRevision(key, rq.json["revision"].asInt());
+    reply.json["key"] = key;
+    reply.json["revision"] = ctx.data.FileRevision(key);
+    reply.json["md5"] = Md5_Encode(Quillon::Services::WorkspaceFileContent(ctx.data, key));
+  };
+  return e;
+}
+
+// GET /web/... and /unrestrict/index.html: the edition's web pages.
+static void WebPage(const ServiceRequest& rq, ServiceReply& reply, const std::string& title) {
+  reply.raw = true;
+  reply.contentType = "text/html; charset=utf-8";
+  reply.rawBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
+                  "</title></head><body><h1>" + EscapeHtml(title) + "</h1><p>" + EscapeHtml(rq.path) +
+                  "</p></body></html>";
+}
+
+VERDAN_SERVICE_ENDPOINT(WebPagesEndpoint) {
+  Quillon::Services::Endpoint e;
+  e.path = "/web/*";
+  e.methods = {"GET"};
+  e.jsonBody = false;
+  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext&) {
+    static const std::vector<std::pair<std::string, std::string>> pages = {
+        {"/web/market/overview.html", "行情概览"},
+        {"/web/research/notices.html", "公司公告"},
+        {"/web/research/reports.html", "研究报告"},
+        {"/web/news/index.html", "资讯"},
+    };
+    for (const auto& p : pages)
+      if (p.first == rq.path) return WebPage(rq, reply, p.second);
+    reply.Error(404, "not_found", "no such page");
+  };
+  return e;
+}
+
+VERDAN_SERVICE_ENDPOINT(UnrestrictPageEndpoint) {
+  Quillon::Services::Endpoint e;
+  e.path = "/unrestrict/index.html";
+  e.methods = {"GET"};
+  e.jsonBody = false;
+  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext&) {
+    WebPage(rq, reply, "无权限访问");
+  };
+  return e;
+}
