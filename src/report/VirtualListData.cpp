@@ -1,0 +1,543 @@
+#include "report/VirtualListData.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "host/Chart.h"
+#include "host/Log.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+#include "net/NetRequest.h"
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+namespace ReportView {
+
+namespace {
+
+constexpr UINT kMsgRepaint = WM_USER + 0x2A1;
+const char* const kArrowDown = "↓";
+const char* const kArrowUp = "↑";
+
+std::string Compact(const Json::Value& v) {
+  Json::StreamWriterBuilder b;
+  b["indentation"] = "";
+  b["emitUTF8"] = true;
+  return Json::writeString(b, v);
+}
+
+std::string Quote(const std::string& s) { return Json::valueToQuotedString(s.c_str()); }
+
+std::string RemoveArrows(std::string caption) {
+  caption = Quillon::Text::ReplaceAll(caption, kArrowDown, "");
+  return Quillon::Text::ReplaceAll(caption, kArrowUp, "");
+}
+
+}  // namespace
+
+// What workers may reach of the view, guarded by one lock; cleared by DetachView.
+struct VirtualListData::ViewLink {
+  std::mutex mutex;
+  Quillon::UI::ChartContainer* container = nullptr;
+  Quillon::UI::IExtendPainting* list = nullptr;
+  HWND owner = nullptr;
+  HWND notify = nullptr;  // receives repaint requests of the workers (UI thread)
+};
+
+VirtualListData::VirtualListData() : link_(std::make_shared<ViewLink>()) {
+  for (const char* m : {"沪深", "新三板", "港股", "海外"}) planNames_[m] = "我的方案1";
+}
+
+VirtualListData::~VirtualListData() { DetachView(); }
+
+void VirtualListData::AttachView(Quillon::UI::ChartContainer* container, Quillon::UI::IExtendPainting* list,
+                                 HWND owner) {
+  DetachView();
+  std::weak_ptr<ViewLink> weak = link_;
+  HWND notify = Quillon::Host::CreateHostWindow(
+      [weak](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+        if (msg != kMsgRepaint) return 0;
+        std::shared_ptr<ViewLink> link = weak.lock();
+        if (!link) return 0;
+        std::lock_guard<std::mutex> lock(link->mutex);
+        if (link->container && link->container->GetSafeHwnd())
+          InvalidateRect(link->container->GetSafeHwnd(), nullptr, FALSE);
+        return 0;
+      },
+      nullptr, "VirtualListDataNotify", "");
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  link_->container = container;
+  link_->list = list;
+  link_->owner = owner;
+  link_->notify = notify;
+}
+
+void VirtualListData::DetachView() {
+  HWND notify = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(link_->mutex);
+    link_->container = nullptr;
+    link_->list = nullptr;
+    link_->owner = nullptr;
+    std::swap(notify, link_->notify);
+  }
+  if (notify) DestroyWindow(notify);
+}
+
+utility::string_t VirtualListData::GetDataPath() const {
+  return market_ == "海外" ? "/ehr-interface/Over/OverSeaApi" : "/ehr-interface/Test/PostTestApi";
+}
+
+// ---------------------------------------------------------------------------
+// Rows and columns
+// ---------------------------------------------------------------------------
+
+void VirtualListData::AddSecurity(const utility::string_t& code, const utility::string_t& name) {
+  if (code.empty() || code[0] == 't') return;
+  if (rowsByCode_.count(code)) return;
+  auto row = std::make_shared<ReportRowData>();
+  row->code = code;
+  row->name = name;
+  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  rows_.push_back(row);
+  rowsByCode_[code] = row;
+  rowOrder_.push_back((int)rows_.size() - 1);
+  SetCount((int)rows_.size());
+}
+
+void VirtualListData::Clear() {
+  {
+    std::unique_lock<std::shared_mutex> lock(structMutex_);
+    rows_.clear();
+    rowsByCode_.clear();
+    rowOrder_.clear();
+    SetCount(0);
+  }
+  UpdateCaptions(sortColumn_, -1, 0);
+  sortColumn_ = 0;
+  sortState_ = 0;
+}
+
+ReportRowDataPtr VirtualListData::GetRow(int index) const {
+  if (index < 0 || index >= (int)rows_.size()) return ReportRowDataPtr();
+  return rows_[(size_t)index];
+}
+
+ReportRowDataPtr VirtualListData::FindRow(const utility::string_t& code) const {
+  auto it = rowsByCode_.find(code);
+  return it == rowsByCode_.end() ? ReportRowDataPtr() : it->second;
+}
+
+int VirtualListData::AddColumn(const ReportIndexDataPtr& index) {
+  if (!index) return 0;
+  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  index->columnid = nextColumnId_++;
+  columns_.push_back(index);
+  return index->columnid;
+}
+
+bool VirtualListData::RemoveColumn(int columnId) {
+  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i]->columnid != columnId) continue;
+    columns_.erase(columns_.begin() + (long)i);
+    return true;
+  }
+  return false;
+}
+
+bool VirtualListData::MoveColumn(int from, int to) {
+  int n = (int)columns_.size();
+  if (from < 0 || from >= n || to < 0 || to >= n) return false;
+  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  ReportIndexDataPtr c = columns_[(size_t)from];
+  columns_.erase(columns_.begin() + from);
+  columns_.insert(columns_.begin() + to, c);
+  return true;
+}
+
+ReportIndexDataPtr VirtualListData::GetColumn(int position) const {
+  if (position < 0 || position >= (int)columns_.size()) return ReportIndexDataPtr();
+  return columns_[(size_t)position];
+}
+
+int VirtualListData::GetColumnWidth(int columnId) {
+  {
+    std::shared_lock<std::shared_mutex> lock(structMutex_);
+    auto it = widths_.find(columnId);
+    if (it != widths_.end()) return it->second.load();
+  }
+  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  return widths_.try_emplace(columnId, 100).first->second.load();
+}
+
+void VirtualListData::RaiseWidth(int columnId, int width) {
+  // Called with the shared lock held.
+  auto it = widths_.find(columnId);
+  if (it == widths_.end()) return;
+  int cur = it->second.load(std::memory_order_relaxed);
+  while (width > cur && !it->second.compare_exchange_weak(cur, width, std::memory_order_relaxed)) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Download
+// ---------------------------------------------------------------------------
+
+bool VirtualListData::StartDownload() {
+  if (pending_.load() > 0 || rows_.empty() || columns_.empty()) return false;
+
+  // Cells and widths are prepared here, on the UI thread, so that the list never
+  // reads a row's cell map while another thread inserts into it.
+  std::vector<utility::string_t> codes;
+  std::vector<ColumnPlan> plan;
+  {
+    std::unique_lock<std::shared_mutex> lock(structMutex_);
+    for (const auto& c : columns_) {
+      widths_.try_emplace(c->columnid, 100).first->second.store(100);
+      plan.push_back({c->columnid, c->valuetype, c->IndexObjectText(), c->ToIndexObject()});
+    }
+    for (const auto& row : rows_)
+      for (const auto& c : columns_)
+        if (!row->cells.count(c->columnid)) row->cells.emplace(c->columnid, std::make_shared<ReportItemData>());
+    codes.reserve(rowOrder_.size());
+    for (int i : rowOrder_) codes.push_back(rows_[(size_t)i]->code);
+  }
+  pending_.store(1);  // holds off a second start until the tasks are counted
+  total_.store(1);
+  {
+    std::lock_guard<std::mutex> lock(link_->mutex);
+    if (link_->container) {
+      link_->container->SetSplashTitle("准备下载数据");
+      link_->container->EnableSplash(TRUE);
+    }
+  }
+  std::shared_ptr<VirtualListData> self = shared_from_this();
+  Quillon::Host::TaskPool::Run([self, codes, plan]() {
+    try {
+      self->BuildTasks(codes, plan);
+    } catch (const std::exception& e) {
+      TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", e.what(), "");
+      self->pending_.store(0);
+      self->UpdateProgress();
+      return;
+    }
+    for (int i = 0; i < kWorkers; ++i) Quillon::Host::TaskPool::Run([self]() { self->RunWorker(); });
+  });
+  return true;
+}
+
+void VirtualListData::BuildTasks(const std::vector<utility::string_t>& codes, const std::vector<ColumnPlan>& plan) {
+  // Columns with equal indicator objects share one request per batch.
+  struct Group {
+    const ColumnPlan* first;
+    std::vector<int> ids, types;
+  };
+  std::vector<Group> groups;
+  for (const auto& c : plan) {
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.first->indexText == c.indexText; });
+    if (g == groups.end()) {
+      groups.push_back({&c, {}, {}});
+      g = groups.end() - 1;
+    }
+    g->ids.push_back(c.id);
+    g->types.push_back(c.valuetype);
+  }
+  std::deque<DownloadTaskItem> items;
+  const utility::string_t user = __logon_account__;
+  for (size_t start = 0; start < codes.size(); start += kBatchSize) {
+    Json::Value symbol(Json::arrayValue);
+    for (size_t i = start; i < codes.size() && i < start + kBatchSize; ++i) symbol.append(codes[i]);
+    for (const auto& g : groups) {
+      DownloadTaskItem item;
+      item.body["userid"] = user;
+      item.body["symbol"] = symbol;
+      item.body["index"] = g.first->indexObject;
+      item.columnIds = g.ids;
+      item.valuetypes = g.types;
+      items.push_back(std::move(item));
+    }
+  }
+  int n = (int)items.size();
+  {
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    tasks_.swap(items);
+  }
+  total_.store(n);
+  pending_.store(n);
+  if (n == 0) UpdateProgress();
+}
+
+void VirtualListData::RunWorker() {
+  for (;;) {
+    DownloadTaskItem item;
+    {
+      std::lock_guard<std::mutex> lock(tasksMutex_);
+      if (tasks_.empty()) return;
+      item = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    Net::Request r;
+    r.tag = "[VirtualListData::DownloadTask]";
+    r.baseUrl = apiBase_;
+    r.path = GetDataPath();
+    r.method = Net::Method::PostJson;
+    r.postLog = Net::PostLog::UrlPost;
+    r.body = item.body;
+    r.onJson = [this, &item](const Json::Value& reply) {
+      try {
+        FillJsonData(reply, item);
+      } catch (const std::exception& e) {
+        TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", e.what(),
+                                 Compact(item.body).c_str());
+      } catch (...) {
+        TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", "unknown",
+                                 Compact(item.body).c_str());
+      }
+    };
+    Net::SendAndWait(r);  // never throws; failures count as finished
+    pending_.fetch_sub(1);
+    UpdateProgress();
+  }
+}
+
+void VirtualListData::UpdateProgress() {
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  int pending = pending_.load();
+  int total = total_.load();
+  if (!link_->container) return;
+  if (pending > 0 && total > 0) {
+    int percent = (int)((int64_t)(total - pending) * 100 / total);
+    link_->container->SetSplashTitle(Quillon::Text::Format("下载数据 (%d%%)", percent));
+    if (percent % 20 == 0 && link_->notify) PostMessage(link_->notify, kMsgRepaint, 0, 0);
+  } else {
+    link_->container->EnableSplash(FALSE);
+    if (link_->notify) PostMessage(link_->notify, kMsgRepaint, 0, 0);
+  }
+}
+
+void VirtualListData::FillJsonData(const Json::Value& reply, const DownloadTaskItem& item) {
+  if (!reply.isObject() || reply["symbol"].isNull() || reply["index"].isNull() || reply["data"].isNull() ||
+      !reply["symbol"].isArray() || !reply["data"].isArray()) {
+    TavChartLog::LogWarning("[VirtualListData::FillJsonData] Data error.\r\n%s", Compact(reply).c_str());
+    return;
+  }
+  const Json::Value& symbol = reply["symbol"];
+  const Json::Value& data = reply["data"];
+  if (symbol.size() != data.size()) {
+    TavChartLog::LogWarning("[VirtualListData::DownloadData] data size =%d, symbol size=%d. Data error.\r\n%s",
+                            (int)data.size(), (int)symbol.size(), Compact(reply).c_str());
+    return;
+  }
+  std::vector<int> widest(item.columnIds.size(), 0);
+  std::shared_lock<std::shared_mutex> lock(structMutex_);
+  for (Json::ArrayIndex i = 0; i < symbol.size(); ++i) {
+    const Json::Value& code = symbol[i];
+    if (!code.isString()) continue;
+    auto row = rowsByCode_.find(code.asString());
+    if (row == rowsByCode_.end()) continue;
+    const Json::Value& value = data[i];
+    for (size_t k = 0; k < item.columnIds.size(); ++k) {
+      auto cell = row->second->cells.find(item.columnIds[k]);
+      if (cell == row->second->cells.end()) continue;
+      int w = cell->second->Store(value, item.valuetypes[k]);
+      if (w >= 0) widest[k] = std::max(widest[k], std::min(w + 20, 400));
+    }
+  }
+  for (size_t k = 0; k < item.columnIds.size(); ++k)
+    if (widest[k] > 0) RaiseWidth(item.columnIds[k], widest[k]);
+}
+
+// ---------------------------------------------------------------------------
+// List queries
+// ---------------------------------------------------------------------------
+
+Quillon::UI::VirtualListItemBuffer* VirtualListData::GetItem(int row, int col) {
+  itemBuffer_.Empty();
+  if (row < 0 || row >= (int)rowOrder_.size() || col < 0 || col >= (int)columns_.size() + 2) return &itemBuffer_;
+  FillItem(rowOrder_[(size_t)row], col, cellText_, itemBuffer_);
+  return &itemBuffer_;
+}
+
+void VirtualListData::FillItem(int row, int col, utility::string_t& text, Quillon::UI::VirtualListItemBuffer& items) {
+  if (row < 0 || row >= (int)rows_.size()) return;
+  const ReportRowData& r = *rows_[(size_t)row];
+  Quillon::UI::tagVirtualListItem item;
+  if (col == 0) {
+    text = r.code;
+  } else if (col == 1) {
+    text = r.name;
+    item.flag = Quillon::UI::VLIF_TEXTCOLOR;
+    item.textColor = kNameColor;
+  } else {
+    ReportItemDataPtr cell = r.Cell(columns_[(size_t)col - 2]->columnid);
+    if (!cell)
+      text.clear();
+    else if (!cell->CopyText(text))
+      text = "--";
+  }
+  item.text = text;
+  items.Add(item);
+}
+
+// ---------------------------------------------------------------------------
+// Sort
+// ---------------------------------------------------------------------------
+
+namespace {
+
+template <class K>
+void SortKeyed(std::vector<std::pair<K, int>>& keyed, int state) {
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const std::pair<K, int>& a, const std::pair<K, int>& b) { return a.first < b.first; });
+  if (state == 1) std::reverse(keyed.begin(), keyed.end());
+}
+
+}  // namespace
+
+void VirtualListData::Sort(int c) {
+  if (c < 0 || c >= (int)columns_.size() + 2) return;
+  int next = -1;
+  if (c == sortColumn_) {
+    if (sortState_ == 0) {
+      next = -1;
+    } else if (sortState_ == -1) {
+      next = 1;
+    } else {
+      std::vector<int> identity(rows_.size());
+      for (size_t i = 0; i < identity.size(); ++i) identity[i] = (int)i;
+      {
+        std::unique_lock<std::shared_mutex> lock(structMutex_);
+        rowOrder_.swap(identity);
+      }
+      UpdateCaptions(sortColumn_, c, 0);
+      sortColumn_ = c;
+      sortState_ = 0;
+      return;
+    }
+  }
+
+  std::vector<int> order;
+  order.reserve(rows_.size());
+  std::vector<int> aside;
+  const size_t n = rows_.size();
+  int valuetype = c >= 2 ? columns_[(size_t)c - 2]->valuetype : kValueString;
+  int colId = c >= 2 ? columns_[(size_t)c - 2]->columnid : 0;
+  auto cellOf = [&](size_t i) { return rows_[i]->Cell(colId); };
+
+  if (c >= 2 && valuetype == kValueDecimal) {
+    std::vector<std::pair<double, int>> keyed;
+    keyed.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      ReportItemDataPtr cell = cellOf(i);
+      double k;
+      if (cell && cell->NumberKey(k))
+        keyed.emplace_back(k, (int)i);
+      else
+        aside.push_back((int)i);
+    }
+    SortKeyed(keyed, next);
+    for (auto& p : keyed) order.push_back(p.second);
+  } else if (c >= 2 && (valuetype == kValueInt32 || valuetype == kValueInt64 || valuetype == kValueDate)) {
+    std::vector<std::pair<int64_t, int>> keyed;
+    keyed.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      ReportItemDataPtr cell = cellOf(i);
+      int64_t k;
+      if (cell && cell->IntegerKey(k))
+        keyed.emplace_back(k, (int)i);
+      else
+        aside.push_back((int)i);
+    }
+    SortKeyed(keyed, next);
+    for (auto& p : keyed) order.push_back(p.second);
+  } else {
+    std::vector<std::pair<std::string, int>> keyed;
+    keyed.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (c == 0) {
+        keyed.emplace_back(rows_[i]->code, (int)i);
+      } else if (c == 1) {
+        keyed.emplace_back(rows_[i]->name, (int)i);
+      } else {
+        ReportItemDataPtr cell = cellOf(i);
+        std::string k;
+        if (cell && cell->CopyText(k))
+          keyed.emplace_back(std::move(k), (int)i);
+        else
+          aside.push_back((int)i);
+      }
+    }
+    SortKeyed(keyed, next);
+    for (auto& p : keyed) order.push_back(p.second);
+  }
+  order.insert(order.end(), aside.begin(), aside.end());
+  {
+    std::unique_lock<std::shared_mutex> lock(structMutex_);
+    rowOrder_.swap(order);
+  }
+  UpdateCaptions(sortColumn_, c, next);
+  sortColumn_ = c;
+  sortState_ = next;
+}
+
+void VirtualListData::UpdateCaptions(int oldColumn, int newColumn, int state) {
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::UI::IExtendPainting* list = link_->list;
+  if (!list) return;
+  auto set = [list](int col, const std::string& caption) {
+    if (col < 0 || col >= list->GetColumnCount()) return;
+    // Captions live in 128-character buffers.
+    list->SetColumn(col, Quillon::Text::CutChars(caption, 127), list->GetColumnWidth(col));
+  };
+  if (oldColumn >= 0 && oldColumn < list->GetColumnCount())
+    set(oldColumn, RemoveArrows(list->GetColumnCaption(oldColumn)));
+  if (newColumn >= 0 && newColumn < list->GetColumnCount() && state != 0) {
+    std::string caption = RemoveArrows(list->GetColumnCaption(newColumn));
+    set(newColumn, caption + (state == -1 ? kArrowDown : kArrowUp));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Plans
+// ---------------------------------------------------------------------------
+
+utility::string_t VirtualListData::GetPlanName(const utility::string_t& market) const {
+  auto it = planNames_.find(market);
+  return it == planNames_.end() ? utility::string_t() : it->second;
+}
+
+void VirtualListData::SaveMyIndex(const utility::string_t& planName, const utility::string_t& market, bool overwrite) {
+  planNames_[market] = planName;
+  if (columns_.empty()) return;
+  // Keys in their defined order; every text goes through the JSON quoting.
+  std::string body = "{\"userid\":" + Quote(__logon_account__) + ",\"optype\":" + (overwrite ? "1" : "2") +
+                     ",\"name\":" + Quote(planName) + ",\"market\":" + Quote(market) + ",\"index\":[";
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (i) body += ",";
+    body += columns_[i]->IndexObjectText(true);
+  }
+  body += "]}";
+  TavChartLog::LogNormal("[VirtualListData::SaveMyIndex] Post:\r\n%s", body.c_str());
+  Net::Request r;
+  r.tag = "[VirtualListData::SaveMyIndex]";
+  r.baseUrl = apiBase_;
+  r.path = "/sx-api/API/sxPlanOp";
+  r.method = Net::Method::PostText;
+  r.postLog = Net::PostLog::None;
+  r.bodyText = body;
+  std::shared_ptr<ViewLink> link = link_;
+  r.onJson = [link](const Json::Value& reply) {
+    if (!reply.isObject() || !reply["code"].isNumeric() || reply["code"].asDouble() != 0) return;
+    std::lock_guard<std::mutex> lock(link->mutex);
+    if (link->owner && IsWindow(link->owner)) PostMessage(link->owner, kMsgPlanSaved, 0, 0);
+  };
+  Net::SendAsync(r);
+}
+
+}  // namespace ReportView
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon

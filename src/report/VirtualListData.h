@@ -1,0 +1,165 @@
+// The table behind the report list: one row per security, the code and name
+// columns followed by one column per indicator. It downloads its cells in batches
+// of 50 securities per distinct indicator definition on six workers, stores every
+// value once as a typed, formatted cell, answers the list's cell queries, sorts
+// rows in three states on header clicks and saves its indicator set as a plan.
+//
+// Threads: everything is called on the UI thread except the download, which runs
+// on host background tasks. The owning view attaches its chart container (splash),
+// list paint (captions) and window (notifications) with AttachView and must call
+// DetachView before any of them goes away; workers hold their own reference to the
+// table and reach the view only through the attached link, under its lock, so a
+// late reply after the view is gone touches nothing of it.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "host/ChartData.h"
+#include "host/Types.h"
+#include "report/ReportCell.h"
+#include "report/ReportIndexData.h"
+
+namespace Quillon {
+namespace UI {
+class ChartContainer;
+class IExtendPainting;
+}  // namespace UI
+
+namespace ORB {
+namespace VERDAN {
+namespace ReportView {
+
+// One request of a download: the body to post and the columns its reply fills.
+struct DownloadTaskItem {
+  Json::Value body;
+  std::vector<int> columnIds;
+  std::vector<int> valuetypes;  // of the columns, in the same order
+};
+
+class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared_from_this<VirtualListData> {
+ public:
+  // Message posted to the view's window after a plan was saved.
+  static constexpr UINT kMsgPlanSaved = 0x65E7;
+  static constexpr int kBatchSize = 50;
+  static constexpr int kWorkers = 6;
+  static constexpr COLORREF kNameColor = 0xE08B23;
+
+  VirtualListData();
+  ~VirtualListData() override;
+
+  // --- the view ---
+  void AttachView(Quillon::UI::ChartContainer* container, Quillon::UI::IExtendPainting* list, HWND owner);
+  void DetachView();
+  // API base of the report services ("http://host:port", no trailing '/').
+  void SetApiBase(const utility::string_t& base) { apiBase_ = base; }
+  const utility::string_t& GetApiBase() const { return apiBase_; }
+  void SetMarket(const utility::string_t& market) { market_ = market; }
+  const utility::string_t& GetMarket() const { return market_; }
+  // "/ehr-interface/Over/OverSeaApi" for "海外", else "/ehr-interface/Test/PostTestApi".
+  utility::string_t GetDataPath() const;
+
+  // --- rows ---
+  // Ignores codes already present and codes starting with "t".
+  void AddSecurity(const utility::string_t& code, const utility::string_t& name);
+  void Clear();
+  int GetRowCount() const { return (int)rows_.size(); }
+  // Row by data (insertion) index; empty when out of range.
+  ReportRowDataPtr GetRow(int index) const;
+  ReportRowDataPtr FindRow(const utility::string_t& code) const;
+  const std::vector<int>& GetRowOrder() const { return rowOrder_; }
+
+  // --- columns (display column = position + 2) ---
+  // Appends a column and gives it a new unique id; returns the id.
+  int AddColumn(const ReportIndexDataPtr& index);
+  bool RemoveColumn(int columnId);
+  bool MoveColumn(int from, int to);
+  int GetColumnCount() const { return (int)columns_.size(); }
+  ReportIndexDataPtr GetColumn(int position) const;
+  const std::vector<ReportIndexDataPtr>& GetColumns() const { return columns_; }
+  // Width in pixels of a column id; 100 when first asked.
+  int GetColumnWidth(int columnId);
+
+  // --- download ---
+  // False (and nothing done) while a download is pending or with no rows or columns.
+  bool StartDownload();
+  bool IsDownloading() const { return pending_.load() > 0; }
+  int GetPendingTasks() const { return pending_.load(); }
+  int GetTotalTasks() const { return total_.load(); }
+  // Stores one reply into the rows (what a worker does with a 200 reply).
+  void FillJsonData(const Json::Value& reply, const DownloadTaskItem& item);
+
+  // --- list queries (host virtuals) ---
+  Quillon::UI::VirtualListItemBuffer* GetItem(int row, int col) override;
+  int GetIndex(int row) override { return row + 1; }
+  using Quillon::UI::ChartData::GetItem;
+  // Text of the last queried cell.
+  const utility::string_t& GetCellText() const { return cellText_; }
+
+  // --- sort ---
+  void Sort(int displayColumn);
+  int GetSortColumn() const { return sortColumn_; }
+  int GetSortState() const { return sortState_; }
+
+  // --- plans ---
+  void SaveMyIndex(const utility::string_t& planName, const utility::string_t& market, bool overwrite);
+  utility::string_t GetPlanName(const utility::string_t& market) const;
+
+ protected:
+  // Fills text and items for a display cell (row already mapped to a data row).
+  virtual void FillItem(int row, int col, utility::string_t& text, Quillon::UI::VirtualListItemBuffer& items);
+
+ private:
+  struct ViewLink;
+  struct ColumnPlan {
+    int id;
+    int valuetype;
+    std::string indexText;
+    Json::Value indexObject;
+  };
+
+  void BuildTasks(const std::vector<utility::string_t>& codes, const std::vector<ColumnPlan>& plan);
+  void RunWorker();
+  void UpdateProgress();
+  void RaiseWidth(int columnId, int width);
+  void UpdateCaptions(int oldColumn, int newColumn, int state);
+
+  Quillon::UI::VirtualListItemBuffer itemBuffer_;
+  utility::string_t cellText_;
+
+  // Row and column structure: changed on the UI thread under the exclusive lock,
+  // read by workers under the shared lock, read on the UI thread without a lock.
+  mutable std::shared_mutex structMutex_;
+  std::vector<ReportRowDataPtr> rows_;
+  std::vector<int> rowOrder_;
+  std::map<utility::string_t, ReportRowDataPtr> rowsByCode_;
+  std::vector<ReportIndexDataPtr> columns_;
+  std::map<int, std::atomic<int>> widths_;
+  int nextColumnId_ = 1;
+
+  int sortColumn_ = 0;
+  int sortState_ = 0;
+
+  std::mutex tasksMutex_;
+  std::deque<DownloadTaskItem> tasks_;
+  std::atomic<int> pending_{0};
+  std::atomic<int> total_{0};
+
+  std::map<utility::string_t, utility::string_t> planNames_;
+  utility::string_t market_;
+  utility::string_t apiBase_;
+  std::shared_ptr<ViewLink> link_;
+};
+
+typedef std::shared_ptr<VirtualListData> VirtualListDataPtr;
+
+}  // namespace ReportView
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
