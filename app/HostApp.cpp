@@ -13,6 +13,8 @@
 #include "host/Log.h"
 #include "host/Module.h"
 #include "host/Profile.h"
+#include "host/Quotes.h"
+#include "host/Securities.h"
 #include "host/Registry.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -38,6 +40,7 @@ void SetUpHost(const Options& opt, const std::string& home) {
   __logon_account__ = opt.user;
   TavChartLog::SetLogDirectory(home + "log");
   Quillon::Host::SetRegistryDirectory(home + "registry");
+  if (!Quillon::Host::LoadQuoteTables(home)) fprintf(stderr, "verdan: no quote tables in %s\n", home.c_str());
 }
 
 int Init(const Options& opt) {
@@ -67,6 +70,13 @@ int Run(const Options& opt) {
   V::ShowLogonSplash(rc, 0, "正在登录...");
   printf("[host] splash shown\n");
 
+  HWND frame = Quillon::Host::CreateHostWindow(
+      [](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (msg == WM_TAVCOMMAND_REPLY) return Quillon::Host::DispatchCommandReply(wp, lp);
+        return 0;
+      },
+      nullptr, "TavMDIFrameWnd", "Verdan");
+  Quillon::Host::SetMainFrame(frame);
   TavChartLog::StartCapture();
   V::SetLogonSplashText("正在初始化...");
   int rcInit = V::Initialize();
@@ -75,9 +85,6 @@ int Run(const Options& opt) {
   }
   printf("[host] Initialize returned %d\n", rcInit);
 
-  HWND frame = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr,
-                                               "TavMDIFrameWnd", "Verdan");
-  Quillon::Host::SetMainFrame(frame);
   CWnd mainWnd(frame);
   V::RunMainFrame(&mainWnd);
   bool shown = Quillon::Host::MessageLoop::Instance().RunUntil([&] { return IsWindowVisible(frame) != 0; },
@@ -92,8 +99,15 @@ int Run(const Options& opt) {
 
 bool SeedHome(const std::string& home) {
   if (!Quillon::Path::CreateDirectories(home)) return false;
-  for (const char* d : {"config", "log", "registry", "syswsp", "locache/config", "classificationdata"})
+  for (const char* d : {"config", "log", "registry", "syswsp/__@Admin@__", "locache/config", "classificationdata"})
     if (!Quillon::Path::CreateDirectories(home + d)) return false;
+  std::string securities = Quillon::Host::SecuritiesFilePath(home);
+  if (!Quillon::Path::Exists(securities) &&
+      !Quillon::Host::WriteSecuritiesFile(securities, Quillon::Host::GenerateSampleSecurities()))
+    return false;
+  std::string history = home + "syswsp/__@Admin@__/HistoryCapital.txt";
+  if (!Quillon::Path::Exists(history) && !Quillon::Path::WriteFileAtomic(history, Quillon::Host::kHistoryCapitalQuery))
+    return false;
   return true;
 }
 

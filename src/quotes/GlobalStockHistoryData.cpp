@@ -42,7 +42,8 @@ int GlobalStockHistoryData::AddHistory(const tagStockIndex& stock) {
 int GlobalStockHistoryData::RequestHistory(const tagStockIndex& stock) {
   if (!stock.IsPresent() || template_.empty()) return 0;
   SysKit_keyvar config;
-  config.SetKey(kTavQuerySection, kTavQueryKey, Quillon::Text::ReplaceAll(template_, kCodePlaceholder, stock.Code()));
+  // The code with its suffix: a bare code can name two securities ("000001" index and stock).
+  config.SetKey(kTavQuerySection, kTavQueryKey, Quillon::Text::ReplaceAll(template_, kCodePlaceholder, stock.Symbol()));
   VDALCodeReplaceORBParam(&config);
   TavCommandQuery(Quillon::Host::GetMainFrameWindow(), TAV_COMMAND_HISTORY_CAPITAL, &config, kHistoryQueryTimeoutMs);
   return 1;
