@@ -66,17 +66,19 @@ VERDAN_SERVICE_ENDPOINT(WorkspaceFileEndpoint) {
 }
 
 // POST /__verdan/menu/revision {"key": "<file key>", "revision": n}: republishes
-// one workspace file (test and admin switch).
+// one workspace file (test and admin switch); without "revision" the file's
+// revision goes up by one.
 VERDAN_SERVICE_ENDPOINT(WorkspaceRevisionEndpoint) {
   Quillon::Services::Endpoint e;
   e.path = "/__verdan/menu/revision";
   e.methods = {"POST"};
-  e.requiredFields = {"key", "revision"};
+  e.requiredFields = {"key"};
   e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
     const std::string key = rq.json["key"].asString();
     if (!Quillon::Services::IsWorkspaceFileKey(key)) return reply.Error(404, "not_found", "no such workspace file");
-    if (!rq.json["revision"].isInt()) return reply.Error(400, "bad_revision", "revision must be an integer");
-    ctx.data.SetFileRevision(key, rq.json["revision"].asInt());
+    const Json::Value& revision = rq.json["revision"];
+    if (!revision.isNull() && !revision.isInt()) return reply.Error(400, "bad_revision", "revision must be an integer");
+    ctx.data.SetFileRevision(key, revision.isNull() ? ctx.data.FileRevision(key) + 1 : revision.asInt());
     reply.json["key"] = key;
     reply.json["revision"] = ctx.data.FileRevision(key);
     reply.json["md5"] = Md5_Encode(Quillon::Services::WorkspaceFileContent(ctx.data, key));

@@ -174,7 +174,7 @@ int FrameMenu::UpdateMenu(const utility::string_t& group) {
     std::vector<FrameMenuItemPtr> list;
     for (const auto& entry : fileItems_) {
       const FrameMenuItemPtr& item = entry.second;
-      if (item->GetType() != FrameMenuItem::kLocalWorkspace) continue;
+      if (item->GetType() != FrameMenuItem::kLocalWorkspace || item->GetLocalPath().empty()) continue;
       auto it = previous.fileItems_.find(entry.first);
       bool known = it != previous.fileItems_.end() && it->second->GetType() == FrameMenuItem::kLocalWorkspace;
       if (!known) list.push_back(item);
@@ -247,7 +247,8 @@ bool FrameMenu::ParseInto(const Json::Value& document, Model& model) {
   if (!document.isMember("menu") || !document["menu"].isArray()) return false;
   for (const Json::Value& element : document["menu"]) {
     auto item = std::make_shared<FrameMenuItem>();
-    item->directory_ = AsFolder(workspaceDir_);
+    // Without a logon account there is no workspace folder: items keep no local path.
+    item->directory_ = workspaceDir_.empty() ? utility::string_t() : AsFolder(workspaceDir_);
     if (ParseItem(element, item, nullptr, model)) {
       IndexItem(item, model);
       model.topItems.push_back(item);
@@ -296,7 +297,7 @@ bool FrameMenu::ParseItem(const Json::Value& object, const FrameMenuItemPtr& ite
       item->md5_ = object["md5"].asString();
       std::string fileName = item->name_ + UrlSuffix(item->target_);
       if (!safeName(fileName)) return false;
-      item->localPath_ = item->directory_ + fileName;
+      if (!workspaceDir_.empty()) item->localPath_ = item->directory_ + fileName;
       return true;
     }
     case FrameMenuItem::kWebPage:

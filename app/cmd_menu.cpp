@@ -1,0 +1,123 @@
+// verdan menu [revise=KEY ...]: logs the user (--user, --password) on, updates the
+// frame menu for the logon group and prints the menu tree and the workspace files
+// fetched. revise=KEY first republishes that workspace file on the services (the
+// sample services' admin switch), so that the update fetches it again. Exit status
+// 0 only when the menu came and every file it needed was fetched.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "frame/FrameMenu.h"
+#include "host/LocalAddresses.h"
+#include "host/SysKit.h"
+#include "net/NetRequest.h"
+#include "session/Logon.h"
+
+namespace verdan_app {
+namespace {
+
+namespace V = Quillon::ORB::VERDAN;
+
+const char* KindText(int type) {
+  switch (type) {
+    case V::FrameMenuItem::kFolder: return "folder";
+    case V::FrameMenuItem::kLocalWorkspace: return "workspace file";
+    case V::FrameMenuItem::kWebPage: return "web page";
+    case V::FrameMenuItem::kDataAnalysis: return "data analysis";
+    case V::FrameMenuItem::kReport: return "report";
+  }
+  return "?";
+}
+
+// Path below the home folder, for shorter lines.
+std::string BelowHome(const std::string& path, const std::string& home) {
+  return path.compare(0, home.size(), home) == 0 ? path.substr(home.size()) : path;
+}
+
+void PrintItems(const std::vector<V::FrameMenuItemPtr>& items, int depth, const std::string& home) {
+  for (const auto& item : items) {
+    std::string indent(depth * 2, ' ');
+    if (item->IsFolder()) {
+      printf("%s%s/\n", indent.c_str(), item->GetName().c_str());
+      PrintItems(item->GetChildren(), depth + 1, home);
+    } else if (item->GetType() == V::FrameMenuItem::kLocalWorkspace) {
+      printf("%s%s [%s] %s\n", indent.c_str(), item->GetName().c_str(), KindText(item->GetType()),
+             BelowHome(item->GetLocalPath(), home).c_str());
+    } else {
+      printf("%s%s [%s] %s\n", indent.c_str(), item->GetName().c_str(), KindText(item->GetType()),
+             item->GetTarget().c_str());
+    }
+  }
+}
+
+bool Revise(const std::string& apiBase, const std::string& key) {
+  V::Net::Request r;
+  r.tag = "[verdan menu]";
+  r.baseUrl = apiBase;
+  r.path = "/__verdan/menu/revision";
+  r.body["key"] = key;
+  bool done = false;
+  r.onJson = [&done, &key](const Json::Value& v) {
+    done = v["key"].asString() == key;
+    if (done) printf("republished %s: revision %d, md5 %s\n", key.c_str(), v["revision"].asInt(), v["md5"].asString().c_str());
+  };
+  V::Net::SendAndWait(r);
+  if (!done) fprintf(stderr, "verdan menu: the services did not republish %s\n", key.c_str());
+  return done;
+}
+
+int RunMenu(const Options& opt) {
+  std::vector<std::string> revise;
+  for (const auto& a : opt.args) {
+    if (a.compare(0, 7, "revise=") != 0 || a.size() == 7) {
+      fprintf(stderr, "verdan menu: unknown argument %s (revise=KEY expected)\n", a.c_str());
+      return 2;
+    }
+    revise.push_back(a.substr(7));
+  }
+  HostSession session;
+  if (!StartHost(opt, session)) return 1;
+  Quillon::Host::LoadLocalAddresses();
+  V::FrameMenu::SetApiBaseOverride(session.apiBase);
+
+  V::ZEVUVLogon logon;
+  if (!logon.LoadConfig()) {
+    fprintf(stderr, "verdan menu: no usable logon address in %sconfig/System.config\n", session.home.c_str());
+    return 1;
+  }
+  long result = logon.Logon(opt.user, opt.password, 1);
+  if (result != V::ZEVUVLogon::kLogonSucceeded) {
+    fprintf(stderr, "verdan menu: logon of %s failed (%ld): %s\n", opt.user.c_str(), result, logon.GetError().c_str());
+    return 1;
+  }
+  __logon_group__ = logon.GetGroup();
+  printf("logged on as %s, group %s\n", opt.user.c_str(), __logon_group__.c_str());
+
+  for (const auto& key : revise)
+    if (!Revise(session.apiBase, key)) return 1;
+
+  printf("updating the menu from %s ...\n", session.apiBase.c_str());
+  int updated = V::ZEVUVLogon::bUpdateFrameMenu();
+  V::FrameMenu& menu = V::FrameMenu::GetInstance();
+  if (!updated) {
+    fprintf(stderr, "verdan menu: the menu update failed (see %slog/verdan.log)\n", session.home.c_str());
+    return 1;
+  }
+  printf("menu of group %s (web domain %s):\n", menu.GetGroup().c_str(), menu.GetWebDomain().c_str());
+  PrintItems(menu.GetTopItems(), 1, session.home);
+  printf("fetched %zu workspace file(s)\n", menu.GetFetchedFiles().size());
+  for (const auto& f : menu.GetFetchedFiles()) printf("  %s\n", BelowHome(f, session.home).c_str());
+  for (const auto& f : menu.GetFailedFiles()) fprintf(stderr, "verdan menu: could not fetch %s\n", f.c_str());
+  if (menu.GetTopItems().empty()) {
+    fprintf(stderr, "verdan menu: the server sent no menu for group %s\n", __logon_group__.c_str());
+    return 1;
+  }
+  return menu.GetFailedFiles().empty() ? 0 : 1;
+}
+
+CommandRegistrar g_menu({"menu", "log on, update the frame menu and print it with the files fetched (revise=KEY)",
+                         &RunMenu});
+
+}  // namespace
+}  // namespace verdan_app
