@@ -1,0 +1,756 @@
+// Draws a chart container into a picture with cairo and pango.
+#include "host/ChartRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "chart/ChartColor.h"
+#include "host/Controls.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+
+#ifdef VERDAN_HAVE_CAIRO
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#endif
+
+namespace Quillon {
+namespace UI {
+
+#ifdef VERDAN_HAVE_CAIRO
+namespace {
+
+// Fallback families after the requested face: the CJK faces installed with the
+// host, then the generic face.
+const char* kFallbackFamilies = "Noto Sans CJK SC,Noto Sans CJK,Noto Sans,sans-serif";
+const uint32_t kSeriesPalette[] = {0xFF5B9BD5, 0xFFED7D31, 0xFFA5A5A5, 0xFFFFC000, 0xFF4472C4, 0xFF70AD47};
+
+enum { ALIGN_LEFT = 0, ALIGN_RIGHT = 1, ALIGN_CENTER = 2 };
+
+class Painter {
+ public:
+  Painter(cairo_t* cr, RenderStats* stats) : cr_(cr), stats_(stats) {}
+
+  void SetARGB(uint32_t argb) {
+    cairo_set_source_rgba(cr_, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          ((argb >> 24) & 0xFF) / 255.0);
+  }
+  void SetColorRef(COLORREF c) { SetARGB(ColorRefToARGB(c)); }
+
+  void FillRect(double x, double y, double w, double h, uint32_t argb) {
+    if (w <= 0 || h <= 0) return;
+    SetARGB(argb);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+  }
+  void FillRect(const RECT& r, uint32_t argb) { FillRect(r.left, r.top, r.right - r.left, r.bottom - r.top, argb); }
+
+  void FillRectBrush(const RECT& r, const UIBrush* brush) {
+    if (!brush) return;
+    double w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    if (brush->IsGradient()) {
+      cairo_pattern_t* pat = cairo_pattern_create_linear(0, r.top, 0, r.bottom);
+      AddStop(pat, 0, brush->GetARGB());
+      AddStop(pat, 1, brush->GetARGB2());
+      cairo_set_source(cr_, pat);
+      cairo_rectangle(cr_, r.left, r.top, w, h);
+      cairo_fill(cr_);
+      cairo_pattern_destroy(pat);
+    } else {
+      FillRect(r, brush->GetARGB());
+    }
+  }
+
+  // Outline inside the rectangle.
+  void StrokeRect(const RECT& r, uint32_t argb, double width) {
+    if (r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
+    SetARGB(argb);
+    cairo_set_line_width(cr_, width);
+    double inset = width / 2;
+    cairo_rectangle(cr_, r.left + inset, r.top + inset, r.right - r.left - width, r.bottom - r.top - width);
+    cairo_stroke(cr_);
+  }
+  void StrokePen(const RECT& r, const UIPen* pen) {
+    if (pen && pen->GetStyle() != UIPEN_NULL) StrokeRect(r, pen->GetARGB(), std::max(pen->GetWidth(), 1.0));
+  }
+
+  void Line(double x1, double y1, double x2, double y2, uint32_t argb, double width) {
+    SetARGB(argb);
+    cairo_set_line_width(cr_, width);
+    cairo_move_to(cr_, x1, y1);
+    cairo_line_to(cr_, x2, y2);
+    cairo_stroke(cr_);
+  }
+
+  struct TextStyle {
+    const UIFont* font = nullptr;
+    double pixels = 12;
+    COLORREF color = 0x333333;
+    int align = ALIGN_LEFT;
+    bool bold = false;
+    bool underline = false;
+  };
+
+  // Text in the box (x, y, w, h), vertically centred, clipped to the box. Returns
+  // the width of the text.
+  double Text(const std::string& text, double x, double y, double w, double h, const TextStyle& st) {
+    if (text.empty() || w <= 0 || h <= 0) return 0;
+    PangoLayout* layout = Layout(text, st);
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(layout, &tw, &th);
+    double tx = x;
+    if (st.align == ALIGN_RIGHT) tx = x + w - tw;
+    else if (st.align == ALIGN_CENTER) tx = x + (w - tw) / 2;
+    double ty = y + (h - th) / 2;
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+    SetColorRef(st.color);
+    cairo_move_to(cr_, tx, ty);
+    pango_cairo_show_layout(cr_, layout);
+    cairo_restore(cr_);
+    if (stats_) {
+      stats_->textRuns++;
+      stats_->unknownGlyphs += pango_layout_get_unknown_glyphs_count(layout);
+    }
+    g_object_unref(layout);
+    return tw;
+  }
+
+  double TextWidth(const std::string& text, const TextStyle& st) {
+    if (text.empty()) return 0;
+    PangoLayout* layout = Layout(text, st);
+    int tw = 0, th = 0;
+    pango_layout_get_pixel_size(layout, &tw, &th);
+    g_object_unref(layout);
+    return tw;
+  }
+
+  cairo_t* cr() { return cr_; }
+
+ private:
+  static void AddStop(cairo_pattern_t* pat, double at, uint32_t argb) {
+    cairo_pattern_add_color_stop_rgba(pat, at, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                                      (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
+  }
+
+  PangoLayout* Layout(const std::string& text, const TextStyle& st) {
+    PangoLayout* layout = pango_cairo_create_layout(cr_);
+    PangoFontDescription* desc = pango_font_description_new();
+    std::string families = kFallbackFamilies;
+    double px = st.pixels;
+    int weight = st.bold ? 700 : 400;
+    bool italic = false, underline = st.underline;
+    if (st.font) {
+      if (!st.font->GetFace().empty()) families = st.font->GetFace() + "," + families;
+      px = st.font->GetPixelSize();
+      weight = std::max(weight, st.font->GetWeight());
+      italic = (st.font->GetFlags() & UIFONT_ITALIC) != 0;
+      underline = underline || (st.font->GetFlags() & UIFONT_UNDERLINE) != 0;
+    }
+    pango_font_description_set_family(desc, families.c_str());
+    pango_font_description_set_absolute_size(desc, std::max(px, 1.0) * PANGO_SCALE);
+    pango_font_description_set_weight(desc, (PangoWeight)std::min(std::max(weight, 100), 900));
+    if (italic) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    if (underline) {
+      PangoAttrList* attrs = pango_attr_list_new();
+      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      pango_layout_set_attributes(layout, attrs);
+      pango_attr_list_unref(attrs);
+    }
+    pango_layout_set_text(layout, text.c_str(), (int)text.size());
+    return layout;
+  }
+
+  cairo_t* cr_;
+  RenderStats* stats_;
+};
+
+double Luminance(COLORREF c) { return 0.299 * (c & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * ((c >> 16) & 0xFF); }
+
+// ---------------------------------------------------------------------------
+// Frames and series
+// ---------------------------------------------------------------------------
+
+bool IsBarType(int t) { return t == 120 || t == 149; }
+bool IsLineType(int t) { return t == 5 || t == 7; }
+
+uint32_t SeriesColor(const IChartPainting* c, const char* brushName, const char* penName, int ordinal) {
+  if (const UIBrush* b = c->GetBrush(brushName)) return b->GetARGB();
+  if (const UIPen* p = c->GetPen(penName)) return p->GetARGB();
+  return kSeriesPalette[ordinal % (int)(sizeof kSeriesPalette / sizeof kSeriesPalette[0])];
+}
+
+void DrawBars(Painter& p, IFramePainting* frame, const std::vector<IChartPainting*>& bars) {
+  int n = frame->GetXPointCount();
+  if (n <= 0 || bars.empty()) return;
+  RECT r = frame->GetRect();
+  double slot = (double)(r.right - r.left) / n;
+  double group = slot * 0.6;
+  double barW = std::max(group / bars.size(), 1.0);
+  double high, low;
+  frame->GetYRange(high, low);
+  double base = frame->YPosition(std::min(std::max(0.0, low), high));
+  for (size_t j = 0; j < bars.size(); ++j) {
+    IChartPainting* c = bars[j];
+    uint32_t fill = SeriesColor(c, "BarBrush", "BarBorderPen", (int)j);
+    const UIPen* border = c->GetPen("BarBorderPen");
+    for (int i = 0; i < n; ++i) {
+      double v;
+      if (!c->GetValue(i, v) || c->IsInvalidValue(v)) continue;
+      double x = frame->XPosition(i) - group / 2 + j * barW;
+      double y = frame->YPosition(std::min(std::max(v, low), high));
+      double top = std::min(y, base), h = std::fabs(y - base);
+      if (h < 1) h = 1;
+      p.FillRect(x, top, barW, h, fill);
+      if (border && border->GetStyle() != UIPEN_NULL) {
+        RECT br;
+        br.left = (long)std::lround(x);
+        br.top = (long)std::lround(top);
+        br.right = (long)std::lround(x + barW);
+        br.bottom = (long)std::lround(top + h);
+        p.StrokePen(br, border);
+      }
+    }
+  }
+}
+
+void DrawLine(Painter& p, IFramePainting* frame, IChartPainting* c, int ordinal) {
+  int n = frame->GetXPointCount();
+  if (n <= 0) return;
+  const UIPen* pen = c->GetPen("LinePen");
+  uint32_t color = SeriesColor(c, "PointBrush", "LinePen", ordinal);
+  if (pen) color = pen->GetARGB();
+  double width = pen ? std::max(pen->GetWidth(), 1.0) : 2.0;
+  cairo_t* cr = p.cr();
+  p.SetARGB(color);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  bool open = false;
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i < n; ++i) {
+    double v;
+    if (!c->GetValue(i, v) || c->IsInvalidValue(v)) {
+      open = false;
+      continue;
+    }
+    double x = frame->XPosition(i), y = frame->YPosition(v);
+    if (open) cairo_line_to(cr, x, y);
+    else cairo_move_to(cr, x, y);
+    open = true;
+    points.emplace_back(x, y);
+  }
+  cairo_stroke(cr);
+  int radius = c->GetInt("PointRadius", 0);
+  if (radius > 0) {
+    const UIBrush* pb = c->GetBrush("PointBrush");
+    p.SetARGB(pb ? pb->GetARGB() : color);
+    for (auto& pt : points) {
+      cairo_arc(cr, pt.first, pt.second, radius / 2.0, 0, 2 * M_PI);
+      cairo_fill(cr);
+    }
+  }
+}
+
+void DrawPie(Painter& p, IFramePainting* frame, IChartPainting* c) {
+  int n = c->GetChartData() ? c->GetChartData()->GetCount() : 0;
+  double total = 0;
+  for (int i = 0; i < n; ++i) {
+    double v;
+    if (c->GetValue(i, v) && !c->IsInvalidValue(v) && v > 0) total += v;
+  }
+  if (total <= 0) return;
+  RECT r = frame->GetRect();
+  double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  double radius = std::min(r.right - r.left, r.bottom - r.top) * 0.4;
+  double angle = -M_PI / 2;
+  cairo_t* cr = p.cr();
+  for (int i = 0; i < n; ++i) {
+    double v;
+    if (!c->GetValue(i, v) || c->IsInvalidValue(v) || v <= 0) continue;
+    double sweep = v / total * 2 * M_PI;
+    char name[32];
+    std::snprintf(name, sizeof name, "PieBG_%d", i);
+    const UIBrush* b = c->GetBrush(name);
+    p.SetARGB(b ? b->GetARGB() : kSeriesPalette[i % 6]);
+    cairo_move_to(cr, cx, cy);
+    cairo_arc(cr, cx, cy, radius, angle, angle + sweep);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    angle += sweep;
+  }
+}
+
+void DrawSeries(Painter& p, IFramePainting* frame) {
+  std::vector<IChartPainting*> bars;
+  for (IChartPainting* c : frame->GetChartPaints())
+    if (c->IsVisible() && IsBarType(c->GetType())) bars.push_back(c);
+  cairo_save(p.cr());
+  RECT r = frame->GetRect();
+  cairo_rectangle(p.cr(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  cairo_clip(p.cr());
+  DrawBars(p, frame, bars);
+  int ordinal = (int)bars.size();
+  for (IChartPainting* c : frame->GetChartPaints()) {
+    if (!c->IsVisible()) continue;
+    if (IsLineType(c->GetType())) DrawLine(p, frame, c, ordinal++);
+    else if (c->GetType() == 17) DrawPie(p, frame, c);
+  }
+  cairo_restore(p.cr());
+}
+
+void DrawFrame(Painter& p, IFramePainting* frame) {
+  RECT r = frame->GetRect();
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  p.FillRectBrush(r, frame->GetBrush("Frame_BG_Brush"));
+  p.FillRectBrush(r, frame->GetBrush("Frame_Data_BG_Brush"));
+  bool axes = frame->GetType() != 7;
+  const UIPen* border = frame->GetPen("Frame_Border_Pen");
+  uint32_t gridColor = border ? border->GetARGB() : 0xFFE6E6E6;
+  Painter::TextStyle label;
+  label.pixels = 12;
+  if (axes) {
+    for (int i = 0; i < frame->GetHorizontalInfoCount(); ++i) {
+      const tagFrameSplitInfo* info = frame->GetHorizontalInfo(i);
+      double y = std::round(frame->YPosition(info->value)) + 0.5;
+      p.Line(r.left, y, r.right, y, gridColor, 1);
+      label.color = info->color;
+      label.align = ALIGN_RIGHT;
+      p.Text(info->text, r.left - 120, y - 10, 114, 20, label);
+      label.align = ALIGN_LEFT;
+      p.Text(info->rightText, r.right + 6, y - 10, 120, 20, label);
+    }
+    // X labels; labels that would overlap the previous one are left out.
+    double lastRight = -1e9;
+    label.align = ALIGN_CENTER;
+    for (int i = 0; i < frame->GetVerticalInfoCount(); ++i) {
+      const tagFrameSplitInfo* info = frame->GetVerticalInfo(i);
+      double x = frame->XPosition(info->position);
+      double w = p.TextWidth(info->text, label);
+      if (x - w / 2 < lastRight + 4) continue;
+      label.color = info->color;
+      p.Text(info->text, x - w / 2 - 2, r.bottom + 4, w + 4, 18, label);
+      lastRight = x + w / 2;
+    }
+  }
+  DrawSeries(p, frame);
+  IFramePainting* sub = frame->GetSubFrame();
+  if (sub && sub->IsVisible()) DrawSeries(p, sub);
+  if (axes) {
+    if (border) p.StrokePen(r, border);
+    else if (!frame->HasAttribute("Frame_Border_Pen")) p.StrokeRect(r, 0xFFCCCCCC, 1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Extend paints
+// ---------------------------------------------------------------------------
+
+Painter::TextStyle ExtendTextStyle(const IExtendPainting* e, const char* fontName, COLORREF color) {
+  Painter::TextStyle st;
+  st.font = e->GetFont(fontName);
+  if (!st.font) st.font = e->GetFont("Chart_Extend_HFONT_Text");
+  st.pixels = 13;
+  st.color = color;
+  return st;
+}
+
+COLORREF DefaultTextColor(const ChartContainer* c) {
+  return Luminance(c->GetBackgroundColor()) < 100 ? 0xFFFFFF : 0x333333;
+}
+
+void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
+  RECT r = e->GetRect();
+  int rowH = e->GetRowHeight();
+  if (rowH <= 0) return;
+  int cols = e->GetColumnCount();
+  std::vector<int> widths;
+  bool header = false;
+  int headerLines = 1;
+  for (int c = 0; c < cols; ++c) {
+    widths.push_back(e->GetColumnWidth(c));
+    std::string cap = e->GetColumnCaption(c);
+    if (!cap.empty()) header = true;
+    headerLines = std::max(headerLines, 1 + (int)std::count(cap.begin(), cap.end(), '\r'));
+  }
+  if (cols == 0) {
+    cols = 1;
+    widths.push_back((int)(r.right - r.left));
+  }
+  bool numbers = e->GetInt("CE_B_ExtendList_SIndex", 0) != 0;
+  int numberW = numbers ? 40 : 0;
+  COLORREF textColor = e->GetColor("Chart_Extend_Text_Color", 0x333333);
+  const UIPen* lines = e->GetPen("Chart_Extend_HPEN_Border");
+  uint32_t lineColor = lines ? lines->GetARGB() : 0xFFECECEC;
+
+  cairo_save(p.cr());
+  cairo_rectangle(p.cr(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+  cairo_clip(p.cr());
+  double y = r.top;
+  if (header) {
+    double hh = rowH * (headerLines > 1 && !e->GetInt("CE_B_Fix_Header_Height", 0) ? headerLines : 1);
+    if (headerLines > 1) hh = std::max(hh, rowH * 1.0 * headerLines * 0.75);
+    p.FillRect(r.left, y, r.right - r.left, hh, ColorRefToARGB(e->GetColor("CE_BG_Header_BG", 0xF5F5F5)));
+    Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_HFONT_TITLE", e->GetColor("Chart_Extend_Title_Color", 0x333333));
+    st.bold = true;
+    double x = r.left + numberW;
+    for (int c = 0; c < cols; ++c) {
+      std::string cap = e->GetColumnCaption(c);
+      std::replace(cap.begin(), cap.end(), '\r', '\n');
+      p.Text(cap, x + 6, y, widths[(size_t)c] - 12, hh, st);
+      x += widths[(size_t)c];
+    }
+    p.Line(r.left, y + hh - 0.5, r.right, y + hh - 0.5, lineColor, 1);
+    y += hh;
+  }
+  int first = 0, count = 0;
+  e->GetVisibleRows(first, count);
+  int selected = e->GetInt("CE_L_Select_Index", e->GetInt("CE_L_Click_Select_Row", -1));
+  COLORREF bg1 = e->GetColor("CE_BG_Item_Bg_Color1", 0xFFFFFF), bg2 = e->GetColor("CE_BG_Item_Bg_color2", 0xFFFFFF);
+  const UIBrush* selBrush = e->GetBrush("Chart_Extend_BG_Sel_GDIBrush");
+  std::vector<tagVirtualListItem> items;
+  for (int k = 0; k < count; ++k) {
+    int row = first + k;
+    uint32_t bg = ColorRefToARGB(k % 2 ? bg2 : bg1);
+    if (row == selected) bg = selBrush ? selBrush->GetARGB() : 0xFFEBEBEB;
+    p.FillRect(r.left, y, r.right - r.left, rowH, bg);
+    double x = r.left;
+    Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_HFONT_Text", textColor);
+    if (numbers) {
+      st.align = ALIGN_CENTER;
+      p.Text(std::to_string(e->GetListRowNumber(row)), x, y, numberW, rowH, st);
+      st.align = ALIGN_LEFT;
+      x += numberW;
+    }
+    for (int c = 0; c < cols; ++c) {
+      if (stats) stats->listCellsAsked++;
+      double cx = x + 6;
+      if (e->GetListCell(row, c, items)) {
+        for (const tagVirtualListItem& it : items) {
+          Painter::TextStyle is = st;
+          if (it.flag & VLIF_TEXTCOLOR) is.color = it.textColor;
+          is.underline = (it.flag & VLIF_UNDERLINE) != 0;
+          is.bold = (it.flag & VLIF_BOLD) != 0;
+          double room = x + widths[(size_t)c] - 6 - cx;
+          if (room <= 0) break;
+          cx += p.Text(it.text, cx, y, room, rowH, is) + 4;
+        }
+      }
+      x += widths[(size_t)c];
+      if (e->GetInt("CE_B_Column_Spitline", 0)) p.Line(x - 0.5, y, x - 0.5, y + rowH, lineColor, 1);
+    }
+    p.Line(r.left, y + rowH - 0.5, r.right, y + rowH - 0.5, lineColor, 1);
+    y += rowH;
+  }
+  cairo_restore(p.cr());
+}
+
+// Items of the table side by side (menus, label lists).
+void DrawHorizontalItems(Painter& p, IExtendPainting* e, const char* selName, COLORREF defaultText) {
+  ChartData* data = e->GetChartData();
+  if (!data) return;
+  RECT r = e->GetRect();
+  int selected = e->GetInt(selName, -1);
+  COLORREF text = e->GetColor("Chart_Extend_Text_Color", defaultText);
+  COLORREF selText = e->GetColor("Chart_Extend_Title_Color", e->GetColor("Chart_Extend_Text_Color2", text));
+  const UIBrush* selBrush = e->GetBrush("Chart_Extend_Brush_Selected");
+  const UIPen* selPen = e->GetPen("Chart_Extend_Pen_Selected_Border");
+  double x = r.left;
+  for (int i = 0; i < data->GetCount() && x < r.right; ++i) {
+    std::string label = data->GetItemText(i);
+    Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_Title_Font", i == selected ? selText : text);
+    double w = p.TextWidth(label, st) + 24;
+    RECT cell;
+    cell.left = (long)x;
+    cell.top = r.top;
+    cell.right = (long)std::min<double>(x + w, r.right);
+    cell.bottom = r.bottom;
+    if (i == selected) {
+      if (selBrush) p.FillRectBrush(cell, selBrush);
+      if (selPen) p.StrokePen(cell, selPen);
+    }
+    st.align = ALIGN_CENTER;
+    p.Text(label, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, st);
+    x += w + 4;
+  }
+}
+
+// Items of the table one per row (the frame's left list and plain tables).
+void DrawVerticalItems(Painter& p, IExtendPainting* e, COLORREF defaultText) {
+  ChartData* data = e->GetChartData();
+  if (!data) return;
+  RECT r = e->GetRect();
+  int rowH = e->GetInt("CE_FL_Item_Height", 0);
+  if (rowH <= 0) rowH = 28;
+  int selected = e->GetInt("CE_L_Select_Index", -1);
+  Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_HFONT_Text", e->GetColor("Chart_Extend_Text_Color", defaultText));
+  double y = r.top;
+  for (int i = 0; i < data->GetCount() && y < r.bottom; ++i) {
+    if (i == selected) {
+      const UIBrush* sb = e->GetBrush("Chart_Extend_Brush_Selected");
+      p.FillRect(r.left, y, r.right - r.left, rowH, sb ? sb->GetARGB() : 0xFFEBEBEB);
+    }
+    p.Text(data->GetItemText(i), r.left + 12, y, r.right - r.left - 24, rowH, st);
+    y += rowH;
+  }
+}
+
+void DrawScrollbar(Painter& p, IExtendPainting* e) {
+  RECT r = e->GetRect();
+  double w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  double trackH = std::min(h, 12.0), ty = r.top + (h - trackH) / 2;
+  p.FillRect(r.left, ty, w, trackH, 0xFFF0F0F0);
+  int maxPos = std::max(e->GetInt("Chart_Extend_Scrollbar_Max_Pos", 0), 1);
+  int pos = std::min(std::max(e->GetInt("Chart_Extend_Scrollbar_Pos", 0), 0), maxPos - 1);
+  double thumb = std::max(w / maxPos, 24.0);
+  double tx = r.left + (maxPos > 1 ? (w - thumb) * pos / (maxPos - 1) : 0);
+  p.FillRect(tx, ty, thumb, trackH, 0xFFC0C0C0);
+}
+
+void DrawPictures(Painter& p, IExtendPainting* e) {
+  ImageFileList* list = e->GetImageList("Chart_Extend_Ptr_ImageList");
+  ChartData* data = e->GetChartData();
+  if (!list || !data || data->GetTypeSize() < 5 * sizeof(int32_t)) return;
+  RECT r = e->GetRect();
+  for (int i = 0; i < data->GetCount(); ++i) {
+    int32_t v[5];
+    std::memcpy(v, data->GetIndexData(i), sizeof v);
+    const ImageFileList::Picture* pic = list->GetPicture(v[0]);
+    if (!pic || pic->pixels.empty() || v[3] <= 0 || v[4] <= 0) continue;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        (unsigned char*)pic->pixels.data(), CAIRO_FORMAT_ARGB32, pic->width, pic->height, pic->width * 4);
+    cairo_save(p.cr());
+    cairo_translate(p.cr(), r.left + v[1], r.top + v[2]);
+    cairo_scale(p.cr(), (double)v[3] / pic->width, (double)v[4] / pic->height);
+    cairo_set_source_surface(p.cr(), s, 0, 0);
+    cairo_paint(p.cr());
+    cairo_restore(p.cr());
+    cairo_surface_destroy(s);
+  }
+}
+
+void DrawExtend(Painter& p, ChartContainer* c, IExtendPainting* e, RenderStats* stats) {
+  RECT r = e->GetRect();
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (e->GetType() != CHART_EXTEND_SPLIT_LINE_TYPE) p.FillRectBrush(r, e->GetBrush("Chart_Extend_Brush_BG"));
+  COLORREF text = DefaultTextColor(c);
+  switch (e->GetType()) {
+    case CHART_EXTEND_SPLIT_LINE_TYPE: {
+      const UIPen* pen = e->GetPen("Chart_Extend_Pen_Border");
+      p.FillRect(r, pen ? pen->GetARGB() : 0xFFECECEC);
+      return;
+    }
+    case CHART_EXTEND_SCROLLBAR_TYPE: DrawScrollbar(p, e); break;
+    case CHART_EXTEND_MENU_LIST_TYPE: DrawHorizontalItems(p, e, "CE_MenuList_SelMenuIndex", text); break;
+    case CHART_EXTEND_FRAME_MENU_TYPE: DrawHorizontalItems(p, e, "CE_Sel_MainMenu_Index", text); break;
+    case CHART_EXTEND_LABEL_LIST_TYPE: DrawHorizontalItems(p, e, "CE_LabelList_Selected", text); break;
+    case CHART_EXTEND_PICTURE_TYPE: DrawPictures(p, e); break;
+    default:
+      if (e->IsList()) DrawList(p, e, stats);
+      else if (e->GetChartData()) DrawVerticalItems(p, e, text);
+      break;
+  }
+  std::string caption = e->GetText("Chart_Extend_Text");
+  if (!caption.empty() && e->GetType() != CHART_EXTEND_FRAME_MENU_TYPE) {
+    Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_Title_Font", e->GetColor("Chart_Extend_Text_Color", text));
+    p.Text(caption, r.left + 4, r.top, r.right - r.left - 8, r.bottom - r.top, st);
+  }
+  p.StrokePen(r, e->GetPen("Chart_Extend_Pen_Border"));
+}
+
+// ---------------------------------------------------------------------------
+// Controls and splash
+// ---------------------------------------------------------------------------
+
+void DrawControls(Painter& p, HWND parent, long dx, long dy) {
+  for (Control::SingleControl* ctl : Control::GetChildControls(parent)) {
+    if (!ctl->IsWindowVisible()) continue;
+    RECT r = ctl->GetRect();
+    r.left -= dx;
+    r.right -= dx;
+    r.top -= dy;
+    r.bottom -= dy;
+    Painter::TextStyle st;
+    st.font = ctl->GetFont();
+    st.pixels = 13;
+    st.color = ctl->GetTextColor();
+    st.align = ctl->GetAlign();
+    COLORREF bg;
+    std::string text = ctl->GetWindowTextW();
+    switch (ctl->GetKind()) {
+      case Control::ControlKind::Button:
+        p.FillRect(r, ColorRefToARGB(ctl->GetBackgroundColor(bg) ? bg : 0xF5F5F5));
+        p.StrokeRect(r, 0xFFC8C8C8, 1);
+        st.align = ALIGN_CENTER;
+        break;
+      case Control::ControlKind::Edit:
+        p.FillRect(r, ColorRefToARGB(ctl->GetBackgroundColor(bg) ? bg : 0xFFFFFF));
+        p.StrokeRect(r, 0xFFC8C8C8, 1);
+        if (ctl->IsPasswordMode()) {
+          size_t n = 0;
+          for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
+          text.clear();
+          for (size_t i = 0; i < n; ++i) text += "\xE2\x97\x8F";  // U+25CF
+        }
+        r.left += 6;
+        r.right -= 6;
+        break;
+      case Control::ControlKind::Static:
+        if (ctl->GetBackgroundColor(bg)) p.FillRect(r, ColorRefToARGB(bg));
+        break;
+    }
+    p.Text(text, r.left, r.top, r.right - r.left, r.bottom - r.top, st);
+  }
+}
+
+void DrawSplash(Painter& p, ChartContainer* c) {
+  if (!c->IsSplashEnabled()) return;
+  ISplashPainting* s = c->GetSplashPaint();
+  p.FillRect(0, 0, c->GetWidth(), c->GetHeight(), 0x80FFFFFF);
+  std::string title = c->GetSplashTitle();
+  Painter::TextStyle st;
+  st.font = s->GetFont("Chart_Splash_Info_HFONT");
+  st.pixels = 14;
+  st.color = s->GetColor("Chart_Splash_Info_Color", 0x333333);
+  st.align = ALIGN_CENTER;
+  double w = std::max(p.TextWidth(title, st) + 60, 160.0), h = 44;
+  RECT box;
+  box.left = (long)((c->GetWidth() - w) / 2);
+  box.top = (long)((c->GetHeight() - h) / 2);
+  box.right = box.left + (long)w;
+  box.bottom = box.top + (long)h;
+  cairo_pattern_t* pat = cairo_pattern_create_linear(0, box.top, 0, box.bottom);
+  uint32_t c1 = ColorRefToARGB(s->GetColor("Chart_Splash_BG_Color1", 0xFFFFFF));
+  uint32_t c2 = ColorRefToARGB(s->GetColor("Chart_Splash_BG_Color2", 0xFFFFFF));
+  cairo_pattern_add_color_stop_rgb(pat, 0, ((c1 >> 16) & 0xFF) / 255.0, ((c1 >> 8) & 0xFF) / 255.0, (c1 & 0xFF) / 255.0);
+  cairo_pattern_add_color_stop_rgb(pat, 1, ((c2 >> 16) & 0xFF) / 255.0, ((c2 >> 8) & 0xFF) / 255.0, (c2 & 0xFF) / 255.0);
+  cairo_set_source(p.cr(), pat);
+  cairo_rectangle(p.cr(), box.left, box.top, w, h);
+  cairo_fill(p.cr());
+  cairo_pattern_destroy(pat);
+  p.StrokeRect(box, 0xFFCCCCCC, 1);
+  p.Text(title, box.left, box.top, w, h, st);
+}
+
+void Draw(Painter& p, ChartContainer* c, RenderStats* stats) {
+  p.FillRect(0, 0, c->GetWidth(), c->GetHeight(), ColorRefToARGB(c->GetBackgroundColor()));
+  for (IFramePainting* f : c->GetFramePaints())
+    if (f->IsVisible()) DrawFrame(p, f);
+  for (IExtendPainting* e : c->GetExtendPaints())
+    if (e->IsVisible()) DrawExtend(p, c, e, stats);
+  HWND h = c->GetSafeHwnd();
+  if (h) {
+    DrawControls(p, h, 0, 0);
+    RECT wr;
+    HWND parent = GetParent(h);
+    if (parent && GetWindowRect(h, &wr)) DrawControls(p, parent, wr.left, wr.top);
+  }
+  DrawSplash(p, c);
+}
+
+void ToImage(cairo_surface_t* s, RenderedImage& image) {
+  cairo_surface_flush(s);
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+  image.width = w;
+  image.height = h;
+  image.pixels.resize((size_t)w * h);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + (size_t)y * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t px = row[x];
+      uint32_t a = alpha ? px >> 24 : 0xFF;
+      uint32_t r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      if (a != 0 && a != 0xFF) {
+        r = std::min<uint32_t>(255, r * 255 / a);
+        g = std::min<uint32_t>(255, g * 255 / a);
+        b = std::min<uint32_t>(255, b * 255 / a);
+      }
+      image.pixels[(size_t)y * w + x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+}
+
+cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* RenderSurface(ChartContainer* c, RenderStats* stats) {
+  if (!c || c->GetWidth() <= 0 || c->GetHeight() <= 0) return nullptr;
+  c->RecalcLayout();
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c->GetWidth(), c->GetHeight());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(s);
+  Painter p(cr, stats);
+  Draw(p, c, stats);
+  cairo_destroy(cr);
+  return s;
+}
+
+}  // namespace
+
+bool ChartRenderAvailable() { return true; }
+
+bool RenderChartContainer(ChartContainer* container, RenderedImage& image, RenderStats* stats) {
+  cairo_surface_t* s = RenderSurface(container, stats);
+  if (!s) return false;
+  ToImage(s, image);
+  cairo_surface_destroy(s);
+  return true;
+}
+
+bool RenderChartContainerToPng(ChartContainer* container, const std::string& path, RenderStats* stats,
+                               std::string* error) {
+  cairo_surface_t* s = RenderSurface(container, stats);
+  if (!s) {
+    if (error) *error = "empty container";
+    return false;
+  }
+  std::string png;
+  cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendPng, &png);
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    if (error) *error = cairo_status_to_string(st);
+    return false;
+  }
+  if (!Quillon::Path::WriteFileAtomic(path, png)) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool LoadPngImage(const std::string& path, RenderedImage& image) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+  if (ok) ToImage(s, image);
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+#else  // no cairo in this build
+
+bool ChartRenderAvailable() { return false; }
+bool RenderChartContainer(ChartContainer*, RenderedImage&, RenderStats*) { return false; }
+bool RenderChartContainerToPng(ChartContainer*, const std::string&, RenderStats*, std::string* error) {
+  if (error) *error = "built without cairo";
+  return false;
+}
+bool LoadPngImage(const std::string&, RenderedImage&) { return false; }
+
+#endif
+
+}  // namespace UI
+}  // namespace Quillon

@@ -1,0 +1,44 @@
+// Drawing a chart container to a picture (PNG) with cairo and pango.
+//
+// What is drawn, in order: the container background; each visible frame with its
+// brushes, border, axis info lines and labels; the frame's series (lines, bars,
+// pie); the visible extend paints (lists through their data source, menu and label
+// lists, scroll bars, split lines, pictures, text); the controls placed on the
+// container's window; and, when on, the splash with its title.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/Chart.h"
+
+namespace Quillon {
+namespace UI {
+
+// Picture in memory: unpremultiplied 0xAARRGGBB pixels, row by row.
+struct RenderedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+
+struct RenderStats {
+  int textRuns = 0;        // texts drawn
+  int unknownGlyphs = 0;   // characters no installed font could draw
+  int listCellsAsked = 0;  // cells asked of list data sources
+};
+
+// False when the library was built without cairo, or the size is empty.
+bool RenderChartContainer(ChartContainer* container, RenderedImage& image, RenderStats* stats = nullptr);
+// Renders and writes a PNG file; false on any failure (message in error).
+bool RenderChartContainerToPng(ChartContainer* container, const std::string& path, RenderStats* stats = nullptr,
+                               std::string* error = nullptr);
+// Reads a PNG file back (for checks and picture uploads).
+bool LoadPngImage(const std::string& path, RenderedImage& image);
+// Whether pictures can be drawn in this build.
+bool ChartRenderAvailable();
+
+}  // namespace UI
+}  // namespace Quillon
