@@ -48,6 +48,13 @@ class TavModule9 : public Quillon::ORB::IORBModule {
   ORBPanelContainer* GetPanelContainer() const { return m_pContainer; }
   const std::string& GetModuleName() const { return m_strModuleName; }
 
+  // What the module tells the frame about itself (the host's module flags).
+  bool m_bPortfolioAware = false;  // follows the current portfolio
+  bool m_bSelfStockBlock = false;  // shows self-selected blocks
+  bool m_bAcceptStock = false;     // shows the current security
+  int m_nStockMarket = 0;          // market and kind of the securities it shows (0: any)
+  int m_nStockKind = 0;
+
   // Set by the host when it creates the module.
   HWND m_hWnd = nullptr;
   ORBPanelContainer* m_pContainer = nullptr;

@@ -32,6 +32,7 @@ const char* StartupHookName(StartupHook hook) {
     case StartupHook::LoadStockHistory: return "LoadStockHistory";
     case StartupHook::FrameMenuImageList: return "FrameMenuImageList";
     case StartupHook::SettleCover: return "SettleCover";
+    case StartupHook::DownloadMyIndexPlans: return "DownloadMyIndexPlans";
     default: return "?";
   }
 }

@@ -20,6 +20,7 @@ enum class StartupHook {
   LoadStockHistory,       // stock history context (step 9)
   FrameMenuImageList,     // first image list of the frame menu paint resource (step 10)
   SettleCover,            // cover picture after the splash hand-over
+  DownloadMyIndexPlans,   // the user's own indicator plans, after the frame is up
   Count
 };
 

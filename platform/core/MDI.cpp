@@ -1,0 +1,124 @@
+// Main frame, document windows, custom tab colours and the sub-MDI client base.
+#include "host/MDI.h"
+
+namespace {
+COLORREF g_tabColours[8] = {};
+}
+
+TavMDIFrameWnd::TavMDIFrameWnd() = default;
+
+TavMDIFrameWnd::~TavMDIFrameWnd() {
+  docs_.clear();
+  if (IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+}
+
+BOOL TavMDIFrameWnd::Create(const utility::string_t& title, const RECT& rc) {
+  m_hWnd = Quillon::Host::CreateHostWindow(
+      [this](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (msg == WM_CREATE || msg == WM_DESTROY) return 0;
+        return handler_ ? handler_(msg, wp, lp) : 0;
+      },
+      nullptr, "TavMDIFrameWnd", title);
+  MoveWindow(m_hWnd, (int)rc.left, (int)rc.top, (int)(rc.right - rc.left), (int)(rc.bottom - rc.top), FALSE);
+  m_hWndMDIClient = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, m_hWnd,
+                                                    "MDIClient");
+  ::ShowWindow(m_hWndMDIClient, SW_SHOW);
+  return m_hWnd != nullptr;
+}
+
+TavMDIChildWnd* TavMDIFrameWnd::AddDocument(const utility::string_t& title, ORBPanelContainer* container) {
+  auto doc = std::make_unique<TavMDIChildWnd>();
+  TavMDIChildWnd* d = doc.get();
+  d->m_strTitle = title;
+  d->m_pContainer = container;
+  d->m_hWnd = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
+                                              m_hWndMDIClient, "TavMDIChildWnd", title);
+  d->m_hView = Quillon::Host::CreateHostWindow(
+      [d](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
+        if (msg == WM_ORB_GETPANELCONTAINER && wp && d->m_pContainer) {
+          *reinterpret_cast<ORBPanelContainer**>(wp) = d->m_pContainer;
+          return 1;
+        }
+        return 0;
+      },
+      d->m_hWnd, "TavView", title);
+  docs_.push_back(std::move(doc));
+  active_ = d;
+  return d;
+}
+
+void TavMDIFrameWnd::RemoveDocument(TavMDIChildWnd* doc) {
+  for (auto it = docs_.begin(); it != docs_.end(); ++it) {
+    if (it->get() != doc) continue;
+    if (IsWindow(doc->m_hWnd)) DestroyWindow(doc->m_hWnd);
+    if (active_ == doc) active_ = nullptr;
+    docs_.erase(it);
+    break;
+  }
+  if (!active_ && !docs_.empty()) active_ = docs_.back().get();
+}
+
+void GlobalResource::SetCustomTabColor(const COLORREF colours[8]) {
+  for (int i = 0; i < 8; ++i) g_tabColours[i] = colours[i];
+}
+
+const COLORREF* GlobalResource::GetCustomTabColor() { return g_tabColours; }
+
+void DeferredWindowPos::Apply() {
+  for (const Move& m : moves_) {
+    MoveWindow(m.hwnd, m.x, m.y, m.w, m.h, TRUE);
+    if (!IsWindowVisible(m.hwnd)) ShowWindow(m.hwnd, SW_SHOW);
+  }
+  moves_.clear();
+}
+
+TavSubMDIClient::~TavSubMDIClient() {
+  if (IsWindow(m_hWnd)) {
+    Quillon::Host::SetWindowProc(m_hWnd, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    DestroyWindow(m_hWnd);
+  }
+  if (IsWindow(m_hTabStrip)) DestroyWindow(m_hTabStrip);
+}
+
+int TavSubMDIClient::Attach(TavMDIFrameWnd* frame, int showTabs, int) {
+  if (!frame || !IsWindow(frame->m_hWnd)) return 0;
+  m_pFrame = frame;
+  if (!IsWindow(m_hWnd))
+    m_hWnd = Quillon::Host::CreateHostWindow(
+        [this](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT { return WindowProc(msg, wp, lp); }, frame->m_hWnd,
+        "TavSubMDIClient");
+  if (!IsWindow(m_hTabStrip))
+    m_hTabStrip = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
+                                                  frame->m_hWnd, "TavTabStrip");
+  ShowWindow(m_hWnd, SW_SHOW);
+  ShowWindow(m_hTabStrip, showTabs ? SW_SHOW : SW_HIDE);
+  RecalcLayout();
+  return 1;
+}
+
+void TavSubMDIClient::CalcWindowRect(RECT* rc, UINT) {
+  if (!rc) return;
+  m_rcClient = *rc;
+  MoveWindow(m_hWnd, (int)rc->left, (int)rc->top, (int)(rc->right - rc->left), (int)(rc->bottom - rc->top), TRUE);
+  if (m_pFrame) MoveWindow(m_pFrame->m_hWndMDIClient, (int)rc->left, (int)rc->top, (int)(rc->right - rc->left),
+                           (int)(rc->bottom - rc->top), TRUE);
+}
+
+const std::vector<TavSubMDIClient::MessageEntry>& TavSubMDIClient::GetMessageMap() {
+  static const std::vector<MessageEntry> none;
+  return none;
+}
+
+void TavSubMDIClient::RecalcLayout() {
+  if (!m_pFrame) return;
+  RECT rc;
+  GetClientRect(m_pFrame->m_hWnd, &rc);
+  CalcWindowRect(&rc, 0);
+}
+
+LRESULT TavSubMDIClient::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  for (const MessageEntry& e : GetMessageMap())
+    if (e.message == msg) return e.handler(this, wp, lp);
+  if (msg == WM_TIMER) OnTimer(wp);
+  return 0;
+}

@@ -1,0 +1,127 @@
+// The host's main frame with its tabbed document area, and the sub-MDI client base
+// that a module derives from to replace the document area's client.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Module.h"
+#include "host/Types.h"
+#include "host/Window.h"
+
+// Messages between views and the frame.
+enum : UINT {
+  WM_ORB_GETPANELCONTAINER = 25844,  // wParam: ORBPanelContainer** to fill; > 0 when filled
+};
+
+// A document window of the tabbed area: its title ("[行情]"), its view window and
+// the panel container shown in the view.
+class TavMDIChildWnd {
+ public:
+  HWND m_hWnd = nullptr;
+  HWND m_hView = nullptr;
+  utility::string_t m_strTitle;
+  ORBPanelContainer* m_pContainer = nullptr;
+};
+
+class TavMDIFrameWnd : public CWnd {
+ public:
+  TavMDIFrameWnd();
+  ~TavMDIFrameWnd() override;
+  // Creates the frame window (m_hWnd) and its MDI area window (m_hWndMDIClient).
+  BOOL Create(const utility::string_t& title, const RECT& rc);
+  HWND m_hWndMDIClient = nullptr;
+
+  // Document windows, in tab order. The view answers WM_ORB_GETPANELCONTAINER with
+  // the container (which may be null for plain documents).
+  TavMDIChildWnd* AddDocument(const utility::string_t& title, ORBPanelContainer* container);
+  void RemoveDocument(TavMDIChildWnd* doc);
+  const std::vector<std::unique_ptr<TavMDIChildWnd>>& Documents() const { return docs_; }
+  TavMDIChildWnd* GetActiveDocument() const { return active_; }
+  void ActivateDocument(TavMDIChildWnd* doc) { active_ = doc; }
+
+  // Messages the frame's window receives (after the host's own handling).
+  void SetMessageHandler(std::function<LRESULT(UINT, WPARAM, LPARAM)> handler) { handler_ = std::move(handler); }
+
+ private:
+  std::vector<std::unique_ptr<TavMDIChildWnd>> docs_;
+  TavMDIChildWnd* active_ = nullptr;
+  std::function<LRESULT(UINT, WPARAM, LPARAM)> handler_;
+};
+
+// Custom tab colours of the document area (eight colour references).
+class GlobalResource {
+ public:
+  static void SetCustomTabColor(const COLORREF colours[8]);
+  static const COLORREF* GetCustomTabColor();
+};
+
+// A batch of window moves applied together (z-order kept, windows shown without
+// activation).
+class DeferredWindowPos {
+ public:
+  explicit DeferredWindowPos(size_t capacity) { moves_.reserve(capacity); }
+  void Add(HWND hwnd, int x, int y, int w, int h) { moves_.push_back({hwnd, x, y, w, h}); }
+  void Apply();
+  size_t Count() const { return moves_.size(); }
+
+ private:
+  struct Move {
+    HWND hwnd;
+    int x, y, w, h;
+  };
+  std::vector<Move> moves_;
+};
+
+// The client that replaces the frame's document area. The derived class lays out
+// its panels in CalcWindowRect and handles messages through its message map.
+class TavSubMDIClient {
+ public:
+  struct MessageEntry {
+    UINT message;
+    std::function<LRESULT(TavSubMDIClient*, WPARAM, LPARAM)> handler;
+  };
+
+  TavSubMDIClient() = default;
+  virtual ~TavSubMDIClient();
+
+  // Creates the client window and the tab strip under the frame; (1, 0) shows the
+  // tab strip. Returns 1 on success.
+  virtual int Attach(TavMDIFrameWnd* frame, int showTabs, int flags);
+  // Lays out the frame's client rectangle; the base gives the remaining rectangle
+  // to the client window.
+  virtual void CalcWindowRect(RECT* rc, UINT adjustType);
+  virtual COLORREF GetBackgroupColor() { return 0xFFFFFF; }
+  virtual const std::vector<MessageEntry>& GetMessageMap();
+  // Timers of the client window (those not in the message map).
+  virtual void OnTimer(UINT_PTR id) { (void)id; }
+
+  // Recalculates the layout for the frame's current client rectangle.
+  void RecalcLayout();
+
+  HWND GetSafeHwnd() const { return m_hWnd; }
+  HWND m_hWnd = nullptr;
+  HWND m_hTabStrip = nullptr;
+  TavMDIFrameWnd* m_pFrame = nullptr;
+  int m_nLayout[3] = {0, 0, 0};
+  RECT m_rcClient;  // what the last layout left to the client
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
+};
+
+// The host's extension of the client with the right-side panel (kind 8) and its
+// configuration object and file.
+class ORBSubMDIClient : public TavSubMDIClient {
+ public:
+  struct PanelSlot {
+    HWND hFrame = nullptr;
+    HWND hMDIClient = nullptr;
+    ORBPanelContainer* container = nullptr;
+    ORBModuleParams params;
+  };
+  PanelSlot m_rightPanel;
+  std::string m_strRightPanelConfig;  // configuration file of the right-side panel
+};
