@@ -177,9 +177,10 @@ int FrameMenu::UpdateMenu(const utility::string_t& group) {
       if (item->GetType() != FrameMenuItem::kLocalWorkspace || item->GetLocalPath().empty()) continue;
       auto it = previous.fileItems_.find(entry.first);
       bool known = it != previous.fileItems_.end() && it->second->GetType() == FrameMenuItem::kLocalWorkspace;
-      if (!known) list.push_back(item);
-      if (known && it->second->GetMd5() != item->GetMd5()) list.push_back(item);
-      if (!Path::Exists(item->GetLocalPath())) list.push_back(item);
+      // New, changed or missing locally; listed once even when several hold (a
+      // second entry would only fetch the same file again).
+      if (!known || it->second->GetMd5() != item->GetMd5() || !Path::Exists(item->GetLocalPath()))
+        list.push_back(item);
     }
     DownloadFile(list);
 
@@ -296,7 +297,7 @@ bool FrameMenu::ParseItem(const Json::Value& object, const FrameMenuItemPtr& ite
       item->target_ = object["file"].asString();
       item->md5_ = object["md5"].asString();
       std::string fileName = item->name_ + UrlSuffix(item->target_);
-      if (!safeName(fileName)) return false;
+      if (!safeName(item->name_) || !safeName(fileName)) return false;
       if (!workspaceDir_.empty()) item->localPath_ = item->directory_ + fileName;
       return true;
     }

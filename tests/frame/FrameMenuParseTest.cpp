@@ -156,10 +156,10 @@ TEST_F(FrameMenuParseTest, NameIndexesKeepTheFirstItemOfAName) {
   EXPECT_EQ(menu.GetUrlItems().at("同名")->GetType(), 2);
   EXPECT_EQ(menu.GetOtherItems().at("同名")->GetType(), 4);
   EXPECT_EQ(menu.GetOtherItems().count("甲"), 1u);
-  EXPECT_EQ(menu.GetItemsById().size(), 8u);
+  EXPECT_EQ(menu.GetItemsById().size(), 7u);
   std::set<int32_t> ids;
   for (const auto& e : menu.GetItemsById()) ids.insert(e.second->GetId());
-  EXPECT_EQ(ids.size(), 8u);
+  EXPECT_EQ(ids.size(), 7u);
   EXPECT_FALSE(menu.FindItemByName("无"));
   EXPECT_FALSE(menu.FindItemById(-5));
 }

@@ -144,9 +144,12 @@ TEST_F(FrameMenuUpdateTest, RejectedRepliesSaveNothingAndKeepTheModel) {
   const size_t items = menu.GetItemsById().size();
   TakeFileRequests();
 
+  // A reply of any status counts as an answer (1); a body that cannot be read as
+  // JSON fails the request (0). Neither saves anything.
   struct Case {
     const char* what;
     Fault fault;
+    int result;
   };
   Fault status500;
   status500.status = 500;
@@ -156,12 +159,12 @@ TEST_F(FrameMenuUpdateTest, RejectedRepliesSaveNothingAndKeepTheModel) {
   noGroup.body = "{\"menu\":[]}";
   Fault menuNotArray;
   menuNotArray.body = "{\"group\":\"standard\",\"menu\":{}}";
-  for (const Case& c : {Case{"status 500", status500}, Case{"not JSON", garbage}, Case{"no group", noGroup},
-                        Case{"menu not an array", menuNotArray}}) {
+  for (const Case& c : {Case{"status 500", status500, 1}, Case{"not JSON", garbage, 0},
+                        Case{"no group", noGroup, 1}, Case{"menu not an array", menuNotArray, 1}}) {
     SCOPED_TRACE(c.what);
     services_->SetFault("/sx-api/API/sxGetMenu", c.fault);
     remove((ws + "downloadmenu.json").c_str());
-    EXPECT_EQ(menu.UpdateMenu("standard"), 1);  // a reply came
+    EXPECT_EQ(menu.UpdateMenu("standard"), c.result);
     EXPECT_FALSE(Exists(ws + "downloadmenu.json"));
     EXPECT_EQ(ReadFile(ws + "localmenu.json"), local);
     EXPECT_EQ(menu.GetItemsById().size(), items);
@@ -176,6 +179,8 @@ TEST_F(FrameMenuUpdateTest, NoServerStopsBeforeAnyFileIsTouched) {
   const std::string local = ReadFile(WorkspaceDir() + "localmenu.json");
   ASSERT_EQ(remove((WorkspaceDir() + "行情/沪深行情.vws").c_str()), 0);
   services_->Stop();
+  TavChartLog::StopCapture();
+  TavChartLog::StartCapture();
 
   EXPECT_EQ(menu.UpdateMenu("standard"), 0);
   EXPECT_TRUE(HasLineContaining("[FrameMenu::DownLoad] exception:"));
