@@ -46,7 +46,7 @@ class FrameMenu {
   // API base for this run, chosen by the host program (the --api URL or the
   // embedded services): acts as if the "ApiDomain" key held it. Empty clears it.
   // Also applied to an instance that already exists.
-  static void SetApiBaseOverride(const utility::string_t& url);
+  static VERDAN_API void SetApiBaseOverride(const utility::string_t& url);
   static utility::string_t GetApiBaseOverride();
 
   // Sets the paths (when a logon account is set) and creates the workspace folder,

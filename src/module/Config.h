@@ -102,6 +102,13 @@ constexpr const char* kClassTag = "标签分类";
 constexpr const char* kClassTagHs = "标签分类-沪深";
 constexpr const char* kClassTagNeeq = "标签分类-新三板";
 
+// ---- competitor list and company ids ----
+constexpr const char* kCompetitorPath = "sx-api/Competitor/getCompetitors";
+constexpr const char* kCompanyQueryPath = "ehr-interface/api/query";
+constexpr const char* kCompanyQueryListed = "method=search&data=key:%s,company_type:listed";
+constexpr const char* kInitialRoadshowCompanyId = "4280032";
+constexpr const char* kInitialListedCompanyId = "3167";
+
 // ---- home page names of the tab manager ----
 constexpr const char* kHomePageCommon = "行情概览";
 constexpr const char* kHomePageOther = "首页";

@@ -1,0 +1,126 @@
+// File-backed secret store with owner-only permissions.
+#include "host/SecretStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+#include <json/json.h>
+
+#include "host/Log.h"
+#include "host/SysKit.h"
+
+namespace Quillon {
+namespace Host {
+
+namespace {
+
+std::mutex& StoreMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string StoreDir() { return Path::Make("%slocache/secrets", __main_home__.c_str()); }
+
+// Creates the folder owner-only, or narrows an existing one.
+bool PrepareDir(const std::string& dir) {
+  if (!Path::IsDirectory(dir)) {
+    if (!Path::CreateDirectories(Path::Parent(dir))) return false;
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return chmod(dir.c_str(), 0700) == 0;
+}
+
+bool Load(Json::Value& doc) {
+  doc = Json::Value(Json::objectValue);
+  std::string path = SecretStore::StorePath();
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return true;  // no store yet
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    TavChartLog::LogWarning("[SecretStore] %s is not a file of this user, not read", path.c_str());
+    return false;
+  }
+  if ((st.st_mode & 077) != 0) chmod(path.c_str(), 0600);
+  std::string text;
+  if (!Path::ReadFile(path, text)) return false;
+  Json::CharReaderBuilder b;
+  std::string errs;
+  std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+  Json::Value parsed;
+  if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errs) || !parsed.isObject()) {
+    TavChartLog::LogWarning("[SecretStore] %s is damaged", path.c_str());
+    return false;
+  }
+  doc = parsed;
+  return true;
+}
+
+bool Save(const Json::Value& doc) {
+  std::string dir = StoreDir();
+  if (!PrepareDir(dir)) return false;
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  std::string text = Json::writeString(w, doc);
+  static std::atomic<unsigned> counter{0};
+  std::string path = SecretStore::StorePath();
+  std::string tmp = Text::Format("%s.tmp.%d.%u", path.c_str(), (int)getpid(), counter++);
+  // Created 0600 from the start: the secret is never readable by others, not even
+  // for the moment between writing and renaming.
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += (size_t)n;
+  }
+  ok = ok && fchmod(fd, 0600) == 0 && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SecretStore::StorePath() { return StoreDir() + "/verdan.secrets"; }
+
+bool SecretStore::Put(const std::string& name, const std::string& secret) {
+  std::lock_guard<std::mutex> lock(StoreMutex());
+  Json::Value doc;
+  if (!Load(doc)) return false;
+  doc[name] = secret;
+  return Save(doc);
+}
+
+bool SecretStore::Get(const std::string& name, std::string& secret) {
+  std::lock_guard<std::mutex> lock(StoreMutex());
+  Json::Value doc;
+  if (!Load(doc) || !doc.isMember(name) || !doc[name].isString()) return false;
+  secret = doc[name].asString();
+  return true;
+}
+
+bool SecretStore::Remove(const std::string& name) {
+  std::lock_guard<std::mutex> lock(StoreMutex());
+  Json::Value doc;
+  if (!Load(doc)) return false;
+  if (!doc.isMember(name)) return true;
+  doc.removeMember(name);
+  return Save(doc);
+}
+
+}  // namespace Host
+}  // namespace Quillon
