@@ -1,6 +1,7 @@
 // ZEVUVLogon against the sample logon service (and a capturing endpoint on the
 // same server for the exact request body).
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -149,6 +150,33 @@ TEST_F(LogonTest, SuccessKeepsAndPublishesWhatTheServiceGrants) {
     EXPECT_EQ(line.text.find(session), std::string::npos) << line.text;
     EXPECT_EQ(line.text.find("ns-Verdan-2024"), std::string::npos) << line.text;
   }
+}
+
+TEST_F(LogonTest, RememberedPasswordStoreStaysOwnerOnly) {
+  ZEVUVLogon logon = Configured();
+  ASSERT_EQ(logon.Logon("analyst01", "verdan", 1), 2);
+  std::string store = Quillon::Host::SecretStore::StorePath();
+  std::string dir = Quillon::Path::Parent(store);
+  // Someone widened the permissions: the next logon narrows them again.
+  ASSERT_EQ(chmod(store.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(logon.Logon("analyst01", "verdan", 1), 2);
+  struct stat st;
+  ASSERT_EQ(stat(store.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // No temporary files are left beside the store.
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"verdan.secrets"});
+  std::string secret;
+  ASSERT_TRUE(Quillon::Host::SecretStore::Get(ZEVUVLogon::kNorthseaSecretName, secret));
+  EXPECT_EQ(secret, "ns-Verdan-2024");
 }
 
 TEST_F(LogonTest, ResultsAndErrorTextsOfTheService) {
