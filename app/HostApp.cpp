@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app/Commands.h"
+#include "services/SampleClassification.h"
 #include "services/SampleServices.h"
 
 #include <cstdio>
@@ -108,6 +109,7 @@ bool SeedHome(const std::string& home) {
   std::string history = home + "syswsp/__@Admin@__/HistoryCapital.txt";
   if (!Quillon::Path::Exists(history) && !Quillon::Path::WriteFileAtomic(history, Quillon::Host::kHistoryCapitalQuery))
     return false;
+  if (!Quillon::Services::WriteSampleClassificationData(home)) return false;
   return true;
 }
 

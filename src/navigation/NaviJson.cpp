@@ -1,0 +1,37 @@
+#include "navigation/NaviJson.h"
+
+#include <memory>
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+namespace Classification {
+
+bool ParseJsonText(const std::string& text, Json::Value& out, std::string* error) {
+  static const Json::CharReaderBuilder builder = [] {
+    Json::CharReaderBuilder b;
+    b["collectComments"] = false;
+    return b;
+  }();
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string err;
+  out = Json::Value();
+  if (!reader->parse(text.data(), text.data() + text.size(), &out, &err)) {
+    out = Json::Value();
+    if (error) *error = err;
+    return false;
+  }
+  return true;
+}
+
+std::string WriteCompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, value);
+}
+
+}  // namespace Classification
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon

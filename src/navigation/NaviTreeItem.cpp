@@ -1,0 +1,184 @@
+#include "navigation/NaviTreeItem.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "frame/FrameMenu.h"
+#include "host/Log.h"
+#include "host/SysKit.h"
+#include "module/Config.h"
+#include "navigation/NaviJson.h"
+#include "net/NetRequest.h"
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+namespace Classification {
+
+namespace {
+
+std::mutex& StorageMutex() {
+  static std::mutex m;
+  return m;
+}
+utility::string_t& StorageBase() {
+  static utility::string_t base;
+  return base;
+}
+
+// `needle` occurs somewhere after the first character of s.
+bool ContainsAfterFirst(const utility::string_t& s, const char* needle) {
+  return s.size() > 1 && s.find(needle, 1) != utility::string_t::npos;
+}
+
+}  // namespace
+
+MarketPlacement PlaceSymbol(const utility::string_t& symbol) {
+  MarketPlacement p;
+  if (symbol.empty()) return p;
+  if (ContainsAfterFirst(symbol, ".sh") || ContainsAfterFirst(symbol, ".sz")) {
+    p.list = kShsz;
+  } else if (ContainsAfterFirst(symbol, ".oc")) {
+    p.list = kOc;
+  } else if (ContainsAfterFirst(symbol, ".hk")) {
+    p.list = kHk;
+  } else if (ContainsAfterFirst(symbol, "-")) {
+    p.list = kFg;
+    size_t zg = symbol.find(".zg", 1);
+    if (zg != utility::string_t::npos) p.zgSymbol = symbol.substr(0, zg);
+  } else if (symbol.find('.') == utility::string_t::npos && symbol.find('-') == utility::string_t::npos) {
+    p.list = kRoad;
+  }
+  return p;
+}
+
+int MarketListIndex(const utility::string_t& name) {
+  for (int i = 0; i < kMarketListCount; ++i)
+    if (Quillon::Text::EqualsNoCase(name, kMarketListNames[i])) return i;
+  return -1;
+}
+
+void SetFileStorageBase(const utility::string_t& base) {
+  std::lock_guard<std::mutex> lock(StorageMutex());
+  StorageBase() = base;
+}
+
+utility::string_t GetFileStorageBase() {
+  {
+    std::lock_guard<std::mutex> lock(StorageMutex());
+    if (!StorageBase().empty()) return StorageBase();
+  }
+  return FrameMenu::GetInstance().GetApiBase();
+}
+
+void NaviTreeItem::AddChild(const NaviTreeItemPtr& child) {
+  if (!child) return;
+  child->parent_ = shared_from_this();
+  children_.push_back(child);
+}
+
+StockListPtr NaviTreeItem::GetMarketList(const utility::string_t& name) const {
+  int i = MarketListIndex(name);
+  if (i < 0) return nullptr;
+  std::lock_guard<std::mutex> lock(listsMutex_);
+  return lists_[(size_t)i];
+}
+
+void NaviTreeItem::SetMarketList(const utility::string_t& name, StockListPtr list) {
+  int i = MarketListIndex(name);
+  if (i < 0) return;
+  std::lock_guard<std::mutex> lock(listsMutex_);
+  lists_[(size_t)i] = std::move(list);
+}
+
+void NaviTreeItem::SetMarketLists(std::array<StockListPtr, kMarketListCount> lists) {
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (!lists[i]) lists[i] = std::make_shared<HQ::StockList>();
+  std::lock_guard<std::mutex> lock(listsMutex_);
+  lists_ = std::move(lists);
+}
+
+size_t NaviTreeItem::SortIntoMarketLists(const Json::Value& document, const utility::string_t& code,
+                                         const utility::string_t& name,
+                                         std::array<StockListPtr, kMarketListCount>& lists) {
+  for (int i = 0; i < kMarketListCount; ++i) {
+    lists[(size_t)i] = std::make_shared<HQ::StockList>();
+    lists[(size_t)i]->SetCode(code);
+    lists[(size_t)i]->SetName(name);
+  }
+  if (!document.isObject()) return 0;
+  const Json::Value& symbols = document["symbols"];
+  const Json::Value& names = document["names"];
+  if (!symbols.isArray() || !names.isArray()) return 0;
+  Json::ArrayIndex n = std::min(symbols.size(), names.size());
+  size_t stored = 0;
+  for (Json::ArrayIndex i = 0; i < n; ++i) {
+    if (!symbols[i].isString()) continue;
+    utility::string_t symbol = symbols[i].asString();
+    if (symbol.empty()) continue;
+    MarketPlacement p = PlaceSymbol(symbol);
+    if (p.list < 0) continue;
+    utility::string_t display = names[i].isString() ? names[i].asString() : utility::string_t();
+    lists[(size_t)p.list]->AddStock(symbol, display);
+    if (!p.zgSymbol.empty()) lists[kZg]->AddStock(p.zgSymbol, display);
+    ++stored;
+  }
+  return stored;
+}
+
+std::string NaviTreeItem::SecuritiesFilePath(const std::string& home) const {
+  if (!Quillon::Path::IsSafeComponent(code_)) return std::string();
+  return Quillon::Path::Make(Config::kClassificationFile, home.c_str(), code_.c_str());
+}
+
+bool NaviTreeItem::LoadSecuritiesFile(const std::string& home) {
+  std::string path = SecuritiesFilePath(home);
+  if (path.empty()) return false;
+  std::string text;
+  if (!Quillon::Path::ReadFile(path, text)) return false;
+  Json::Value document;
+  if (!ParseJsonText(text, document)) return false;
+  std::array<StockListPtr, kMarketListCount> lists;
+  SortIntoMarketLists(document, code_, name_, lists);
+  SetMarketLists(std::move(lists));
+  return true;
+}
+
+void NaviTreeItem::UpdateData(std::function<void(bool)> done) {
+  const char* tag = "[NaviTreeItem::UpdateData]";
+  std::string home = __main_home__;
+  if (SecuritiesFilePath(home).empty()) {
+    TavChartLog::LogWarning("%s unsafe node code skipped. node :%s", tag, code_.c_str());
+    if (done) done(false);
+    return;
+  }
+  Net::Request r;
+  r.tag = tag;
+  r.baseUrl = GetFileStorageBase();
+  r.path = Quillon::Text::Format("cache/newblock/%s.json", code_.c_str());
+  r.method = Net::Method::Get;
+  r.postLog = Net::PostLog::None;
+  std::shared_ptr<NaviTreeItem> self = shared_from_this();
+  auto refreshed = std::make_shared<bool>(false);
+  r.onJson = [self, home, refreshed](const Json::Value& document) {
+    if (!document.isObject()) throw std::runtime_error("reply is not a node securities document");
+    std::array<StockListPtr, kMarketListCount> lists;
+    SortIntoMarketLists(document, self->code_, self->name_, lists);
+    std::string path = self->SecuritiesFilePath(home);
+    Quillon::Path::CreateDirectories(Quillon::Path::Parent(path));
+    if (!Quillon::Path::WriteFileAtomic(path, WriteCompactJson(document)))
+      throw std::runtime_error("cannot write " + path);
+    self->SetMarketLists(std::move(lists));
+    *refreshed = true;
+  };
+  Net::SendAsync(r, [self, tag, refreshed, done](const Net::Outcome& outcome) {
+    if (outcome.status != 0 && outcome.status != 200)
+      TavChartLog::LogWarning("%s failed. status code :%d.  node :%s", tag, outcome.status, self->code_.c_str());
+    if (done) done(*refreshed);
+  });
+}
+
+}  // namespace Classification
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
