@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     else if (a == "-h" || a == "--help") {
       Usage();
       return 0;
+    } else if (!rest.empty()) {
+      rest.push_back(a);  // after the command name: the command's own arguments
     } else if (!a.empty() && a[0] == '-') {
       fprintf(stderr, "verdan: unknown option %s\n", a.c_str());
       Usage();

@@ -21,6 +21,13 @@ const ReportIndexParam* FindParam(const std::vector<ReportIndexParam>& params, c
 
 }  // namespace
 
+std::string JsonQuote(const utility::string_t& text) {
+  Json::StreamWriterBuilder b;
+  b["indentation"] = "";
+  b["emitUTF8"] = true;
+  return Json::writeString(b, Json::Value(text));
+}
+
 void ReportIndexData::AddParameter(const utility::string_t& paramname, const utility::string_t& displayname,
                                    int type) {
   ReportIndexParam p;
@@ -73,15 +80,15 @@ Json::Value ReportIndexData::ToIndexObject(bool withReturnType) const {
 std::string ReportIndexData::IndexObjectText(bool withReturnType) const {
   // Written by hand so that the keys keep their defined order on the wire
   // (jsoncpp objects order their members by name).
-  std::string s = "{\"guid\":" + Json::valueToQuotedString(guid.c_str()) +
-                  ",\"name\":" + Json::valueToQuotedString(name.c_str());
-  if (withReturnType) s += ",\"returntype\":" + Json::valueToQuotedString(returntype.c_str());
+  std::string s = "{\"guid\":" + JsonQuote(guid) +
+                  ",\"name\":" + JsonQuote(name);
+  if (withReturnType) s += ",\"returntype\":" + JsonQuote(returntype);
   if (!parameters.empty()) {
     s += ",\"query\":[";
     for (size_t i = 0; i < parameters.size(); ++i) {
       if (i) s += ",";
-      s += "{\"field\":" + Json::valueToQuotedString(parameters[i].paramname.c_str()) +
-           ",\"value\":" + Json::valueToQuotedString(parameters[i].value.c_str()) + "}";
+      s += "{\"field\":" + JsonQuote(parameters[i].paramname) +
+           ",\"value\":" + JsonQuote(parameters[i].value) + "}";
     }
     s += "]";
   }

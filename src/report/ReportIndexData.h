@@ -35,7 +35,7 @@ struct ReportIndexParam {
   utility::string_t valuetext;  // shown for the value where it differs from it
 };
 
-class ReportIndexData {
+class VERDAN_API ReportIndexData {
  public:
   ReportIndexData() = default;
   ReportIndexData(const utility::string_t& name, const utility::string_t& guid, int valuetype,
@@ -72,6 +72,9 @@ class ReportIndexData {
 };
 
 typedef std::shared_ptr<ReportIndexData> ReportIndexDataPtr;
+
+// A JSON string literal of text (quotes and escapes added, UTF-8 kept as is).
+VERDAN_API std::string JsonQuote(const utility::string_t& text);
 
 }  // namespace ReportView
 }  // namespace VERDAN

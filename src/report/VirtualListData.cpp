@@ -28,7 +28,6 @@ std::string Compact(const Json::Value& v) {
   return Json::writeString(b, v);
 }
 
-std::string Quote(const std::string& s) { return Json::valueToQuotedString(s.c_str()); }
 
 std::string RemoveArrows(std::string caption) {
   caption = Quillon::Text::ReplaceAll(caption, kArrowDown, "");
@@ -513,8 +512,8 @@ void VirtualListData::SaveMyIndex(const utility::string_t& planName, const utili
   planNames_[market] = planName;
   if (columns_.empty()) return;
   // Keys in their defined order; every text goes through the JSON quoting.
-  std::string body = "{\"userid\":" + Quote(__logon_account__) + ",\"optype\":" + (overwrite ? "1" : "2") +
-                     ",\"name\":" + Quote(planName) + ",\"market\":" + Quote(market) + ",\"index\":[";
+  std::string body = "{\"userid\":" + JsonQuote(__logon_account__) + ",\"optype\":" + (overwrite ? "1" : "2") +
+                     ",\"name\":" + JsonQuote(planName) + ",\"market\":" + JsonQuote(market) + ",\"index\":[";
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (i) body += ",";
     body += columns_[i]->IndexObjectText(true);
