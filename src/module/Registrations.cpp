@@ -3,6 +3,9 @@
 
 #include "host/Log.h"
 #include "host/SysKit.h"
+#include "frame/ORBFrameLeft.h"
+#include "frame/ORBFrameMenuNew.h"
+#include "report/TreeIndexData.h"
 
 namespace Quillon {
 namespace ORB {
@@ -42,9 +45,9 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"_@Tutu_VRN_OperDataAnalysis_", "OperationDataAnalysis::ORBDataAnalysis",
        VERDAN_UNAVAILABLE_MODULE("OperationDataAnalysis::ORBDataAnalysis")},
       {"_@Tutu_ORB_VRD_FBOTTOM", "ORBFrameBottom", VERDAN_UNAVAILABLE_MODULE("ORBFrameBottom")},
-      {"_@Tutu_ORB_VRD_FLEFT", "ORBFrameLeft", VERDAN_UNAVAILABLE_MODULE("ORBFrameLeft")},
+      {"_@Tutu_ORB_VRD_FLEFT", "ORBFrameLeft", &CreateModuleOf<ORBFrameLeft>, &DestroyModuleOf<ORBFrameLeft>},
       {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", VERDAN_UNAVAILABLE_MODULE("ORBFrameMenu")},
-      {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", VERDAN_UNAVAILABLE_MODULE("ORBFrameMenuNew")},
+      {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", &CreateModuleOf<ORBFrameMenuNew>, &DestroyModuleOf<ORBFrameMenuNew>},
       {"_@Tutu_ORB_VRD_FSEARCH", "ORBFrameSearch", VERDAN_UNAVAILABLE_MODULE("ORBFrameSearch")},
       {"@Verdan_NaviTree", "ORBNaviTree", VERDAN_UNAVAILABLE_MODULE("ORBNaviTree")},
       {"@Verdan_MarketNav", "ORBNavMarket", VERDAN_UNAVAILABLE_MODULE("ORBNavMarket")},
@@ -61,13 +64,13 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"_@TuTU_VRN_ReportMyGBIndex_", "ReportView::ReportMyIndex::ORBReportMyGlobalIndex",
        VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyGlobalIndex")},
       {"_@TuTU_VRN_ReportIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexData",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::TreeIndexData::ORBTreeIndexData")},
+       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexData>},
       {"_@TuTU_VRN_ReportNOIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData")},
+       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData>},
       {"_@TuTU_VRN_ReportHKIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexHKData",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::TreeIndexData::ORBTreeIndexHKData")},
+       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexHKData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexHKData>},
       {"_@TuTU_VRN_ReportGBIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexGlobalData",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::TreeIndexData::ORBTreeIndexGlobalData")},
+       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexGlobalData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexGlobalData>},
       {"@Verdan_ReportNav", "ORBVerdanRptNavigate", VERDAN_UNAVAILABLE_MODULE("ORBVerdanRptNavigate")},
       {"@Verdan_ReportNormal", "ORBVerdanRptNormal", VERDAN_UNAVAILABLE_MODULE("ORBVerdanRptNormal")},
       {"@iRptMyPlan", "ORBRptVerdanPlanMgr", VERDAN_UNAVAILABLE_MODULE("ORBRptVerdanPlanMgr")},
@@ -79,8 +82,8 @@ const std::vector<PanelKindRegistration>& PanelKindRegistrations() {
   static const std::vector<PanelKindRegistration> table = {
       {49, "ORBDataAnalysisPanel", VERDAN_UNAVAILABLE_PANEL(49, "ORBDataAnalysisPanel")},
       {47, "ORBFrameBottomPanel", VERDAN_UNAVAILABLE_PANEL(47, "ORBFrameBottomPanel")},
-      {46, "ORBFrameLeftPanel", VERDAN_UNAVAILABLE_PANEL(46, "ORBFrameLeftPanel")},
-      {45, "ORBFrameMenuPanel", VERDAN_UNAVAILABLE_PANEL(45, "ORBFrameMenuPanel")},
+      {46, "ORBFrameLeftPanel", &CreatePanelOf<ORBFrameLeftPanel>, &DestroyPanelOf<ORBFrameLeftPanel>},
+      {45, "ORBFrameMenuPanel", &CreatePanelOf<ORBFrameMenuPanel>, &DestroyPanelOf<ORBFrameMenuPanel>},
       {50, "ORBFrameSearchPanel", VERDAN_UNAVAILABLE_PANEL(50, "ORBFrameSearchPanel")},
       {48, "ORBReportViewPanel", VERDAN_UNAVAILABLE_PANEL(48, "ORBReportViewPanel")},
   };

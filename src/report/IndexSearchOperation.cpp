@@ -5,6 +5,7 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "net/NetRequest.h"
+#include "report/ReportNodeData.h"
 
 namespace Quillon {
 namespace ORB {
@@ -48,9 +49,9 @@ BOOL IndexSearchOperation::CreateDownloadTask(const utility::string_t& text) {
   r.body["userid"] = __logon_account__;
   r.body["indexname"] = text;
   r.body["sectionid"] = sectionid_;
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  r.bodyText = Json::writeString(w, r.body);
+  r.bodyText = OrderedJsonObject({{"userid", CompactJsonText(r.body["userid"])},
+                                  {"indexname", CompactJsonText(r.body["indexname"])},
+                                  {"sectionid", CompactJsonText(r.body["sectionid"])}});
   TavChartLog::LogNormal("[IndexSearchOperation::CreateDownloadTask]  post=%s", r.bodyText.c_str());
   std::shared_ptr<State> state = state_;
   r.onJson = [state](const Json::Value& reply) {

@@ -32,6 +32,27 @@ Json::Value FolderRequestBody(const utility::string_t& sectionid) {
   return body;
 }
 
+std::string CompactJsonText(const Json::Value& value) {
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  return Json::writeString(w, value);
+}
+
+std::string OrderedJsonObject(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string s = "{";
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (i) s += ",";
+    s += CompactJsonText(Json::Value(members[i].first)) + ":" + members[i].second;
+  }
+  return s + "}";
+}
+
+std::string FolderRequestText(const utility::string_t& sectionid) {
+  return OrderedJsonObject({{"userid", CompactJsonText(Json::Value(__logon_account__))},
+                            {"sectionid", CompactJsonText(Json::Value(sectionid))}});
+}
+
 int NextReportNodeId() {
   static std::atomic<int> counter{0};
   int id = ++counter;

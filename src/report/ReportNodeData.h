@@ -65,6 +65,14 @@ const Json::Value* FolderReplyResult(const Json::Value& reply);
 // The folder request body {"userid", "sectionid"}.
 Json::Value FolderRequestBody(const utility::string_t& sectionid);
 
+// Compact JSON text of a value.
+std::string CompactJsonText(const Json::Value& value);
+// A JSON object whose members keep the given order on the wire (jsoncpp objects
+// order members by name); each member is a key and its value's JSON text.
+std::string OrderedJsonObject(const std::vector<std::pair<std::string, std::string>>& members);
+// The folder request text {"userid", "sectionid"} in that order.
+std::string FolderRequestText(const utility::string_t& sectionid);
+
 // Process-wide node ids: unique and never 0.
 int NextReportNodeId();
 

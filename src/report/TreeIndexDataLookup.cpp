@@ -45,6 +45,7 @@ IndexLookupResult LookupIndexByGuid(const utility::string_t& market, const utili
     r.method = Net::Method::PostText;
     r.postLog = Net::PostLog::None;
     r.body = FolderRequestBody(sectionid);
+    r.bodyText = FolderRequestText(sectionid);
     Json::Value reply;
     r.onJson = [&reply](const Json::Value& v) { reply = v; };
     ++out.foldersLoaded;
