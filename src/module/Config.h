@@ -109,6 +109,13 @@ constexpr const char* kCompanyQueryListed = "method=search&data=key:%s,company_t
 constexpr const char* kInitialRoadshowCompanyId = "4280032";
 constexpr const char* kInitialListedCompanyId = "3167";
 
+// ---- frame menu ----
+// Logon accounts that see the developer rows of the top menu: names separated by
+// ',' or ';' in "%sconfig\System.config", section "Verdan".
+constexpr const char* kKeyDeveloperAccounts = "DeveloperAccounts";
+constexpr const char* kFeedbackPath = "/ehr-interface/feed/selectAll";
+constexpr const char* kSearchLogPath = "/API/AliyunLogWrite";
+
 // ---- home page names of the tab manager ----
 constexpr const char* kHomePageCommon = "行情概览";
 constexpr const char* kHomePageOther = "首页";

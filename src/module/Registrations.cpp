@@ -4,6 +4,7 @@
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "frame/ORBFrameLeft.h"
+#include "frame/ORBFrameMenu.h"
 #include "frame/ORBFrameMenuNew.h"
 #include "report/TreeIndexData.h"
 
@@ -46,7 +47,7 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
        VERDAN_UNAVAILABLE_MODULE("OperationDataAnalysis::ORBDataAnalysis")},
       {"_@Tutu_ORB_VRD_FBOTTOM", "ORBFrameBottom", VERDAN_UNAVAILABLE_MODULE("ORBFrameBottom")},
       {"_@Tutu_ORB_VRD_FLEFT", "ORBFrameLeft", &CreateModuleOf<ORBFrameLeft>, &DestroyModuleOf<ORBFrameLeft>},
-      {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", VERDAN_UNAVAILABLE_MODULE("ORBFrameMenu")},
+      {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", &CreateModuleOf<ORBFrameMenu>, &DestroyModuleOf<ORBFrameMenu>},
       {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", &CreateModuleOf<ORBFrameMenuNew>, &DestroyModuleOf<ORBFrameMenuNew>},
       {"_@Tutu_ORB_VRD_FSEARCH", "ORBFrameSearch", VERDAN_UNAVAILABLE_MODULE("ORBFrameSearch")},
       {"@Verdan_NaviTree", "ORBNaviTree", VERDAN_UNAVAILABLE_MODULE("ORBNaviTree")},
