@@ -185,22 +185,24 @@ void VirtualListData::RaiseWidth(int columnId, int width) {
 // Download
 // ---------------------------------------------------------------------------
 
+void VirtualListData::PrepareCells() {
+  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  for (const auto& c : columns_) widths_.try_emplace(c->columnid, 100).first->second.store(100);
+  for (const auto& row : rows_)
+    for (const auto& c : columns_)
+      if (!row->cells.count(c->columnid)) row->cells.emplace(c->columnid, std::make_shared<ReportItemData>());
+}
+
 bool VirtualListData::StartDownload() {
   if (pending_.load() > 0 || rows_.empty() || columns_.empty()) return false;
 
   // Cells and widths are prepared here, on the UI thread, so that the list never
   // reads a row's cell map while another thread inserts into it.
+  PrepareCells();
   std::vector<utility::string_t> codes;
   std::vector<ColumnPlan> plan;
   {
-    std::unique_lock<std::shared_mutex> lock(structMutex_);
-    for (const auto& c : columns_) {
-      widths_.try_emplace(c->columnid, 100).first->second.store(100);
-      plan.push_back({c->columnid, c->valuetype, c->IndexObjectText(), c->ToIndexObject()});
-    }
-    for (const auto& row : rows_)
-      for (const auto& c : columns_)
-        if (!row->cells.count(c->columnid)) row->cells.emplace(c->columnid, std::make_shared<ReportItemData>());
+    for (const auto& c : columns_) plan.push_back({c->columnid, c->valuetype, c->IndexObjectText(), c->ToIndexObject()});
     codes.reserve(rowOrder_.size());
     for (int i : rowOrder_) codes.push_back(rows_[(size_t)i]->code);
   }
@@ -424,13 +426,18 @@ void VirtualListData::Sort(int c) {
   const size_t n = rows_.size();
   int valuetype = c >= 2 ? columns_[(size_t)c - 2]->valuetype : kValueString;
   int colId = c >= 2 ? columns_[(size_t)c - 2]->columnid : 0;
-  auto cellOf = [&](size_t i) { return rows_[i]->Cell(colId); };
+  // Raw cell pointers: the rows hold the cells for the whole sort (UI thread).
+  auto cellOf = [&](size_t i) -> const ReportItemData* {
+    const auto& cells = rows_[i]->cells;
+    auto it = cells.find(colId);
+    return it == cells.end() ? nullptr : it->second.get();
+  };
 
   if (c >= 2 && valuetype == kValueDecimal) {
     std::vector<std::pair<double, int>> keyed;
     keyed.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-      ReportItemDataPtr cell = cellOf(i);
+      const ReportItemData* cell = cellOf(i);
       double k;
       if (cell && cell->NumberKey(k))
         keyed.emplace_back(k, (int)i);
@@ -443,7 +450,7 @@ void VirtualListData::Sort(int c) {
     std::vector<std::pair<int64_t, int>> keyed;
     keyed.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-      ReportItemDataPtr cell = cellOf(i);
+      const ReportItemData* cell = cellOf(i);
       int64_t k;
       if (cell && cell->IntegerKey(k))
         keyed.emplace_back(k, (int)i);
@@ -461,7 +468,7 @@ void VirtualListData::Sort(int c) {
       } else if (c == 1) {
         keyed.emplace_back(rows_[i]->name, (int)i);
       } else {
-        ReportItemDataPtr cell = cellOf(i);
+        const ReportItemData* cell = cellOf(i);
         std::string k;
         if (cell && cell->CopyText(k))
           keyed.emplace_back(std::move(k), (int)i);

@@ -92,6 +92,9 @@ class VERDAN_API VirtualListData : public Quillon::UI::ChartData, public std::en
   bool IsDownloading() const { return pending_.load() > 0; }
   int GetPendingTasks() const { return pending_.load(); }
   int GetTotalTasks() const { return total_.load(); }
+  // First step of a download (done by StartDownload on the UI thread): every
+  // column width back to 100 and an empty cell for every row and column without one.
+  void PrepareCells();
   // Stores one reply into the rows (what a worker does with a 200 reply).
   void FillJsonData(const Json::Value& reply, const DownloadTaskItem& item);
 

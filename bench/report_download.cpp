@@ -1,0 +1,133 @@
+// Download of 5,000 securities x 20 indicators from the sample services through
+// the report table (start to splash closed), next to the same requests sent by a
+// raw cpprestsdk client on six workers in the same run (bodies read, not parsed).
+#include <cpprest/http_client.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "bench/report_common.h"
+#include "host/Chart.h"
+#include "host/Log.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+#include "services/SampleServices.h"
+
+using namespace report_bench;
+
+namespace {
+
+constexpr int kRows = 5000;
+constexpr int kColumns = 20;
+
+std::string Compact(const Json::Value& v) {
+  Json::StreamWriterBuilder b;
+  b["indentation"] = "";
+  b["emitUTF8"] = true;
+  return Json::writeString(b, v);
+}
+
+// The bodies the table posts: one per batch of 50 and indicator.
+std::vector<std::string> Bodies(const std::vector<std::string>& codes, const RV::VirtualListData& t) {
+  std::vector<std::string> out;
+  for (size_t start = 0; start < codes.size(); start += 50) {
+    Json::Value symbol(Json::arrayValue);
+    for (size_t i = start; i < codes.size() && i < start + 50; ++i) symbol.append(codes[i]);
+    for (const auto& c : t.GetColumns()) {
+      Json::Value body;
+      body["userid"] = __logon_account__;
+      body["symbol"] = symbol;
+      body["index"] = c->ToIndexObject();
+      out.push_back(Compact(body));
+    }
+  }
+  return out;
+}
+
+double RawFloor(const std::string& base, const std::vector<std::string>& bodies, long& failures) {
+  std::atomic<size_t> next{0};
+  std::atomic<long> failed{0};
+  auto started = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 6; ++w) {
+    workers.emplace_back([&] {
+      web::http::client::http_client client(base);
+      for (size_t i = next.fetch_add(1); i < bodies.size(); i = next.fetch_add(1)) {
+        try {
+          web::http::http_request rq(web::http::methods::POST);
+          rq.set_request_uri(U("/ehr-interface/Test/PostTestApi"));
+          rq.headers().add(U("Accept-Encoding"), U("gzip"));
+          rq.set_body(bodies[i], "application/json; charset=utf-8");
+          auto rp = client.request(rq).get();
+          auto bytes = rp.extract_vector().get();
+          if (rp.status_code() != 200 || bytes.empty()) failed.fetch_add(1);
+        } catch (const std::exception&) {
+          failed.fetch_add(1);
+        }
+      }
+    });
+  }
+  for (auto& t : workers) t.join();
+  failures = failed.load();
+  return Seconds(started);
+}
+
+double TableDownload(const std::string& base, const Quillon::Services::SampleData& data,
+                     const std::vector<std::string>& codes, int& filled) {
+  Quillon::UI::ChartContainer chart;
+  RECT rc;
+  rc.right = 800;
+  rc.bottom = 600;
+  chart.Create(nullptr, rc);
+  auto t = MakeTable(data, codes, kColumns, "bench-");
+  t->SetApiBase(base);
+  t->SetMarket("沪深");
+  t->AttachView(&chart, nullptr, nullptr);
+  auto started = std::chrono::steady_clock::now();
+  t->StartDownload();
+  Quillon::Host::MessageLoop::Instance().RunUntil([&] { return !t->IsDownloading() && !chart.IsSplashEnabled(); },
+                                                  std::chrono::minutes(5));
+  double s = Seconds(started);
+  filled = 0;
+  for (int r = 0; r < t->GetRowCount(); ++r)
+    for (int c = 2; c < kColumns + 2; ++c) filled += t->GetItem(r, c)->GetCount() && (*t->GetItem(r, c))[0].text != "--";
+  t->DetachView();
+  Quillon::Host::TaskPool::WaitAll();
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+  if (rounds <= 0) rounds = 3;
+  __logon_account__ = "bench";
+  Quillon::Services::SampleServices services;
+  if (!services.Start(Quillon::Services::ServicesOptions())) {
+    std::fprintf(stderr, "cannot start the sample services\n");
+    return 1;
+  }
+  std::vector<std::string> codes = Codes(services.Data(), kRows);
+  auto probe = MakeTable(services.Data(), codes, kColumns, "bench-");
+  std::vector<std::string> bodies = Bodies(codes, *probe);
+  std::printf("report download: %zu securities x %d indicators = %zu requests, 6 workers\n", codes.size(), kColumns,
+              bodies.size());
+  TavChartLog::SetEchoToStderr(false);
+
+  long failures = 0;
+  int filled = 0;
+  RawFloor(services.BaseUrl(), bodies, failures);  // warm-up
+  double bestRaw = 1e9, bestTable = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    bestRaw = std::min(bestRaw, RawFloor(services.BaseUrl(), bodies, failures));
+    bestTable = std::min(bestTable, TableDownload(services.BaseUrl(), services.Data(), codes, filled));
+  }
+  std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", bestRaw, failures);
+  std::printf("report table         : %8.3f s (%d cells with a value of %zu)\n", bestTable, filled,
+              codes.size() * kColumns);
+  std::printf("ratio                : %8.2f (target <= 1.2)\n", bestTable / bestRaw);
+  return 0;
+}
