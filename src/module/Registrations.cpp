@@ -6,6 +6,9 @@
 #include "frame/ORBFrameLeft.h"
 #include "frame/ORBFrameMenu.h"
 #include "frame/ORBFrameMenuNew.h"
+#include "navigation/ORBNavMarket.h"
+#include "navigation/ORBNaviTree.h"
+#include "navigation/ORBSelfCommBlockNavi.h"
 #include "report/TreeIndexData.h"
 
 namespace Quillon {
@@ -50,9 +53,10 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", &CreateModuleOf<ORBFrameMenu>, &DestroyModuleOf<ORBFrameMenu>},
       {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", &CreateModuleOf<ORBFrameMenuNew>, &DestroyModuleOf<ORBFrameMenuNew>},
       {"_@Tutu_ORB_VRD_FSEARCH", "ORBFrameSearch", VERDAN_UNAVAILABLE_MODULE("ORBFrameSearch")},
-      {"@Verdan_NaviTree", "ORBNaviTree", VERDAN_UNAVAILABLE_MODULE("ORBNaviTree")},
-      {"@Verdan_MarketNav", "ORBNavMarket", VERDAN_UNAVAILABLE_MODULE("ORBNavMarket")},
-      {"@Verdan_SelfComm_Navi", "ORBSelfCommBlockNavi", VERDAN_UNAVAILABLE_MODULE("ORBSelfCommBlockNavi")},
+      {"@Verdan_NaviTree", "ORBNaviTree", &CreateModuleOf<ORBNaviTree>, &DestroyModuleOf<ORBNaviTree>},
+      {"@Verdan_MarketNav", "ORBNavMarket", &CreateModuleOf<ORBNavMarket>, &DestroyModuleOf<ORBNavMarket>},
+      {"@Verdan_SelfComm_Navi", "ORBSelfCommBlockNavi", &CreateModuleOf<ORBSelfCommBlockNavi>,
+       &DestroyModuleOf<ORBSelfCommBlockNavi>},
       {"_@TuTU_VRN_ReportData_", "ReportView::ORBReportData", VERDAN_UNAVAILABLE_MODULE("ReportView::ORBReportData")},
       {"_@TuTU_VRN_ReportData2_", "ReportView::DateTime::ORBReportData",
        VERDAN_UNAVAILABLE_MODULE("ReportView::DateTime::ORBReportData")},
