@@ -205,8 +205,9 @@ void ShowLogonSplash(RECT& rc, int keepCover, const utility::string_t& text) {
     splash = nullptr;
   }
   splash = new CDialogLogonSplash();
-  splash->Create(GetDesktopWindow());
   splash->SetKeepCover(keepCover);
+  if (!text.empty()) splash->SetEditionCode(text);
+  splash->Create(GetDesktopWindow());
   if (!text.empty()) splash->SetStatusText(text);
   MoveWindow(splash->m_hWnd, (int)rc.left, (int)rc.top, (int)(rc.right - rc.left), (int)(rc.bottom - rc.top), TRUE);
   ShowWindow(splash->m_hWnd, SW_SHOW);
