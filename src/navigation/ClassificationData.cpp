@@ -253,9 +253,10 @@ bool ClassificationDataNew::LoadData() {
   WaitNodeStock();
   if (!LoadTree(tag)) return false;
   std::lock_guard<std::mutex> lock(taskMutex_);
-  nodeStockTask_ = std::thread([this]() {
+  int tasks = nodeStockTasks_;
+  nodeStockTask_ = std::thread([this, tasks]() {
     try {
-      LoadNodeStock(6);
+      LoadNodeStock(tasks);
     } catch (const std::exception& e) {
       TavChartLog::LogWarningA("[ClassificationDataNew::LoadNodeStock] exception:%s", e.what());
     } catch (...) {

@@ -45,6 +45,8 @@ class ClassificationTree {
   NaviTreeItemPtr FindByCode(const utility::string_t& code) const;
   // Builds the tree from a parsed document; false when it holds no tree.
   virtual bool BuildTree(const Json::Value& document) = 0;
+  // Drops the tree (views keep the nodes they hold).
+  void Clear();
 
  protected:
   explicit ClassificationTree(const utility::string_t& name) : name_(name) {}
@@ -63,7 +65,6 @@ class ClassificationTree {
   // Builds a node and its subtree; tag trees also get the securities lists.
   static NaviTreeItemPtr BuildNode(const Json::Value& object, bool tagTree, Built& built);
   void Adopt(Built&& built);
-  void Clear();
 
   utility::string_t name_;
   mutable std::mutex mutex_;
@@ -110,10 +111,13 @@ class ClassificationDataNew : public ClassificationTree {
   // Waits for a LoadNodeStock started by LoadData.
   void WaitNodeStock();
   bool IsNodeStockLoading() const;
+  // Number of tasks of the LoadNodeStock that LoadData starts (6).
+  void SetNodeStockTasks(int tasks) { nodeStockTasks_ = tasks; }
 
  private:
   mutable std::mutex taskMutex_;
   std::thread nodeStockTask_;
+  int nodeStockTasks_ = 6;
 };
 
 using ClassificationDataPtr = std::shared_ptr<ClassificationData>;

@@ -113,9 +113,11 @@ size_t NaviTreeItem::SortIntoMarketLists(const Json::Value& document, const util
   Json::ArrayIndex n = std::min(symbols.size(), names.size());
   size_t stored = 0;
   for (Json::ArrayIndex i = 0; i < n; ++i) {
-    if (!symbols[i].isString()) continue;
-    utility::string_t symbol = symbols[i].asString();
-    if (symbol.empty()) continue;
+    const Json::Value& entry = symbols[i];
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!entry.isString() || !entry.getString(&begin, &end) || begin == end) continue;
+    utility::string_t symbol(begin, end);
     MarketPlacement p = PlaceSymbol(symbol);
     if (p.list < 0) continue;
     utility::string_t display = names[i].isString() ? names[i].asString() : utility::string_t();
