@@ -1,0 +1,135 @@
+// verdan tree NAMES        prints the navigation tree of classification names joined by "|"
+// verdan block NAME NODE   prints the securities of one node as a workspace receives them
+//
+// Both start the host, run the module's initialisation (which loads the
+// classification data), open the navigation tree panel in a workspace window and
+// drive it as the user would.
+#include <cstdio>
+#include <string>
+
+#include "app/Commands.h"
+#include "host/Environment.h"
+#include "host/Module.h"
+#include "host/Quotes.h"
+#include "host/TreeCtrl.h"
+#include "host/Window.h"
+#include "module/Config.h"
+#include "module/Exports.h"
+#include "navigation/NaviTreeView.h"
+#include "navigation/ORBNaviTree.h"
+
+namespace V = Quillon::ORB::VERDAN;
+
+namespace verdan_app {
+namespace {
+
+struct NaviSession {
+  HWND workspace = nullptr;
+  TavModule9* module = nullptr;
+  TavTreeCtrl* tree = nullptr;
+  std::shared_ptr<HQ::StockList> received;  // copy of the last block the workspace got
+  ~NaviSession() {
+    if (module) Quillon::Host::DestroyModule(module);
+    if (workspace) DestroyWindow(workspace);
+  }
+};
+
+bool NaviDataReady() {
+  std::string v = g_ORBEnvirormentVariables.GetVariable(V::Config::kEnvNaviData);
+  return !v.empty() && v != "0";
+}
+
+bool OpenNavigation(const Options& opt, const std::string& names, NaviSession& s) {
+  HostSession host;
+  if (!StartHost(opt, host)) return false;
+  V::Initialize();
+  if (!Quillon::Host::MessageLoop::Instance().RunUntil(NaviDataReady, std::chrono::seconds(120))) {
+    fprintf(stderr, "verdan: the industry classification did not finish loading\n");
+    return false;
+  }
+  s.workspace = Quillon::Host::CreateHostWindow(
+      [&s](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
+        if (msg == V::kMsgNewBlock && wp)
+          s.received = std::make_shared<HQ::StockList>(*reinterpret_cast<const HQ::StockList*>(wp));
+        return 0;
+      },
+      nullptr, "VerdanWorkspace", "板块导航");
+  MoveWindow(s.workspace, 0, 0, 260, 800, FALSE);
+  s.module = Quillon::Host::CreateModule("@Verdan_NaviTree", s.workspace);
+  if (!s.module) {
+    fprintf(stderr, "verdan: the navigation tree panel is not registered\n");
+    return false;
+  }
+  utility::string_t text = names;
+  SendMessage(s.module->GetSafeHwnd(), V::kMsgSetClassification, reinterpret_cast<WPARAM>(&text), 0);
+  s.tree = reinterpret_cast<TavTreeCtrl*>(SendMessage(s.module->GetSafeHwnd(), V::kMsgGetNaviTreeCtrl, 0, 0));
+  if (!s.tree) {
+    fprintf(stderr, "verdan: the navigation panel has no tree\n");
+    return false;
+  }
+  return true;
+}
+
+void PrintItems(const TavTreeCtrl& tree, HTREEITEM parent, int depth, size_t& count) {
+  for (HTREEITEM item : tree.GetChildren(parent)) {
+    printf("%*s%s\n", depth * 2, "", tree.GetItemText(item).c_str());
+    ++count;
+    PrintItems(tree, item, depth + 1, count);
+  }
+}
+
+HTREEITEM FindItem(const TavTreeCtrl& tree, HTREEITEM parent, const std::string& label) {
+  for (HTREEITEM item : tree.GetChildren(parent)) {
+    if (tree.GetItemText(item) == label) return item;
+    if (HTREEITEM found = FindItem(tree, item, label)) return found;
+  }
+  return nullptr;
+}
+
+int RunTree(const Options& opt) {
+  if (opt.args.size() != 1) {
+    fprintf(stderr, "usage: verdan tree NAMES   (classification names joined by \"|\")\n");
+    return 2;
+  }
+  NaviSession s;
+  if (!OpenNavigation(opt, opt.args[0], s)) return 1;
+  size_t count = 0;
+  PrintItems(*s.tree, TVI_ROOT, 0, count);
+  if (count == 0) {
+    fprintf(stderr, "verdan: no classification tree for \"%s\"\n", opt.args[0].c_str());
+    return 1;
+  }
+  fprintf(stderr, "%zu nodes\n", count);
+  return 0;
+}
+
+int RunBlock(const Options& opt) {
+  if (opt.args.size() != 2) {
+    fprintf(stderr, "usage: verdan block NAME NODE\n");
+    return 2;
+  }
+  NaviSession s;
+  if (!OpenNavigation(opt, opt.args[0], s)) return 1;
+  HTREEITEM item = FindItem(*s.tree, TVI_ROOT, opt.args[1]);
+  if (!item) {
+    fprintf(stderr, "verdan: no node \"%s\" in \"%s\"\n", opt.args[1].c_str(), opt.args[0].c_str());
+    return 1;
+  }
+  s.tree->ClickItem(item);
+  if (!Quillon::Host::MessageLoop::Instance().RunUntil([&s] { return s.received != nullptr; },
+                                                       std::chrono::seconds(10))) {
+    fprintf(stderr, "verdan: node \"%s\" gave no block\n", opt.args[1].c_str());
+    return 1;
+  }
+  printf("block %s %s: %d securities\n", s.received->GetCode().c_str(), s.received->GetName().c_str(),
+         s.received->GetCount());
+  for (int i = 0; i < s.received->GetCount(); ++i)
+    printf("%s\t%s\n", s.received->GetStock(i).c_str(), s.received->GetStockName(i).c_str());
+  return 0;
+}
+
+CommandRegistrar g_tree({"tree", "print the navigation tree of classification names joined by \"|\"", &RunTree});
+CommandRegistrar g_block({"block", "print the securities of one node: block NAME NODE", &RunBlock});
+
+}  // namespace
+}  // namespace verdan_app
