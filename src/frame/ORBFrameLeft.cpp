@@ -42,7 +42,7 @@ utility::string_t Decoded(const UrlQuery& query, const char* name) {
 
 }  // namespace
 
-ORBFrameLeftPanel::ORBFrameLeftPanel() : ORBFramePanelContainer(38, "左导航", "_@Tutu_ORB_VRD_FLEFT") {}
+ORBFrameLeftPanel::ORBFrameLeftPanel() : ORBFramePanelContainer(46, 38, "左导航", "_@Tutu_ORB_VRD_FLEFT") {}
 
 ORBFrameLeft::~ORBFrameLeft() { Host::UnregisterBrowserCallback(this); }
 

@@ -30,9 +30,9 @@ tagFrameSystemMenuItem SystemRow(int image, const char* text, int command, HWND 
   return row;
 }
 
-// Reply of the feedback list: an unread reply exists when some record has
-// "isReply" 1 and "isRead" 0. -1 when the reply is not a feedback list.
-int UnreadReplyState(const Json::Value& v) {
+}  // namespace
+
+int ORBFrameMenuNew::FeedbackUnreadState(const Json::Value& v) {
   if (!v.isObject() || !v.isMember("code") || !v["code"].isIntegral() || v["code"].asInt() != 0) return -1;
   const Json::Value& data = v["data"];
   if (!data.isObject() || !data["records"].isArray()) return -1;
@@ -45,8 +45,6 @@ int UnreadReplyState(const Json::Value& v) {
   }
   return 0;
 }
-
-}  // namespace
 
 ORBFrameMenuNew::~ORBFrameMenuNew() = default;
 
@@ -206,7 +204,7 @@ void ORBFrameMenuNew::RequestFeedBackState() {
   HWND self = m_hWnd;
   // Runs on a request worker: only the verdict travels back, as a posted message.
   r.onJson = [self](const Json::Value& v) {
-    int state = UnreadReplyState(v);
+    int state = FeedbackUnreadState(v);
     if (state >= 0) PostMessage(self, kMsgFeedbackState, (WPARAM)state, 0);
   };
   Net::SendAsync(r, [](const Net::Outcome& outcome) {

@@ -4,6 +4,8 @@
 // whose subtree holds the open workspace.
 #pragma once
 
+#include <json/json.h>
+
 #include <map>
 
 #include "frame/FrameMenuItem.h"
@@ -42,6 +44,10 @@ class ORBFrameMenuNew : public ORBFrameChartModule {
   // Highlight of the top-level item above the item (26095).
   void HighlightItem(int32_t itemId);
   void OnClickMainMenu(int index);
+  // Verdict on a feedback list reply: 1 when some record has "isReply" 1 and
+  // "isRead" 0, 0 when none, -1 when the reply is not a feedback list ("code"
+  // other than 0, no "data" object or no "records" array).
+  static int FeedbackUnreadState(const Json::Value& reply);
 
   const UI::ChartDataArray<tagFrameMainMenuItem>& GetMainMenu() const { return mainMenu_; }
   const UI::ChartDataArray<tagFrameSystemMenuItem>& GetSystemMenu() const { return systemMenu_; }

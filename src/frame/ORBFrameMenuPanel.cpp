@@ -7,8 +7,8 @@ namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 
-ORBFramePanelContainer::ORBFramePanelContainer(int type, const char* caption, const char* moduleType)
-    : ORBPanelContainer(type), title_(caption), moduleType_(moduleType) {
+ORBFramePanelContainer::ORBFramePanelContainer(int kind, int type, const char* caption, const char* moduleType)
+    : ORBPanelContainer(kind), type_(type), title_(caption), moduleType_(moduleType) {
   SetName(caption);
   SetAttributeEx("Title", caption);
   SetAttributeEx("Caption", caption);
@@ -31,7 +31,7 @@ BOOL ORBFramePanelContainer::CreatePanelContent(const ORBModuleParams& params, i
   return TRUE;
 }
 
-ORBFrameMenuPanel::ORBFrameMenuPanel() : ORBFramePanelContainer(37, "主菜单", "_@Tutu_ORB_VRD_FMENU_NEW") {}
+ORBFrameMenuPanel::ORBFrameMenuPanel() : ORBFramePanelContainer(45, 37, "主菜单", "_@Tutu_ORB_VRD_FMENU_NEW") {}
 
 }  // namespace VERDAN
 }  // namespace ORB

@@ -11,12 +11,15 @@ namespace VERDAN {
 
 class ORBFramePanelContainer : public ORBPanelContainer {
  public:
-  ORBFramePanelContainer(int type, const char* caption, const char* moduleType);
+  // kind: the panel kind the factory creates it under; type: the container type.
+  ORBFramePanelContainer(int kind, int type, const char* caption, const char* moduleType);
+  int GetContainerType() const { return type_; }
   BOOL CreatePanelContent(const ORBModuleParams& params, int flag) override;
   const utility::string_t& GetTitle() const { return title_; }
   const std::string& GetModuleType() const { return moduleType_; }
 
  private:
+  int type_;
   utility::string_t title_;
   std::string moduleType_;
 };

@@ -1,0 +1,113 @@
+// verdan open NAME: logs the user on, updates the frame menu and the rights, and
+// routes the menu item NAME through the left frame as a click in the terminal
+// would (a folder lists its children and opens the first). Prints the record
+// posted to the document area: record name, keys and message number. Exit status
+// 2 when no menu item has that name, 1 when nothing was posted.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "frame/FrameMenu.h"
+#include "frame/ORBFrameLeft.h"
+#include "host/Environment.h"
+#include "host/FrameWindows.h"
+#include "host/LocalAddresses.h"
+#include "host/MessageData.h"
+#include "host/Module.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+#include "module/Config.h"
+#include "session/Authority.h"
+#include "session/Logon.h"
+
+namespace verdan_app {
+namespace {
+
+namespace V = Quillon::ORB::VERDAN;
+
+struct Posted {
+  UINT msg = 0;
+  int id = 0;
+  std::shared_ptr<SysKit_keyvar> record;
+};
+
+int RunOpen(const Options& opt) {
+  if (opt.args.size() != 1 || opt.args[0].empty()) {
+    fprintf(stderr, "verdan open: one menu item name expected\n");
+    return 2;
+  }
+  const std::string name = opt.args[0];
+  HostSession session;
+  if (!StartHost(opt, session)) return 1;
+  Quillon::Host::LoadLocalAddresses();
+  V::FrameMenu::SetApiBaseOverride(session.apiBase);
+
+  V::ZEVUVLogon logon;
+  if (!logon.LoadConfig()) {
+    fprintf(stderr, "verdan open: no usable logon address in %sconfig/System.config\n", session.home.c_str());
+    return 1;
+  }
+  long result = logon.Logon(opt.user, opt.password, 1);
+  if (result != V::ZEVUVLogon::kLogonSucceeded) {
+    fprintf(stderr, "verdan open: logon of %s failed (%ld): %s\n", opt.user.c_str(), result, logon.GetError().c_str());
+    return 1;
+  }
+  __logon_group__ = logon.GetGroup();
+  if (!V::ZEVUVLogon::bUpdateFrameMenu()) {
+    fprintf(stderr, "verdan open: the menu update failed (see %slog/verdan.log)\n", session.home.c_str());
+    return 1;
+  }
+  V::DownloadUserAuthority(opt.user, g_ORBEnvirormentVariables.GetVariable(V::Config::kEnvSession));
+  V::FrameMenuItemPtr item = V::FrameMenu::GetInstance().FindItemByName(name);
+  if (!item) {
+    fprintf(stderr, "verdan open: no menu item named %s\n", name.c_str());
+    return 2;
+  }
+
+  // The document area: records the workspace requests it receives.
+  std::vector<Posted> posted;
+  HWND frame = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr,
+                                               "TavMDIFrameWnd", "Verdan");
+  Quillon::Host::SetMainFrame(frame);
+  HWND client = Quillon::Host::CreateHostWindow(
+      [&posted](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
+        if (msg >= WM_USER) posted.push_back({msg, (int)wp, g_ORBMessageDataChace.PopMessageData((int)wp)});
+        return 0;
+      },
+      frame, "SubMDIClient");
+  Quillon::Host::SetMDIClientWindow(client);
+  ORBPanelContainer* left = ORBPanelCreateFactory::CreateORBPanelContainer(46);
+  RECT rc;
+  rc.right = 200;
+  rc.bottom = 800;
+  if (!left || !left->CreateContainerWindow(rc, frame, 0x50006) || !left->CreatePanelContent({}, 1)) {
+    fprintf(stderr, "verdan open: the left frame could not be created\n");
+    return 1;
+  }
+  const UINT msg = item->IsFolder() ? V::kMsgListMenuChildren : V::kMsgOpenMenuItem;
+  left->PostToModules(msg, (WPARAM)item->GetId(), 0);
+  Quillon::Host::MessageLoop::Instance().RunUntilIdle();
+
+  printf("%s [kind %d, id %d]\n", item->GetName().c_str(), item->GetType(), item->GetId());
+  for (const Posted& p : posted) {
+    printf("posted message %u, record %d \"%s\"\n", p.msg, p.id, p.record ? p.record->GetName().c_str() : "");
+    if (!p.record) continue;
+    for (const char* key : {V::Config::kKeyWorkspacePath, V::Config::kKeyCefUrl, V::Config::kKeyCefTitle})
+      if (p.record->HasKey(V::Config::kRecordSection, key))
+        printf("  %s = %s\n", key, p.record->GetKey(V::Config::kRecordSection, key).c_str());
+  }
+  ORBPanelCreateFactory::DestroyORBPanelContainer(left);
+  Quillon::Host::SetMDIClientWindow(nullptr);
+  if (posted.empty()) {
+    fprintf(stderr, "verdan open: %s opened no workspace\n", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+CommandRegistrar g_open({"open", "log on, update the menu and route one menu item by name (open NAME)", &RunOpen});
+
+}  // namespace
+}  // namespace verdan_app
