@@ -9,6 +9,11 @@
 #include "navigation/ORBNavMarket.h"
 #include "navigation/ORBNaviTree.h"
 #include "navigation/ORBSelfCommBlockNavi.h"
+#include "report/ORBReportData.h"
+#include "report/ORBReportViewPanel.h"
+#include "report/ORBRptVerdanPlanMgr.h"
+#include "report/ORBVerdanRptNavigate.h"
+#include "report/ORBVerdanRptNormal.h"
 #include "report/TreeIndexData.h"
 
 namespace Quillon {
@@ -57,9 +62,9 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"@Verdan_MarketNav", "ORBNavMarket", &CreateModuleOf<ORBNavMarket>, &DestroyModuleOf<ORBNavMarket>},
       {"@Verdan_SelfComm_Navi", "ORBSelfCommBlockNavi", &CreateModuleOf<ORBSelfCommBlockNavi>,
        &DestroyModuleOf<ORBSelfCommBlockNavi>},
-      {"_@TuTU_VRN_ReportData_", "ReportView::ORBReportData", VERDAN_UNAVAILABLE_MODULE("ReportView::ORBReportData")},
+      {"_@TuTU_VRN_ReportData_", "ReportView::ORBReportData", &CreateModuleOf<ReportView::ORBReportData>, &DestroyModuleOf<ReportView::ORBReportData>},
       {"_@TuTU_VRN_ReportData2_", "ReportView::DateTime::ORBReportData",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::DateTime::ORBReportData")},
+       &CreateModuleOf<ReportView::DateTime::ORBReportData>, &DestroyModuleOf<ReportView::DateTime::ORBReportData>},
       {"_@TuTU_VRN_ReportMyIndex_", "ReportView::ReportMyIndex::ORBReportMyIndex",
        VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyIndex")},
       {"_@TuTU_VRN_ReportMyHKIndex_", "ReportView::ReportMyIndex::ORBReportMyHKIndex",
@@ -76,9 +81,9 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
        &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexHKData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexHKData>},
       {"_@TuTU_VRN_ReportGBIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexGlobalData",
        &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexGlobalData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexGlobalData>},
-      {"@Verdan_ReportNav", "ORBVerdanRptNavigate", VERDAN_UNAVAILABLE_MODULE("ORBVerdanRptNavigate")},
-      {"@Verdan_ReportNormal", "ORBVerdanRptNormal", VERDAN_UNAVAILABLE_MODULE("ORBVerdanRptNormal")},
-      {"@iRptMyPlan", "ORBRptVerdanPlanMgr", VERDAN_UNAVAILABLE_MODULE("ORBRptVerdanPlanMgr")},
+      {"@Verdan_ReportNav", "ORBVerdanRptNavigate", &CreateModuleOf<ORBVerdanRptNavigate>, &DestroyModuleOf<ORBVerdanRptNavigate>},
+      {"@Verdan_ReportNormal", "ORBVerdanRptNormal", &CreateModuleOf<ORBVerdanRptNormal>, &DestroyModuleOf<ORBVerdanRptNormal>},
+      {"@iRptMyPlan", "ORBRptVerdanPlanMgr", &CreateModuleOf<ORBRptVerdanPlanMgr>, &DestroyModuleOf<ORBRptVerdanPlanMgr>},
   };
   return table;
 }
@@ -90,7 +95,7 @@ const std::vector<PanelKindRegistration>& PanelKindRegistrations() {
       {46, "ORBFrameLeftPanel", &CreatePanelOf<ORBFrameLeftPanel>, &DestroyPanelOf<ORBFrameLeftPanel>},
       {45, "ORBFrameMenuPanel", &CreatePanelOf<ORBFrameMenuPanel>, &DestroyPanelOf<ORBFrameMenuPanel>},
       {50, "ORBFrameSearchPanel", VERDAN_UNAVAILABLE_PANEL(50, "ORBFrameSearchPanel")},
-      {48, "ORBReportViewPanel", VERDAN_UNAVAILABLE_PANEL(48, "ORBReportViewPanel")},
+      {48, "ORBReportViewPanel", &CreatePanelOf<ORBReportViewPanel>, &DestroyPanelOf<ORBReportViewPanel>},
   };
   return table;
 }

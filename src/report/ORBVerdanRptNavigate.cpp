@@ -1,0 +1,139 @@
+#include "report/ORBVerdanRptNavigate.h"
+
+#include "host/Log.h"
+#include "host/NetJson.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+#include "report/ReportPlan.h"
+#include "report/TreeIndexData.h"
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+
+using ReportView::TreeIndexData::ReportNodeData;
+using ReportView::TreeIndexData::ReportNodeDataPtr;
+namespace Plan = ReportView::ReportPlan;
+
+namespace {
+bool Truthy(const Json::Value& v) {
+  if (v.isBool()) return v.asBool();
+  if (v.isInt64()) return v.asInt64() != 0;
+  if (v.isString()) return v.asString() == "1" || Text::EqualsNoCase(v.asString(), "true");
+  return false;
+}
+int SectionOf(const Json::Value& v) {
+  if (v.isInt()) return v.asInt();
+  if (v.isString()) {
+    try {
+      return std::stoi(v.asString());
+    } catch (...) {
+    }
+  }
+  return -1;
+}
+}  // namespace
+
+BOOL ORBVerdanRptNavigate::OnCreate() {
+  RECT rc;
+  GetClientRect(m_hWnd, &rc);
+  m_tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, rc, m_hWnd, kTreeId);
+  m_tree.SetItemHeight(19);
+  DownLoadFolder(TVI_ROOT, kRootSection);
+  return TRUE;
+}
+
+void ORBVerdanRptNavigate::OnSize(UINT, int cx, int cy) { m_tree.MoveWindow(0, 0, cx, cy); }
+
+BOOL ORBVerdanRptNavigate::DownLoadFolder(HTREEITEM item, int sectionid) {
+  if (m_inFlight.count(sectionid)) return FALSE;
+  const std::string body = Plan::TreeFolderBody(__logon_account__, sectionid);
+  const utility::string_t url = Plan::PlanServiceUrl(Plan::kPathTreeList);
+  TavChartLog::LogNormal("[ORBVerdanRptNavigate::DownLoadData] url:%s. Post:\r\n%s", url.c_str(), body.c_str());
+  m_folderItems[sectionid] = item;
+  if (!RequestHttpCtrl(url, m_hWnd, Plan::kMsgTreeFolder, 1, body, 1)) return FALSE;
+  m_inFlight.insert(sectionid);
+  return TRUE;
+}
+
+LRESULT ORBVerdanRptNavigate::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == Plan::kMsgTreeFolder) {
+    HttpMsgData* data = reinterpret_cast<HttpMsgData*>(lp);
+    const std::string body = data ? data->GetContent() : std::string();
+    if (data) data->Release();
+    OnFolderReply(body);
+    return 0;
+  }
+  if (msg == WM_NOTIFY && lp) {
+    const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lp);
+    if (hdr->idFrom == kTreeId && hdr->code == NM_CLICK) OnClickTree();
+    if (hdr->idFrom == kTreeId && hdr->code == NM_DBLCLK) OnDblClickTree();
+    return 0;
+  }
+  return TavModule9::OnMessage(msg, wp, lp);
+}
+
+void ORBVerdanRptNavigate::OnFolderReply(const std::string& body) {
+  Json::Value reply;
+  if (!Plan::ParseReplyObject(body, reply)) {
+    TavChartLog::LogWarning("[ORBVerdanRptNavigate::DownLoadData] reply is not JSON");
+    m_inFlight.clear();
+    return;
+  }
+  const Json::Value& result = reply["result"];
+  const bool ok = reply["code"].isInt64() && reply["code"].asInt64() == 0 && result.isArray();
+  // The reply names its folder through the elements' "parent_id"; an empty
+  // folder answers the oldest request.
+  int section = m_inFlight.empty() ? kRootSection : *m_inFlight.begin();
+  if (ok && result.size() > 0 && result[0].isObject() && result[0].isMember("parent_id")) {
+    int parent = SectionOf(result[0]["parent_id"]);
+    if (m_inFlight.count(parent)) section = parent;
+  }
+  m_inFlight.erase(section);
+  if (!ok) return;
+  HTREEITEM folder = m_folderItems.count(section) ? m_folderItems[section] : TVI_ROOT;
+  if (folder != TVI_ROOT && !m_tree.IsItem(folder)) return;
+  for (HTREEITEM child : m_tree.GetChildren(folder))
+    if (m_tree.GetItemData(child) == 0) m_tree.DeleteItem(child);
+  for (const Json::Value& element : result) {
+    auto node = std::make_shared<ReportNodeData>();
+    if (!node->Assign(element)) continue;
+    const bool folderNode = ReportNodeData::KindOf(element) == ReportNodeData::ElementKind::Folder;
+    node->isIndex = !folderNode;
+    node->nodeid = ReportView::TreeIndexData::NextReportNodeId();
+    m_nodes[node->nodeid] = node;
+    HTREEITEM item = m_tree.InsertItem(node->name, folder);
+    m_tree.SetItemData(item, static_cast<uintptr_t>(node->nodeid));
+    if (folderNode && Truthy(element["hasson"])) m_tree.InsertItem(kRptNavigatePlaceholder, item);
+  }
+  if (folder != TVI_ROOT) m_tree.Expand(folder, TVE_EXPAND);
+}
+
+ReportNodeDataPtr ORBVerdanRptNavigate::NodeFromItem(HTREEITEM item) const {
+  auto it = m_nodes.find(static_cast<int>(m_tree.GetItemData(item)));
+  return it == m_nodes.end() ? nullptr : it->second;
+}
+
+void ORBVerdanRptNavigate::OnClickTree() {
+  UINT flags = 0;
+  HTREEITEM hit = m_tree.HitTest(m_tree.GetLastInputPoint(), &flags);
+  if (!hit) return;
+  m_tree.SelectItem(hit);
+  ReportNodeDataPtr node = NodeFromItem(hit);
+  if (!node || node->isIndex) return;
+  for (HTREEITEM child : m_tree.GetChildren(hit))
+    if (m_tree.GetItemData(child) == 0) {  // placeholder: not loaded yet
+      DownLoadFolder(hit, SectionOf(Json::Value(node->key)));
+      return;
+    }
+}
+
+void ORBVerdanRptNavigate::OnDblClickTree() {
+  ReportNodeDataPtr node = NodeFromItem(m_tree.GetSelectedItem());
+  if (!node || !node->isIndex) return;
+  PanelPostMessage(ReportView::TreeIndexData::kMsgAddIndex, 0, reinterpret_cast<LPARAM>(node.get()));
+}
+
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
