@@ -1,0 +1,297 @@
+// Server plans: the save body on the wire, hostile load replies, and the
+// save / list / load / delete round trip through the editor and the plan list
+// against the sample services.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog/DialogDrivers.h"
+#include "frame/FrameMenu.h"
+#include "frame/MyMessageBox.h"
+#include "host/Module.h"
+#include "host/NetJson.h"
+#include "host/Window.h"
+#include "report/ORBRptVerdanPlanMgr.h"
+#include "report/ORBVerdanRptNormal.h"
+#include "report/ReportPlan.h"
+#include "services/SampleServices.h"
+#include "support/TestHome.h"
+#include "support/net_Services.h"
+
+using namespace Quillon::ORB::VERDAN;
+using namespace Quillon::ORB::VERDAN::ReportView;
+using Quillon::Host::MessageLoop;
+using Quillon::Host::ScriptedAnswer;
+using Quillon::Host::ScriptedDialogDriver;
+
+namespace {
+
+ReportIndexDataPtr Column(const std::string& name, const std::string& guid, const std::string& rettype,
+                          std::vector<std::pair<std::string, std::string>> params) {
+  auto c = std::make_shared<ReportIndexData>(name, guid, kValueDecimal, rettype);
+  for (auto& p : params) {
+    c->AddParameter(p.first, p.first + "名", 2);
+    c->parameters.back().value = p.second;
+  }
+  return c;
+}
+
+std::string LoadReply(const std::string& planText) {
+  Json::Value reply;
+  reply["code"] = 0;
+  reply["result"]["name"] = "A";
+  reply["result"]["plan"] = planText;
+  Json::StreamWriterBuilder b;
+  b["indentation"] = "";
+  return Json::writeString(b, reply);
+}
+
+TEST(ReportPlanBodyTest, EveryIndexKeepsItsReturnTypeAndOnlyRealParametersMakeAQuery) {
+  std::vector<ReportIndexDataPtr> cols = {
+      Column("代码名", "G1", "string", {{"scode", ""}}),
+      Column("净利润", "G2", "double", {{"scode", ""}, {"rdate", "20191231"}, {"type", ""}}),
+      Column("年份", "G3", "int", {{"year", "2019"}}),
+  };
+  const std::string body = ReportPlan::SavePlanBody("u\"1", "方案\\1", {"600000.sh", "000001.sz"}, cols);
+  EXPECT_EQ(body,
+            "{\"userid\":\"u\\\"1\",\"name\":\"方案\\\\1\",\"plan\":{\"scode\":[\"600000.sh\",\"000001.sz\"],"
+            "\"index\":[{\"rettype\":\"string\",\"guid\":\"G1\",\"indexname\":\"代码名\"},"
+            "{\"rettype\":\"double\",\"guid\":\"G2\",\"indexname\":\"净利润\",\"query\":[{\"field\":\"rdate\","
+            "\"value\":\"20191231\",\"type\":2,\"displayname\":\"rdate名\"}]},"
+            "{\"rettype\":\"int\",\"guid\":\"G3\",\"indexname\":\"年份\",\"query\":[{\"field\":\"year\","
+            "\"value\":\"2019\",\"type\":2,\"displayname\":\"year名\"}]}]}}");
+}
+
+TEST(ReportPlanBodyTest, HostileLoadRepliesAreRefusedOrSkippedWithoutCrashing) {
+  std::string deep(5000, '[');
+  struct Case {
+    const char* label;
+    std::string body;
+    bool ok;
+    size_t indexes, codes;
+  };
+  const Case cases[] = {
+      {"not json", "this is not json{", false, 0, 0},
+      {"array", "[1,2]", false, 0, 0},
+      {"result array", "{\"code\":0,\"result\":[]}", false, 0, 0},
+      {"plan object", "{\"code\":0,\"result\":{\"name\":\"A\",\"plan\":{\"scode\":[],\"index\":[]}}}", false, 0, 0},
+      {"name number", "{\"code\":0,\"result\":{\"name\":1,\"plan\":\"{}\"}}", false, 0, 0},
+      {"plan text garbage", LoadReply("{\"scode\":["), false, 0, 0},
+      {"plan deep nesting", LoadReply(deep), false, 0, 0},
+      {"plan without scode", LoadReply("{\"index\":[]}"), false, 0, 0},
+      {"scode not array", LoadReply("{\"index\":[],\"scode\":\"600000.sh\"}"), false, 0, 0},
+      {"odd elements",
+       LoadReply("{\"index\":[1,null,{\"guid\":5,\"indexname\":\"x\"},{\"guid\":\"G\",\"indexname\":\"N\","
+                 "\"query\":[7,{\"field\":[],\"value\":{},\"type\":\"x\"}],\"rettype\":[]}],"
+                 "\"scode\":[1,\"600000.sh\",null,{}]}"),
+       true, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ReportPlan::PlanDocument doc;
+    EXPECT_EQ(ReportPlan::ParseLoadReply(c.body, doc), c.ok);
+    EXPECT_EQ(doc.indexes.size(), c.indexes);
+    EXPECT_EQ(doc.codes.size(), c.codes);
+  }
+}
+
+TEST(ReportPlanBodyTest, LongTextsAreCutToTheEntryLimits) {
+  const std::string longName(100, 'n');
+  ReportPlan::PlanDocument doc;
+  ASSERT_TRUE(ReportPlan::ParseLoadReply(
+      LoadReply("{\"index\":[{\"guid\":\"" + std::string(80, 'g') + "\",\"indexname\":\"" + longName +
+                "\",\"rettype\":\"" + std::string(30, 'r') + "\"}],\"scode\":[]}"),
+      doc));
+  ASSERT_EQ(doc.indexes.size(), 1u);
+  EXPECT_EQ(doc.indexes[0]->guid.size(), 64u);
+  EXPECT_EQ(doc.indexes[0]->name.size(), 64u);
+  EXPECT_EQ(doc.indexes[0]->returntype.size(), 16u);
+}
+
+class ReportPlanTest : public verdan_test::HostFixture {
+ protected:
+  static void SetUpTestSuite() {
+    services_ = Quillon::Testing::NetStartServices().release();
+    ASSERT_TRUE(services_->IsRunning());
+  }
+  static void TearDownTestSuite() {
+    delete services_;
+    services_ = nullptr;
+  }
+  void SetUp() override {
+    HostFixture::SetUp();
+    services_->ClearFaults();
+    FrameMenu::SetApiBaseOverride(services_->BaseUrl());
+    driver_ = std::make_shared<ScriptedDialogDriver>();
+    Quillon::Host::SetDialogDriver(driver_);
+  }
+  void TearDown() override {
+    containers_.clear();
+    Quillon::Host::SetDialogDriver(nullptr);
+    HostFixture::TearDown();
+  }
+
+  // A container with the editor and the plan list.
+  ORBPanelContainer* Open() {
+    containers_.push_back(std::make_unique<ORBPanelContainer>(48));
+    ORBPanelContainer* c = containers_.back().get();
+    RECT rc{0, 0, 800, 600};
+    c->CreateContainerWindow(rc, nullptr, 1);
+    ORBModuleParams params(2);
+    params[0].typeName = "@Verdan_ReportNormal";
+    params[1].typeName = "@iRptMyPlan";
+    EXPECT_TRUE(c->CreatePanelContent(params, 0));
+    Settle(c);
+    return c;
+  }
+  static ORBVerdanRptNormal* Editor(ORBPanelContainer* c) { return dynamic_cast<ORBVerdanRptNormal*>(c->Modules()[0]); }
+  static ORBRptVerdanPlanMgr* Plans(ORBPanelContainer* c) { return dynamic_cast<ORBRptVerdanPlanMgr*>(c->Modules()[1]); }
+  static bool Settle(ORBPanelContainer* c) {
+    return MessageLoop::Instance().RunUntil(
+        [c] {
+          return Editor(c)->PendingRequests() == 0 && Plans(c)->PendingRequests() == 0 &&
+                 MessageLoop::Instance().PendingMessages() == 0;
+        },
+        std::chrono::seconds(20));
+  }
+  std::vector<std::string> ShownTexts() const {
+    std::vector<std::string> out;
+    for (const auto& m : driver_->Shown())
+      if (!m.texts.empty()) out.push_back(m.texts[0]);
+    return out;
+  }
+
+  static Quillon::Services::SampleServices* services_;
+  std::shared_ptr<ScriptedDialogDriver> driver_;
+  std::vector<std::unique_ptr<ORBPanelContainer>> containers_;
+};
+Quillon::Services::SampleServices* ReportPlanTest::services_ = nullptr;
+
+TEST_F(ReportPlanTest, SaveListLoadDeleteRoundTripKeepsEveryParameterAndReturnType) {
+  ORBPanelContainer* a = Open();
+  EXPECT_TRUE(Plans(a)->GetPlanNames().empty());
+  ORBVerdanRptNormal* editor = Editor(a);
+  editor->AddSecurity("600000.sh", "浦发银行");
+  editor->AddSecurity("000001.sz", "平安银行");
+  editor->AddIndex(Column("总股本", "G-CAP", "int64", {{"scode", ""}, {"edate", "20191231"}, {"state", "2"}}));
+  editor->AddIndex(Column("简称", "G-NAME", "string", {{"scode", ""}}));
+  editor->AddIndex(Column("净利润", "G-NP", "double", {{"fyear", "2019"}, {"currency", "CNY"}}));
+  ASSERT_TRUE(editor->SavePlanAs("我的计划"));
+  ASSERT_TRUE(Settle(a));
+  EXPECT_EQ(Plans(a)->GetPlanNames(), std::vector<std::string>{"我的计划"});
+  EXPECT_EQ(Plans(a)->GetGrid().GetItemText(0, 1), "更新时间");
+
+  // A second editor opens it from the list.
+  ORBPanelContainer* b = Open();
+  ASSERT_TRUE(Plans(b)->OpenPlan(0));
+  ASSERT_TRUE(Settle(b));
+  ORBVerdanRptNormal* loaded = Editor(b);
+  EXPECT_EQ(loaded->GetPlanName(), "我的计划");
+  EXPECT_EQ(loaded->GetCodes(), (std::vector<std::string>{"600000.sh", "000001.sz"}));
+  ASSERT_EQ(loaded->GetIndexes().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const ReportIndexData& saved = *editor->GetIndexes()[i];
+    const ReportIndexData& got = *loaded->GetIndexes()[i];
+    SCOPED_TRACE(saved.name);
+    EXPECT_EQ(got.guid, saved.guid);
+    EXPECT_EQ(got.name, saved.name);
+    EXPECT_EQ(got.returntype, saved.returntype);
+    std::vector<std::pair<std::string, std::string>> want, have;
+    for (const auto& p : saved.parameters)
+      if (!p.value.empty()) want.push_back({p.paramname, p.value});
+    for (const auto& p : got.parameters) have.push_back({p.paramname, p.value});
+    EXPECT_EQ(have, want);
+  }
+  EXPECT_EQ(loaded->GetGrid().GetColumnCaption(4), "净利润");
+
+  // Delete: the question is answered, the list reloads empty.
+  Plans(b)->SelectRow(0);
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdOk));
+  ASSERT_TRUE(Plans(b)->DeleteSelected());
+  ASSERT_TRUE(Settle(b));
+  EXPECT_TRUE(Plans(b)->GetPlanNames().empty());
+  EXPECT_EQ(ShownTexts().back(), "确定删除方案[我的计划]吗?");
+}
+
+TEST_F(ReportPlanTest, FailedOrHostileLoadKeepsTheCurrentTable) {
+  ORBPanelContainer* c = Open();
+  ORBVerdanRptNormal* editor = Editor(c);
+  editor->AddSecurity("600000.sh", "浦发银行");
+  editor->AddIndex(Column("净利润", "G-NP", "double", {{"fyear", "2019"}}));
+  const std::string bodies[] = {
+      "this is not json{",
+      "{\"code\":0,\"result\":{\"name\":\"A\",\"plan\":{\"scode\":[],\"index\":[]}}}",
+      LoadReply("{\"index\":[],\"scode\":" + std::string(3000, '[')),
+  };
+  for (const std::string& body : bodies) {
+    Quillon::Services::Fault f;
+    f.body = body;
+    services_->SetFault("/ehr-interface/sxAPI/selectOne", f);
+    ASSERT_TRUE(editor->LoadPlan("A"));
+    ASSERT_TRUE(Settle(c));
+    EXPECT_EQ(editor->GetCodes(), std::vector<std::string>{"600000.sh"});
+    ASSERT_EQ(editor->GetIndexes().size(), 1u);
+    EXPECT_EQ(editor->GetGrid().GetColumnCount(), 3);
+  }
+  // A missing plan (code 1) also keeps it.
+  services_->ClearFaults();
+  ASSERT_TRUE(editor->LoadPlan("no such plan"));
+  ASSERT_TRUE(Settle(c));
+  EXPECT_EQ(editor->GetIndexes().size(), 1u);
+  EXPECT_EQ(HttpMsgData::LiveCount(), 0);
+}
+
+TEST_F(ReportPlanTest, SaveFailuresShowTheServerMessageOrAFixedText) {
+  ORBPanelContainer* c = Open();
+  ORBVerdanRptNormal* editor = Editor(c);
+  editor->AddSecurity("600000.sh", "浦发银行");
+  struct Case {
+    const char* body;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"{\"code\":7,\"message\":\"名称不可用\"}", "名称不可用"},
+      {"{\"code\":7}", "发生错误，message未知。"},
+      {"<html>", "JSON解析失败！"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.body);
+    Quillon::Services::Fault f;
+    f.body = k.body;
+    services_->SetFault("/ehr-interface/sxAPI/savePlan", f);
+    driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdOk));
+    ASSERT_TRUE(editor->SavePlanAs("X"));
+    ASSERT_TRUE(Settle(c));
+    ASSERT_FALSE(ShownTexts().empty());
+    EXPECT_EQ(ShownTexts().back(), k.shown);
+  }
+}
+
+TEST_F(ReportPlanTest, QueryNeedsSecuritiesAndIndicatorsAndClearingAsksFirst) {
+  ORBPanelContainer* c = Open();
+  ORBVerdanRptNormal* editor = Editor(c);
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdOk));
+  SendMessage(editor->GetSafeHwnd(), kRptCmdQuery, 0, 0);
+  editor->AddSecurity("600000.sh", "浦发银行");
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdOk));
+  SendMessage(editor->GetSafeHwnd(), kRptCmdQuery, 0, 0);
+  EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"请选择证券。", "请选择指标。"}));
+
+  editor->AddIndex(Column("净利润", "G-NP", "double", {{"fyear", "2019"}}));
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdCancel));
+  SendMessage(editor->GetSafeHwnd(), kRptCmdClearIndexes, 0, 0);
+  EXPECT_EQ(editor->GetIndexes().size(), 1u);
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdOk));
+  SendMessage(editor->GetSafeHwnd(), kRptCmdClearIndexes, 0, 0);
+  EXPECT_TRUE(editor->GetIndexes().empty());
+  EXPECT_EQ(editor->GetGrid().GetColumnCount(), 2);
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdOk));
+  SendMessage(editor->GetSafeHwnd(), kRptCmdClearCodes, 0, 0);
+  EXPECT_EQ(editor->GetGrid().GetRowCount(), 0);
+  EXPECT_EQ(ShownTexts()[2], "确定清空全部指标吗?");
+  EXPECT_EQ(ShownTexts().back(), "确定清空全部代码吗?");
+}
+
+}  // namespace
