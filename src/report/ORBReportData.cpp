@@ -204,15 +204,17 @@ void ORBReportData::RefreshList() {
   if (!m_pList) return;
   const auto& columns = m_pListData->GetColumns();
   m_pList->SetColumnCount((int)columns.size() + 2);
-  m_pList->SetColumn(0, "证券代码", 90);
-  m_pList->SetColumn(1, "证券简称", 100);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const int display = (int)i + 2;
-    utility::string_t caption = Text::CutChars(ColumnCaption(*columns[i]), 127);
+  // The sort arrow stays on the sorted column, fixed columns included.
+  auto set = [this](int display, utility::string_t caption, int width) {
+    caption = Text::CutChars(caption, 127);
     if (m_pListData->GetSortColumn() == display && m_pListData->GetSortState() != 0)
       caption += m_pListData->GetSortState() == -1 ? kArrowDown : kArrowUp;
-    m_pList->SetColumn(display, caption, m_pListData->GetColumnWidth(columns[i]->columnid));
-  }
+    m_pList->SetColumn(display, caption, width);
+  };
+  set(0, "证券代码", 90);
+  set(1, "证券简称", 100);
+  for (size_t i = 0; i < columns.size(); ++i)
+    set((int)i + 2, ColumnCaption(*columns[i]), m_pListData->GetColumnWidth(columns[i]->columnid));
   m_pList->SetAttribute("V_List_Count", m_pListData->GetRowCount());
   InvalidateRect(m_chart.GetSafeHwnd(), nullptr, FALSE);
 }
