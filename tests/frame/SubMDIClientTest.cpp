@@ -179,9 +179,9 @@ class MenuSelectionTest : public SubMDIClientTest {
     SubMDIClientTest::SetUp();
     Json::Value doc;
     Json::Reader().parse(R"({"group":"default","menu":[
-      {"name":"行情","type":0,"submenu":[{"name":"沪深行情","type":3,"file":"_@Tutu_VRN_DataAnalysis_"}]},
-      {"name":"报表","type":0,"submenu":[{"name":"财务报表","type":4,"file":"_@TuTU_VRN_ReportData_"},
-                                         {"name":"估值报表","type":4,"file":"_@TuTU_VRN_ReportData2_"}]}]})",
+      {"name":"客户端行情","type":0,"submenu":[{"name":"客户端沪深行情","type":3,"file":"_@Tutu_VRN_DataAnalysis_"}]},
+      {"name":"客户端报表","type":0,"submenu":[{"name":"客户端财务报表","type":4,"file":"_@TuTU_VRN_ReportData_"},
+                                         {"name":"客户端估值报表","type":4,"file":"_@TuTU_VRN_ReportData2_"}]}]})",
                          doc);
     ASSERT_TRUE(V::FrameMenu::GetInstance().ParseMenu(doc));
   }
@@ -195,18 +195,18 @@ class MenuSelectionTest : public SubMDIClientTest {
 TEST_F(MenuSelectionTest, LeftFrameFollowsTheNumberOfSubEntries) {
   Attach();
   HWND left = Panel(V::SubMDIClient::kLeft);
-  Select("(3)行情");  // one sub-entry: looked up without the number, left frame hidden
-  EXPECT_EQ("(3)行情", client_->GetCurrentMenuName());
+  Select("(3)客户端行情");  // one sub-entry: looked up without the number, left frame hidden
+  EXPECT_EQ("(3)客户端行情", client_->GetCurrentMenuName());
   EXPECT_FALSE(IsWindowVisible(left));
   EXPECT_EQ(0, client_->m_rcClient.left);
-  Select("报表");  // two sub-entries: shown again
+  Select("客户端报表");  // two sub-entries: shown again
   EXPECT_TRUE(IsWindowVisible(left));
   EXPECT_EQ(200, client_->m_rcClient.left);
-  Select("报表(3)");  // number at the end: looked up unchanged, not found
+  Select("客户端报表(3)");  // number at the end: looked up unchanged, not found
   EXPECT_FALSE(IsWindowVisible(left));
   // A record is popped once: the same number again does nothing.
   int id = g_ORBMessageDataChace.GetNewIdentify();
-  g_ORBMessageDataChace.AddMessageData(id, "报表");
+  g_ORBMessageDataChace.AddMessageData(id, "客户端报表");
   EXPECT_EQ(1, SendMessage(client_->m_hWnd, 25842, (WPARAM)id, 0));
   EXPECT_EQ(0, SendMessage(client_->m_hWnd, 25842, (WPARAM)id, 0));
 }
@@ -219,10 +219,10 @@ TEST_F(MenuSelectionTest, SelectionIsPostedToTopMenuAndLeftFrame) {
       if (msg == 26095) got.push_back({msg, wp});
       return 0;
     });
-  Select("报表");
+  Select("客户端报表");
   Select("没有这一项");
   Quillon::Host::MessageLoop::Instance().RunUntilIdle();
-  WPARAM id = (WPARAM)V::FrameMenu::GetInstance().FindItemByName("报表")->GetId();
+  WPARAM id = (WPARAM)V::FrameMenu::GetInstance().FindItemByName("客户端报表")->GetId();
   std::vector<std::pair<UINT, WPARAM>> expected = {{26095, id}, {26095, id}, {26095, (WPARAM)-1}, {26095, (WPARAM)-1}};
   EXPECT_EQ(expected, got);
 }
