@@ -3,7 +3,10 @@
 // fetched. revise=KEY first republishes that workspace file on the services (the
 // sample services' admin switch), so that the update fetches it again. Exit status
 // 0 only when the menu came and every file it needed was fetched.
+#include <json/json.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,8 @@
 #include "frame/FrameMenu.h"
 #include "host/LocalAddresses.h"
 #include "host/SysKit.h"
-#include "net/NetRequest.h"
+#include "host/NetJson.h"
+#include "services/SampleServices.h"
 #include "session/Logon.h"
 
 namespace verdan_app {
@@ -52,22 +56,26 @@ void PrintItems(const std::vector<V::FrameMenuItemPtr>& items, int depth, const 
 }
 
 bool Revise(const std::string& apiBase, const std::string& key) {
-  V::Net::Request r;
-  r.tag = "[verdan menu]";
-  r.baseUrl = apiBase;
-  r.path = "/__verdan/menu/revision";
-  r.body["key"] = key;
-  bool done = false;
-  r.onJson = [&done, &key](const Json::Value& v) {
-    done = v["key"].asString() == key;
-    if (done) printf("republished %s: revision %d, md5 %s\n", key.c_str(), v["revision"].asInt(), v["md5"].asString().c_str());
-  };
-  V::Net::SendAndWait(r);
-  if (!done) fprintf(stderr, "verdan menu: the services did not republish %s\n", key.c_str());
-  return done;
+  Json::Value body;
+  body["key"] = key;
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  std::string reply;
+  Json::Value v;
+  std::string errors;
+  Json::CharReaderBuilder b;
+  std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+  if (HttpDownload("POST", "Content-Type: application/json", Json::writeString(w, body),
+                   apiBase + "/__verdan/menu/revision", reply, 1) &&
+      reader->parse(reply.data(), reply.data() + reply.size(), &v, &errors) && v["key"].asString() == key) {
+    printf("republished %s: revision %d, md5 %s\n", key.c_str(), v["revision"].asInt(), v["md5"].asString().c_str());
+    return true;
+  }
+  fprintf(stderr, "verdan menu: the services did not republish %s\n", key.c_str());
+  return false;
 }
 
-int RunMenu(const Options& opt) {
+int RunMenuWith(const Options& opt, HostSession& session) {
   std::vector<std::string> revise;
   for (const auto& a : opt.args) {
     if (a.compare(0, 7, "revise=") != 0 || a.size() == 7) {
@@ -76,7 +84,6 @@ int RunMenu(const Options& opt) {
     }
     revise.push_back(a.substr(7));
   }
-  HostSession session;
   if (!StartHost(opt, session)) return 1;
   Quillon::Host::LoadLocalAddresses();
   V::FrameMenu::SetApiBaseOverride(session.apiBase);
@@ -114,6 +121,15 @@ int RunMenu(const Options& opt) {
     return 1;
   }
   return menu.GetFailedFiles().empty() ? 0 : 1;
+}
+
+int RunMenu(const Options& opt) {
+  HostSession session;
+  int status = RunMenuWith(opt, session);
+  fflush(stdout);
+  // The embedded services close their connections before the process ends.
+  if (session.embedded) Quillon::Services::StopEmbeddedServices();
+  return status;
 }
 
 CommandRegistrar g_menu({"menu", "log on, update the frame menu and print it with the files fetched (revise=KEY)",

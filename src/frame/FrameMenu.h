@@ -33,7 +33,7 @@ namespace VERDAN {
 // characters (FrameMenu::GetPendingUrl()), lParam = 0.
 constexpr UINT kMsgGoToWebWorkspace = 26105;  // 0x65F9
 
-class FrameMenu {
+class VERDAN_API FrameMenu {
  public:
   using ItemMap = std::map<utility::string_t, FrameMenuItemPtr>;
 

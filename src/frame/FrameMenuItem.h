@@ -13,7 +13,7 @@ namespace VERDAN {
 
 class FrameMenu;
 
-class FrameMenuItem {
+class VERDAN_API FrameMenuItem {
  public:
   // Item kinds ("type" of the menu document).
   enum Kind : int32_t {
