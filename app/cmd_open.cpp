@@ -20,6 +20,7 @@
 #include "host/Window.h"
 #include "module/Config.h"
 #include "session/Authority.h"
+#include "services/SampleServices.h"
 #include "session/Logon.h"
 
 namespace verdan_app {
@@ -33,13 +34,22 @@ struct Posted {
   std::shared_ptr<SysKit_keyvar> record;
 };
 
+int Route(const Options& opt, HostSession& session);
+
 int RunOpen(const Options& opt) {
+  HostSession session;
+  int status = Route(opt, session);
+  // The embedded services must not outlive the program's exit.
+  if (session.embedded) Quillon::Services::StopEmbeddedServices();
+  return status;
+}
+
+int Route(const Options& opt, HostSession& session) {
   if (opt.args.size() != 1 || opt.args[0].empty()) {
     fprintf(stderr, "verdan open: one menu item name expected\n");
     return 2;
   }
   const std::string name = opt.args[0];
-  HostSession session;
   if (!StartHost(opt, session)) return 1;
   Quillon::Host::LoadLocalAddresses();
   V::FrameMenu::SetApiBaseOverride(session.apiBase);
