@@ -6,6 +6,7 @@
 #include "frame/ORBFrameLeft.h"
 #include "frame/ORBFrameMenu.h"
 #include "frame/ORBFrameMenuNew.h"
+#include "frame/ORBFrameSearch.h"
 #include "navigation/ORBNavMarket.h"
 #include "navigation/ORBNaviTree.h"
 #include "navigation/ORBSelfCommBlockNavi.h"
@@ -57,7 +58,7 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"_@Tutu_ORB_VRD_FLEFT", "ORBFrameLeft", &CreateModuleOf<ORBFrameLeft>, &DestroyModuleOf<ORBFrameLeft>},
       {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", &CreateModuleOf<ORBFrameMenu>, &DestroyModuleOf<ORBFrameMenu>},
       {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", &CreateModuleOf<ORBFrameMenuNew>, &DestroyModuleOf<ORBFrameMenuNew>},
-      {"_@Tutu_ORB_VRD_FSEARCH", "ORBFrameSearch", VERDAN_UNAVAILABLE_MODULE("ORBFrameSearch")},
+      {"_@Tutu_ORB_VRD_FSEARCH", "ORBFrameSearch", &CreateModuleOf<ORBFrameSearch>, &DestroyModuleOf<ORBFrameSearch>},
       {"@Verdan_NaviTree", "ORBNaviTree", &CreateModuleOf<ORBNaviTree>, &DestroyModuleOf<ORBNaviTree>},
       {"@Verdan_MarketNav", "ORBNavMarket", &CreateModuleOf<ORBNavMarket>, &DestroyModuleOf<ORBNavMarket>},
       {"@Verdan_SelfComm_Navi", "ORBSelfCommBlockNavi", &CreateModuleOf<ORBSelfCommBlockNavi>,
@@ -94,7 +95,7 @@ const std::vector<PanelKindRegistration>& PanelKindRegistrations() {
       {47, "ORBFrameBottomPanel", VERDAN_UNAVAILABLE_PANEL(47, "ORBFrameBottomPanel")},
       {46, "ORBFrameLeftPanel", &CreatePanelOf<ORBFrameLeftPanel>, &DestroyPanelOf<ORBFrameLeftPanel>},
       {45, "ORBFrameMenuPanel", &CreatePanelOf<ORBFrameMenuPanel>, &DestroyPanelOf<ORBFrameMenuPanel>},
-      {50, "ORBFrameSearchPanel", VERDAN_UNAVAILABLE_PANEL(50, "ORBFrameSearchPanel")},
+      {50, "ORBFrameSearchPanel", &CreatePanelOf<ORBFrameSearchPanel>, &DestroyPanelOf<ORBFrameSearchPanel>},
       {48, "ORBReportViewPanel", &CreatePanelOf<ORBReportViewPanel>, &DestroyPanelOf<ORBReportViewPanel>},
   };
   return table;
