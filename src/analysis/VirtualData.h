@@ -213,10 +213,13 @@ class VERDAN_API VirtualData : public Quillon::UI::ChartData, public std::enable
   // last, ties in block order.
   void SortByColumn(int column);
   int GetSortColumn() const { return sortColumn_; }
-  // Cell of (display position, column), null when missing.
+  // Cell of (display position, column), null when missing. Read its fields after
+  // the completion message (replies write them while a download runs).
   VirtualItemDataPtr GetCell(int pos, int column) const;
   // Value of (display position, column); 0 when the row has no cell.
   double GetCellValue(int pos, int column) const;
+  // Text of (display position, column); empty when missing or invalid.
+  utility::string_t GetCellText(int pos, int column) const;
 
   // --- chart filling (UI thread, after the completion message) ---
   // Bars and lines: items of 8 bytes (a double) into values and 192-byte label items
@@ -233,7 +236,11 @@ class VERDAN_API VirtualData : public Quillon::UI::ChartData, public std::enable
 
  private:
   struct OwnerLink;
-  void FinishDownload();
+  void SortLocked(int column);
+  void StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys, int column);
+  template <class Item, class Write>
+  int FillItems(int column, Quillon::UI::ChartData* values, int first, int count, Quillon::UI::ChartData* labels,
+                double& high, double& low, Write write) const;
 
   std::vector<VirtualRowDataPtr> rows_;
   std::vector<int> displayOrder_;
@@ -245,8 +252,9 @@ class VERDAN_API VirtualData : public Quillon::UI::ChartData, public std::enable
   std::atomic<int> pending_{0};
   std::atomic<int> total_{0};
 
-  mutable std::mutex sortMutex_;  // display order while replies re-sort
-  mutable std::mutex dateMutex_;  // end dates
+  // Cells, display order and end dates: written by the reply handlers, read by the
+  // UI thread (progress redraws may read while replies are still stored).
+  mutable std::mutex cellsMutex_;
   mutable std::mutex baseMutex_;
   utility::string_t apiBase_;
 };

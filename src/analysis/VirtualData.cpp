@@ -1,0 +1,683 @@
+#include "analysis/VirtualData.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "frame/FrameMenu.h"
+#include "host/Chart.h"
+#include "host/Log.h"
+#include "host/Module.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+#include "net/NetRequest.h"
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+namespace DataAnalysis {
+
+namespace {
+
+// Progress redraws requested by workers: posted to one notify window of the UI
+// thread, which invalidates the target window if it still exists.
+constexpr UINT kMsgRepaint = WM_USER + 0x2B3;
+const char* const kRoutePath = "/ehr-interface/API/Route";
+
+std::atomic<int>& ColumnCounter() {
+  static std::atomic<int> counter{1};
+  return counter;
+}
+
+std::atomic<HWND>& NotifyWindow() {
+  static std::atomic<HWND> hwnd{nullptr};
+  return hwnd;
+}
+
+// Called on the UI thread (SetWindow): the notify window, created again when the
+// loop was reset.
+HWND EnsureNotifyWindow() {
+  HWND h = NotifyWindow().load();
+  if (h && IsWindow(h)) return h;
+  h = Quillon::Host::CreateHostWindow(
+      [](HWND, UINT msg, WPARAM, LPARAM lp) -> LRESULT {
+        HWND target = reinterpret_cast<HWND>(lp);
+        if (msg == kMsgRepaint && IsWindow(target)) InvalidateRect(target, nullptr, TRUE);
+        return 0;
+      },
+      nullptr, "VirtualDataNotify", "");
+  NotifyWindow().store(h);
+  return h;
+}
+
+std::string Compact(const Json::Value& v) {
+  Json::StreamWriterBuilder b;
+  b["indentation"] = "";
+  b["emitUTF8"] = true;
+  return Json::writeString(b, v);
+}
+
+// A decimal number read from text; 0 when the whole text is not one.
+double ParseDecimal(const std::string& text) {
+  std::string t = Quillon::Text::Trim(text);
+  if (t.empty()) return 0;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || !std::isfinite(v)) return 0;
+  return v;
+}
+
+double NumberOf(const Json::Value& v) {
+  if (v.isNumeric()) return v.asDouble();
+  if (v.isString()) return ParseDecimal(v.asString());
+  return 0;
+}
+
+bool Usable(const VirtualItemDataPtr& cell) { return cell && !cell->invalid; }
+
+void CopyCut(char* dst, size_t bytes, const std::string& text, size_t maxChars) {
+  std::string cut = Quillon::Text::CutChars(text, maxChars);
+  while (cut.size() >= bytes) cut = Quillon::Text::CutChars(cut, Quillon::Text::CharCount(cut) - 1);
+  std::memset(dst, 0, bytes);
+  std::memcpy(dst, cut.data(), cut.size());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+VirtaulIndexData::VirtaulIndexData(const utility::string_t& caption_, int selected_, const utility::string_t& api_,
+                                   COLORREF colour_, int chartType_, int position_, const utility::string_t& name_,
+                                   const utility::string_t& label_, int flag_)
+    : caption(caption_),
+      name(name_),
+      label(label_),
+      selected(selected_),
+      colour(colour_),
+      api(api_),
+      column(ColumnCounter().fetch_add(1)),
+      chartType(chartType_),
+      position(position_),
+      flag(flag_) {}
+
+// What the workers may reach of the module, guarded by one lock.
+struct VirtualData::OwnerLink {
+  std::mutex mutex;
+  TavModule9* owner = nullptr;
+  Quillon::UI::ChartContainer* container = nullptr;
+  HWND window = nullptr;
+};
+
+VirtualData::VirtualData() : Quillon::UI::ChartData(sizeof(double)), link_(std::make_shared<OwnerLink>()) {}
+
+VirtualData::~VirtualData() = default;
+
+// ---------------------------------------------------------------------------
+// Back-pointers
+// ---------------------------------------------------------------------------
+
+void VirtualData::SetOwner(TavModule9* owner, Quillon::UI::ChartContainer* container) {
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  link_->owner = owner;
+  link_->container = container;
+}
+
+void VirtualData::SetWindow(HWND window) {
+  if (window) EnsureNotifyWindow();
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  link_->window = window;
+}
+
+void VirtualData::ClearOwner() {
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  link_->owner = nullptr;
+  link_->container = nullptr;
+  link_->window = nullptr;
+}
+
+TavModule9* VirtualData::GetOwner() const {
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  return link_->owner;
+}
+
+HWND VirtualData::GetWindow() const {
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  return link_->window;
+}
+
+void VirtualData::SetApiBase(const utility::string_t& base) {
+  std::lock_guard<std::mutex> lock(baseMutex_);
+  apiBase_ = base;
+}
+
+utility::string_t VirtualData::GetApiBase() const {
+  {
+    std::lock_guard<std::mutex> lock(baseMutex_);
+    if (!apiBase_.empty()) return apiBase_;
+  }
+  return FrameMenu::GetInstance().GetApiBase();
+}
+
+// ---------------------------------------------------------------------------
+// Rows and indicators
+// ---------------------------------------------------------------------------
+
+void VirtualData::ClearRows() {
+  if (IsDownloading()) {
+    TavChartLog::LogWarning("[VirtualData::ClearRows] download running, rows kept");
+    return;
+  }
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  rows_.clear();
+  displayOrder_.clear();
+  rowsByCode_.clear();
+  SetCount(0);
+}
+
+void VirtualData::AddRow(const utility::string_t& code, const utility::string_t& name) {
+  if (IsDownloading()) {
+    TavChartLog::LogWarning("[VirtualData::AddRow] download running, %s not added", code.c_str());
+    return;
+  }
+  if (code.empty() || rowsByCode_.count(code)) return;
+  auto row = std::make_shared<VirtualRowData>();
+  row->code = code;
+  row->name = name;
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  rows_.push_back(row);
+  rowsByCode_[code] = row;
+  displayOrder_.push_back((int)rows_.size() - 1);
+  SetCount((int)rows_.size());
+}
+
+VirtualRowDataPtr VirtualData::GetRowAt(int pos) const {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  if (pos < 0 || pos >= (int)displayOrder_.size()) return VirtualRowDataPtr();
+  return rows_[(size_t)displayOrder_[(size_t)pos]];
+}
+
+VirtualRowDataPtr VirtualData::GetRowByIndex(int index) const {
+  if (index < 0 || index >= (int)rows_.size()) return VirtualRowDataPtr();
+  return rows_[(size_t)index];
+}
+
+VirtualRowDataPtr VirtualData::FindRow(const utility::string_t& code) const {
+  auto it = rowsByCode_.find(code);
+  return it == rowsByCode_.end() ? VirtualRowDataPtr() : it->second;
+}
+
+utility::string_t VirtualData::GetRowCode(int pos) const {
+  VirtualRowDataPtr row = GetRowAt(pos);
+  return row ? row->code : utility::string_t();
+}
+
+utility::string_t VirtualData::GetRowName(int pos) const {
+  VirtualRowDataPtr row = GetRowAt(pos);
+  return row ? row->name : utility::string_t();
+}
+
+void VirtualData::AddIndex(const VirtaulIndexDataPtr& index) {
+  if (!index || indicatorsByColumn_.count(index->column)) return;
+  indicators_.push_back(index);
+  indicatorsByColumn_[index->column] = index;
+}
+
+void VirtualData::ClearIndexes() {
+  if (IsDownloading()) return;
+  indicators_.clear();
+  indicatorsByColumn_.clear();
+}
+
+VirtaulIndexDataPtr VirtualData::FindIndex(int column) const {
+  auto it = indicatorsByColumn_.find(column);
+  return it == indicatorsByColumn_.end() ? VirtaulIndexDataPtr() : it->second;
+}
+
+VirtaulIndexDataPtr VirtualData::FindIndexByLabel(const utility::string_t& label) const {
+  for (const auto& ind : indicators_)
+    if (ind->label == label) return ind;
+  return VirtaulIndexDataPtr();
+}
+
+bool VirtualData::SelectIndex(int column, bool select) {
+  VirtaulIndexDataPtr ind = FindIndex(column);
+  if (!ind) return false;
+  ind->selected = select ? 1 : 0;
+  return true;
+}
+
+void VirtualData::ResetDownloaded() {
+  for (const auto& ind : indicators_) ind->downloaded = 0;
+}
+
+utility::string_t VirtualData::GetEndDate(int column) const {
+  VirtaulIndexDataPtr ind = FindIndex(column);
+  if (!ind) return utility::string_t();
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  return ind->endDate;
+}
+
+// ---------------------------------------------------------------------------
+// Download
+// ---------------------------------------------------------------------------
+
+bool VirtualData::RequestData() {
+  if (pending_.load() >= 1 || rows_.empty() || indicators_.empty()) return false;
+  // Counted before the task starts, so that a second call made before the queue
+  // exists cannot start a second download.
+  pending_.store(1);
+  total_.store(0);
+
+  // Every cell a reply or the derived step may write exists before any worker runs:
+  // the handlers then only change cells, never the rows' maps.
+  {
+    std::lock_guard<std::mutex> lock(cellsMutex_);
+    for (const auto& ind : indicators_) {
+      if (!ind->selected || ind->downloaded) continue;
+      for (const auto& row : rows_) {
+        auto& cell = row->cells[ind->column];
+        if (!cell) cell = std::make_shared<VirtualItemData>();
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(link_->mutex);
+    if (link_->owner) {
+      if (link_->container) {
+        link_->container->SetSplashTitle("准备下载数据");
+        link_->container->EnableSplash(TRUE);
+      }
+      if (link_->window) InvalidateRect(link_->window, nullptr, TRUE);
+    }
+  }
+  std::shared_ptr<VirtualData> self = shared_from_this();
+  Quillon::Host::TaskPool::Run([self]() { self->CreateDownloadPostData(); });
+  return true;
+}
+
+void VirtualData::CreateDownloadPostData() {
+  try {
+    auto queue = std::make_shared<ReqeustDataQueue>();
+    for (size_t start = 0; start < rows_.size(); start += kBatchSize) {
+      Json::Value symbols(Json::arrayValue);
+      for (size_t i = start; i < rows_.size() && i < start + kBatchSize; ++i) symbols.append(rows_[i]->code);
+      for (const auto& ind : indicators_) {
+        if (!ind->selected || ind->api.empty() || ind->downloaded) continue;
+        auto item = std::make_shared<ReqeustDataItem>();
+        item->body["symbol"] = symbols;
+        item->body["field"] = Json::Value(Json::arrayValue);
+        item->body["name"] = ind->RequestName();
+        item->path = ind->api;
+        item->column = ind->column;
+        item->caption = ind->caption;
+        queue->push_back(std::move(item));
+      }
+    }
+    total_.store((int)queue->size());
+    pending_.store((int)queue->size());
+    pending_.fetch_add(1);
+
+    if (!queue->empty()) {
+      auto lock = std::make_shared<std::mutex>();
+      std::shared_ptr<VirtualData> self = shared_from_this();
+      std::vector<std::thread> workers;
+      for (int i = 0; i < kWorkers; ++i) workers.emplace_back([self, queue, lock]() { DownloadTask(self, queue, lock); });
+      for (auto& w : workers) w.join();
+    }
+
+    ComputeDerivedIndexes();
+
+    VirtaulIndexDataPtr first;
+    for (const auto& ind : indicators_) {
+      if (!ind->selected) continue;
+      if (!first) first = ind;
+      ind->downloaded = 1;
+    }
+    if (first) {
+      TavChartLog::LogNormal("[VirtualData::CreateDownloadPostData] Sort by index %s", first->label.c_str());
+      SortByColumn(first->column);
+    }
+  } catch (const std::exception& e) {
+    TavChartLog::LogWarningA("[VirtualData::CreateDownloadPostData] exception:%s", e.what());
+  } catch (...) {
+    TavChartLog::LogWarning("[VirtualData::CreateDownloadPostData] exception");
+  }
+  pending_.store(0);
+  ShowDownloadProgress(1);
+}
+
+void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_ptr<ReqeustDataQueue> queue,
+                               std::shared_ptr<std::mutex> lock) {
+  if (!store || !queue || !lock) return;
+  for (;;) {
+    ReqeustDataItemPtr item;
+    {
+      std::lock_guard<std::mutex> guard(*lock);
+      if (queue->empty()) return;
+      item = queue->front();
+      queue->pop_front();
+    }
+    const std::string post = Compact(item->body);
+    Net::Request r;
+    r.tag = "[VirtualListData::DownloadTask]";
+    r.baseUrl = store->GetApiBase();
+    r.path = item->path;
+    r.method = Net::Method::PostJson;
+    r.postLog = Net::PostLog::UrlPost;
+    r.body = item->body;
+    r.onJson = [&store, &item, &post](const Json::Value& reply) {
+      try {
+        if (Quillon::Text::EqualsNoCase(item->path, kRoutePath)) store->FillJsonData2(reply, *item);
+        else store->FillJsonData(reply, *item);
+      } catch (const std::exception& e) {
+        TavChartLog::LogWarningA("[VirtualListData::DownloadTask] exception:%s\r\nPost:%s", e.what(), post.c_str());
+      } catch (...) {
+        TavChartLog::LogWarning("[VirtualListData::DownloadTask] exception\r\nPost:%s", post.c_str());
+      }
+    };
+    Net::Outcome out = Net::SendAndWait(r);
+    if (out.status != 200)
+      TavChartLog::LogWarning("[VirtualListData::DownloadTask] failed. status code :%d\r\nPost:%s", out.status,
+                              Net::MaskSecretsForLog(post).c_str());
+    store->pending_.fetch_sub(1);
+    store->ShowDownloadProgress(0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+// ---------------------------------------------------------------------------
+
+void VirtualData::StoreCellValue(const Json::Value& j, VirtualItemData& cell) {
+  cell.invalid = 1;
+  char buf[64];
+  switch (j.type()) {
+    case Json::stringValue:
+      cell.text = j.asString();
+      cell.value = ParseDecimal(cell.text);
+      cell.invalid = 0;
+      return;
+    case Json::intValue:
+    case Json::uintValue:
+      if (j.isInt()) {
+        cell.value = j.asInt();
+        std::snprintf(buf, sizeof buf, "%d", j.asInt());
+      } else if (j.isInt64()) {
+        cell.value = (double)j.asInt64();
+        std::snprintf(buf, sizeof buf, "%lld", (long long)j.asInt64());
+      } else {
+        cell.value = j.asDouble();
+        std::snprintf(buf, sizeof buf, "%.02f", cell.value);
+      }
+      cell.text = buf;
+      cell.invalid = 0;
+      return;
+    case Json::realValue:
+      cell.value = j.asDouble();
+      std::snprintf(buf, sizeof buf, "%.02f", cell.value);
+      cell.text = buf;
+      cell.invalid = 0;
+      return;
+    case Json::arrayValue:
+      if (j.size() == 2) {
+        cell.value = NumberOf(j[0]);
+        cell.second = NumberOf(j[1]);
+        cell.invalid = 0;
+        return;
+      }
+      break;
+    default:  // null, booleans and objects carry no value
+      break;
+  }
+  cell.value = 0;
+  cell.second = 0;
+  cell.text.clear();
+}
+
+void VirtualData::StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys, int column) {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  for (Json::ArrayIndex i = 0; i < symbols.size(); ++i) {
+    if (!symbols[i].isString()) continue;
+    auto it = rowsByCode_.find(symbols[i].asString());
+    if (it == rowsByCode_.end()) continue;
+    auto& cell = it->second->cells[column];
+    if (!cell) cell = std::make_shared<VirtualItemData>();
+    if (!ys) {
+      StoreCellValue(xs[i], *cell);
+      continue;
+    }
+    StoreCellValue(xs[i], *cell);
+    if (cell->invalid) continue;
+    cell->second = NumberOf((*ys)[i]);
+  }
+  if (column == sortColumn_) SortLocked(column);
+}
+
+bool VirtualData::FillJsonData(const Json::Value& reply, const ReqeustDataItem& request) {
+  if (!reply.isObject() || !reply["symbol"].isArray() || !reply["field"].isArray()) {
+    TavChartLog::LogWarning("[VirtualData::FillJsonData] Data error.\r\n%s", Compact(reply).c_str());
+    return false;
+  }
+  const Json::Value& symbols = reply["symbol"];
+  const Json::Value& field = reply["field"];
+  if (symbols.size() != field.size()) {
+    TavChartLog::LogWarning("[VirtualData::FillJsonData::DownloadData] data size =%d, symbol size=%d. Data error.\r\n%s",
+                            (int)field.size(), (int)symbols.size(), Compact(reply).c_str());
+    return false;
+  }
+  StoreReply(symbols, field, nullptr, request.column);
+  const Json::Value& end = reply["enddate"];
+  if (!end.isNull()) {
+    if (VirtaulIndexDataPtr ind = FindIndex(request.column)) {
+      std::lock_guard<std::mutex> lock(cellsMutex_);
+      ind->endDate = end.isString() ? end.asString() : Quillon::Text::Trim(Compact(end), "\"");
+    }
+  }
+  return true;
+}
+
+bool VirtualData::FillJsonData2(const Json::Value& reply, const ReqeustDataItem& request) {
+  if (!reply.isObject() || !reply["symbol"].isArray() || !reply["x"].isArray() || !reply["y"].isArray()) {
+    TavChartLog::LogWarning("[VirtualData::FillJsonData2] Data error.\r\n%s", Compact(reply).c_str());
+    return false;
+  }
+  const Json::Value& symbols = reply["symbol"];
+  const Json::Value& x = reply["x"];
+  const Json::Value& y = reply["y"];
+  if (x.size() != symbols.size() || y.size() != symbols.size()) {
+    TavChartLog::LogWarning(
+        "[VirtualData::FillJsonData2::DownloadData] Xdata size =%d, Ydata size =%d,symbol size=%d, data name is null. "
+        "Data error.\r\n%s",
+        (int)x.size(), (int)y.size(), (int)symbols.size(), Compact(reply).c_str());
+    return false;
+  }
+  StoreReply(symbols, x, &y, request.column);
+  return true;
+}
+
+void VirtualData::ShowDownloadProgress(WPARAM wparam) {
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  if (!link_->owner || !link_->window) return;
+  int pending = pending_.load();
+  if (pending > 0) {
+    int total = total_.load();
+    int percent = total > 0 ? (int)((double)(total - pending) / total * 100.0) : 0;
+    if (link_->container) link_->container->SetSplashTitle(Quillon::Text::Format("下载数据 (%d%%)", percent));
+    if (percent % 20 == 0) {
+      HWND notify = NotifyWindow().load();
+      if (notify) PostMessage(notify, kMsgRepaint, 0, reinterpret_cast<LPARAM>(link_->window));
+    }
+  } else if (pending == 0 && IsWindow(link_->window)) {
+    PostMessage(link_->window, kMsgDownloadFinished, wparam, 0);
+  }
+}
+
+void VirtualData::ComputeDerivedIndexes() {
+  auto columnOf = [this](const char* name) {
+    for (const auto& ind : indicators_)
+      if (ind->selected && Quillon::Text::EqualsNoCase(ind->name, name)) return ind->column;
+    return -1;
+  };
+  struct Derived {
+    int numerator, denominator, result;
+  };
+  const Derived derived[] = {
+      {columnOf("市值"), columnOf("账面权益"), columnOf("溢价率")},
+      {columnOf("累计总分红"), columnOf("累计总募资"), columnOf("分红超募资比例")},
+  };
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  for (const Derived& d : derived) {
+    if (d.numerator < 0 || d.denominator < 0 || d.result < 0) continue;
+    for (const auto& row : rows_) {
+      auto& out = row->cells[d.result];
+      if (!out) out = std::make_shared<VirtualItemData>();
+      auto num = row->cells.find(d.numerator);
+      auto den = row->cells.find(d.denominator);
+      bool ok = num != row->cells.end() && den != row->cells.end() && Usable(num->second) && Usable(den->second) &&
+                den->second->value != 0 && !std::isnan(den->second->value);
+      if (!ok) {
+        out->invalid = 1;
+        out->value = 0;
+        out->text.clear();
+        continue;
+      }
+      out->value = (num->second->value / den->second->value - 1) * 100;
+      out->text = Quillon::Text::Format("%.02f", out->value);
+      out->invalid = 0;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sort and reading
+// ---------------------------------------------------------------------------
+
+void VirtualData::SortByColumn(int column) {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  SortLocked(column);
+}
+
+void VirtualData::SortLocked(int column) {
+  std::vector<std::pair<double, int>> valued;
+  std::vector<int> tail;
+  valued.reserve(rows_.size());
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    auto it = rows_[i]->cells.find(column);
+    if (it == rows_[i]->cells.end() || !Usable(it->second)) tail.push_back((int)i);
+    else valued.emplace_back(it->second->value, (int)i);
+  }
+  std::stable_sort(valued.begin(), valued.end(),
+                   [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; });
+  displayOrder_.clear();
+  for (const auto& v : valued) displayOrder_.push_back(v.second);
+  displayOrder_.insert(displayOrder_.end(), tail.begin(), tail.end());
+  sortColumn_ = column;
+}
+
+VirtualItemDataPtr VirtualData::GetCell(int pos, int column) const {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  if (pos < 0 || pos >= (int)displayOrder_.size()) return VirtualItemDataPtr();
+  const auto& cells = rows_[(size_t)displayOrder_[(size_t)pos]]->cells;
+  auto it = cells.find(column);
+  return it == cells.end() ? VirtualItemDataPtr() : it->second;
+}
+
+double VirtualData::GetCellValue(int pos, int column) const {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  if (pos < 0 || pos >= (int)displayOrder_.size()) return 0;
+  const auto& cells = rows_[(size_t)displayOrder_[(size_t)pos]]->cells;
+  auto it = cells.find(column);
+  return it == cells.end() || !it->second ? 0 : it->second->value;
+}
+
+utility::string_t VirtualData::GetCellText(int pos, int column) const {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  if (pos < 0 || pos >= (int)displayOrder_.size()) return utility::string_t();
+  const auto& cells = rows_[(size_t)displayOrder_[(size_t)pos]]->cells;
+  auto it = cells.find(column);
+  return it == cells.end() || !Usable(it->second) ? utility::string_t() : it->second->text;
+}
+
+// ---------------------------------------------------------------------------
+// Chart filling
+// ---------------------------------------------------------------------------
+
+template <class Item, class Write>
+int VirtualData::FillItems(int column, Quillon::UI::ChartData* values, int first, int count,
+                           Quillon::UI::ChartData* labels, double& high, double& low, Write write) const {
+  if (!values) return 0;
+  if (values->GetTypeSize() != sizeof(Item)) values->SetTypeSize(sizeof(Item));
+  if (labels && labels->GetTypeSize() != sizeof(tagAnalysisLabelItem))
+    labels->SetTypeSize(sizeof(tagAnalysisLabelItem));
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  int n = 0;
+  if (first >= 0)
+    while (n < count && first + n < (int)displayOrder_.size()) ++n;
+  values->SetCount(n);
+  if (labels) labels->SetCount(n);
+  for (int k = 0; k < n; ++k) {
+    const VirtualRowData& row = *rows_[(size_t)displayOrder_[(size_t)(first + k)]];
+    auto it = row.cells.find(column);
+    const VirtualItemData* cell = it == row.cells.end() ? nullptr : it->second.get();
+    double v = cell ? cell->value : 0;
+    Item item;
+    std::memset(&item, 0, sizeof item);
+    write(item, v, row, cell);
+    values->SetItem(k, &item);
+    if (k == 0) high = low = v;
+    else {
+      high = std::max(high, v);
+      low = std::min(low, v);
+    }
+    if (labels) {
+      tagAnalysisLabelItem label;
+      CopyCut(label.name, sizeof label.name, row.name, 64);
+      CopyCut(label.code, sizeof label.code, row.code, 32);
+      labels->SetItem(k, &label);
+    }
+  }
+  return n;
+}
+
+int VirtualData::FillChartData(int column, Quillon::UI::ChartData* values, int first, int count,
+                               Quillon::UI::ChartData* labels, double& high, double& low) const {
+  return FillItems<double>(column, values, first, count, labels, high, low,
+                           [](double& item, double v, const VirtualRowData&, const VirtualItemData*) { item = v; });
+}
+
+int VirtualData::FillPieData(int column, Quillon::UI::ChartData* values, int first, int count,
+                             Quillon::UI::ChartData* labels, double& high, double& low) const {
+  int n = FillItems<tagAnalysisPieItem>(
+      column, values, first, count, labels, high, low,
+      [](tagAnalysisPieItem& item, double v, const VirtualRowData& row, const VirtualItemData* cell) {
+        item.value = v;
+        std::string valueText = cell && !cell->invalid ? cell->text : std::string();
+        CopyCut(item.text, sizeof item.text,
+                Quillon::Text::Format("%s(%s) %s ", row.name.c_str(), row.code.c_str(), valueText.c_str()), 96);
+        CopyCut(item.name, sizeof item.name, row.name, 21);
+        CopyCut(item.code, sizeof item.code, row.code, 31);
+      });
+  double total = 0;
+  for (int k = 0; k < n; ++k) {
+    auto* item = values->Item<tagAnalysisPieItem>(k);
+    if (item->value > 0) total += item->value;
+  }
+  for (int k = 0; k < n; ++k) {
+    auto* item = values->Item<tagAnalysisPieItem>(k);
+    item->share = total > 0 && item->value > 0 ? item->value / total * 100.0 : 0;
+  }
+  return n;
+}
+
+}  // namespace DataAnalysis
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
