@@ -54,48 +54,6 @@ int Init(const Options& opt) {
   return 0;
 }
 
-int Run(const Options& opt) {
-  HostSession session;
-  if (!StartHost(opt, session)) return 1;
-  printf("[host] home %s, account %s\n", session.home.c_str(), opt.user.c_str());
-  printf("[host] API base %s%s\n", session.apiBase.c_str(), session.embedded ? " (embedded sample services)" : "");
-
-  printf("[host] browser control settings\n");
-  V::IERegisterSetting();
-  printf("[host] dictionary import\n");
-  V::LoadVDALEnvirormentVariables();
-
-  RECT rc;
-  rc.right = 640;
-  rc.bottom = 400;
-  V::ShowLogonSplash(rc, 0, "正在登录...");
-  printf("[host] splash shown\n");
-
-  HWND frame = Quillon::Host::CreateHostWindow(
-      [](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (msg == WM_TAVCOMMAND_REPLY) return Quillon::Host::DispatchCommandReply(wp, lp);
-        return 0;
-      },
-      nullptr, "TavMDIFrameWnd", "Verdan");
-  Quillon::Host::SetMainFrame(frame);
-  TavChartLog::StartCapture();
-  V::SetLogonSplashText("正在初始化...");
-  int rcInit = V::Initialize();
-  for (auto& l : TavChartLog::StopCapture()) {
-    if (l.text.compare(0, 12, "[Initialize]") == 0) printf("%s\n", l.text.c_str());
-  }
-  printf("[host] Initialize returned %d\n", rcInit);
-
-  CWnd mainWnd(frame);
-  V::RunMainFrame(&mainWnd);
-  bool shown = Quillon::Host::MessageLoop::Instance().RunUntil([&] { return IsWindowVisible(frame) != 0; },
-                                                               std::chrono::milliseconds(10000));
-  printf("[host] main window %s\n", shown ? "shown" : "NOT shown");
-  V::Uninitialize();
-  Quillon::Host::TaskPool::WaitAll();
-  return shown && rcInit == 1 ? 0 : 1;
-}
-
 }  // namespace
 
 bool SeedHome(const std::string& home) {
@@ -119,7 +77,6 @@ std::map<std::string, Command>& CommandTable() {
   return table;
 }
 CommandRegistrar g_init({"init", "seed the installation folder with sample configuration and securities", &Init});
-CommandRegistrar g_run({"run", "run the terminal: start-up in the host's order, then the session", &Run});
 }  // namespace
 
 void RegisterCommand(const Command& command) { CommandTable()[command.name] = command; }

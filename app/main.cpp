@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "services/SampleServices.h"
 
 namespace {
 
@@ -56,5 +57,8 @@ int main(int argc, char** argv) {
   }
   opt.command = rest[0];
   opt.args.assign(rest.begin() + 1, rest.end());
-  return verdan_app::RunCommand(opt);
+  int status = verdan_app::RunCommand(opt);
+  // The embedded services go before the process's static clean-up runs.
+  Quillon::Services::StopEmbeddedServices();
+  return status;
 }

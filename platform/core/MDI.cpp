@@ -1,6 +1,8 @@
 // Main frame, document windows, custom tab colours and the sub-MDI client base.
 #include "host/MDI.h"
 
+#include "host/FrameWindows.h"
+
 namespace {
 COLORREF g_tabColours[8] = {};
 }
@@ -73,6 +75,7 @@ void DeferredWindowPos::Apply() {
 }
 
 TavSubMDIClient::~TavSubMDIClient() {
+  if (Quillon::Host::GetMDIClientWindow() == m_hWnd) Quillon::Host::SetMDIClientWindow(nullptr);
   if (IsWindow(m_hWnd)) {
     Quillon::Host::SetWindowProc(m_hWnd, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     DestroyWindow(m_hWnd);
@@ -90,6 +93,7 @@ int TavSubMDIClient::Attach(TavMDIFrameWnd* frame, int showTabs, int) {
   if (!IsWindow(m_hTabStrip))
     m_hTabStrip = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
                                                   frame->m_hWnd, "TavTabStrip");
+  Quillon::Host::SetMDIClientWindow(m_hWnd);
   ShowWindow(m_hWnd, SW_SHOW);
   ShowWindow(m_hTabStrip, showTabs ? SW_SHOW : SW_HIDE);
   RecalcLayout();
@@ -120,5 +124,7 @@ LRESULT TavSubMDIClient::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   for (const MessageEntry& e : GetMessageMap())
     if (e.message == msg) return e.handler(this, wp, lp);
   if (msg == WM_TIMER) OnTimer(wp);
+  // Panel records (pages, workspaces to activate) are opened by the frame's document area.
+  if (msg == WM_ORB_OPENPANELRECORD && m_pFrame) PostMessage(m_pFrame->m_hWnd, msg, wp, lp);
   return 0;
 }

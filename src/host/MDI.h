@@ -14,6 +14,7 @@
 // Messages between views and the frame.
 enum : UINT {
   WM_ORB_GETPANELCONTAINER = 25844,  // wParam: ORBPanelContainer** to fill; > 0 when filled
+  WM_ORB_OPENPANELRECORD = 25737,    // wParam: message-data record number of a panel to open
 };
 
 // A document window of the tabbed area: its title ("[行情]"), its view window and

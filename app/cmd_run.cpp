@@ -1,0 +1,273 @@
+// verdan run: the terminal, started in the host's order (splash, logon, menu update,
+// rights, Initialize, MDI client, main window hand-over, default workspace), then a
+// session on the terminal. Commands are read line by line from standard input, so
+// the session can also be scripted: printf 'open 财务报表\nquit\n' | verdan run
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/Commands.h"
+#include "app/DocumentArea.h"
+#include "frame/ExitDialog.h"
+#include "frame/FrameMenu.h"
+#include "frame/ORBFrameLeft.h"
+#include "frame/SubMDIClient.h"
+#include "host/Environment.h"
+#include "host/LocalAddresses.h"
+#include "host/Log.h"
+#include "host/MDI.h"
+#include "host/MessageData.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+#include "module/Exports.h"
+#include "session/Authority.h"
+#include "session/Logon.h"
+#include "session/UserAuthority.h"
+
+namespace verdan_app {
+namespace {
+
+namespace V = Quillon::ORB::VERDAN;
+using Loop = Quillon::Host::MessageLoop;
+
+constexpr int kFrameWidth = 1600;
+constexpr int kFrameHeight = 900;
+
+void Pump(int ms) { Loop::Instance().RunFor(std::chrono::milliseconds(ms)); }
+
+void PrintRect(const char* what, HWND h) {
+  RECT r;
+  if (!h || !GetWindowRect(h, &r)) {
+    printf("  %-10s (none)\n", what);
+    return;
+  }
+  printf("  %-10s %s (%ld,%ld) %ldx%ld\n", what, IsWindowVisible(h) ? "shown " : "hidden", r.left, r.top,
+         r.right - r.left, r.bottom - r.top);
+}
+
+void PrintFrame(V::SubMDIClient& client) {
+  printf("frame %dx%d\n", kFrameWidth, kFrameHeight);
+  auto panel = [&](V::SubMDIClient::Slot s) {
+    ORBPanelContainer* c = client.GetPanel(s);
+    return c ? c->m_hWnd : nullptr;
+  };
+  PrintRect("top menu", panel(V::SubMDIClient::kTop));
+  PrintRect("tabs", client.m_hTabStrip);
+  PrintRect("search", panel(V::SubMDIClient::kSearch));
+  PrintRect("left", panel(V::SubMDIClient::kLeft));
+  PrintRect("right", client.GetRightPanel() ? client.GetRightPanel()->m_hWnd : nullptr);
+  PrintRect("bottom", panel(V::SubMDIClient::kBottom));
+  printf("  %-10s (%ld,%ld) %ldx%ld\n", "documents", client.m_rcClient.left, client.m_rcClient.top,
+         client.m_rcClient.right - client.m_rcClient.left, client.m_rcClient.bottom - client.m_rcClient.top);
+}
+
+void PrintMainMenu() {
+  printf("main menu:\n");
+  for (const auto& item : V::FrameMenu::GetInstance().GetTopItems())
+    printf("  %s%s\n", item->GetName().c_str(), V::IsMenuEntryAllowed(item->GetName()) ? "" : "  [locked]");
+}
+
+void PrintTree(const V::FrameMenuItemPtr& item, int depth) {
+  static const char* kinds[] = {"folder", "workspace file", "web page", "analysis", "report"};
+  int t = item->GetType();
+  printf("%*s%s  (%s)\n", depth * 2, "", item->GetName().c_str(), t >= 0 && t <= 4 ? kinds[t] : "?");
+  for (const auto& c : item->GetChildren()) PrintTree(c, depth + 1);
+}
+
+V::ORBFrameLeft* LeftFrame(V::SubMDIClient& client) {
+  ORBPanelContainer* c = client.GetPanel(V::SubMDIClient::kLeft);
+  if (!c) return nullptr;
+  for (TavModule9* m : c->Modules())
+    if (auto* left = dynamic_cast<V::ORBFrameLeft*>(m)) return left;
+  return nullptr;
+}
+
+void PrintLeftList(V::SubMDIClient& client) {
+  V::ORBFrameLeft* left = LeftFrame(client);
+  if (!left) {
+    printf("left list: (no left frame)\n");
+    return;
+  }
+  printf("left list:\n");
+  auto& list = const_cast<Quillon::UI::ChartDataArray<V::tagFrameLeftItem>&>(left->GetList());
+  for (int i = 0; i < list.GetCount(); ++i) printf("  %d %s\n", i, list[i].text);
+}
+
+void PrintDocuments(const DocumentArea& area, size_t from) {
+  const auto& docs = area.OpenedDocuments();
+  for (size_t i = from; i < docs.size(); ++i) {
+    const auto& d = docs[i];
+    printf("opened [%s] message %u record \"%s\"%s\n", d.title.c_str(), d.message, d.record.c_str(),
+           d.panelKind ? (" panel kind " + std::to_string(d.panelKind)).c_str() : "");
+    for (const auto& k : d.keys) printf("    %s = %s\n", k.first.c_str(), k.second.c_str());
+  }
+}
+
+// Routes a menu item by name the way the user reaches it: a top-level entry is
+// selected as in the top menu (the left frame lists its children), anything else
+// is opened by the left frame as a click does.
+bool OpenByName(V::SubMDIClient& client, const std::string& name) {
+  V::FrameMenuItemPtr item = V::FrameMenu::GetInstance().FindItemByName(name);
+  if (!item) {
+    printf("no menu entry named %s\n", name.c_str());
+    return false;
+  }
+  if (!item->GetParent()) {
+    int id = g_ORBMessageDataChace.GetNewIdentify();
+    g_ORBMessageDataChace.AddMessageData(id, item->GetName());
+    PostMessage(client.m_hWnd, V::SubMDIClient::kMsgUpdateMenu, (WPARAM)id, 0);
+    Pump(100);
+    if (!item->IsFolder()) {
+      if (V::ORBFrameLeft* left = LeftFrame(client)) left->OpenItem(item);
+    }
+    return true;
+  }
+  V::ORBFrameLeft* left = LeftFrame(client);
+  if (!left) {
+    printf("no left frame\n");
+    return false;
+  }
+  return left->OpenItem(item) != 0;
+}
+
+void Help() {
+  printf("commands:\n"
+         "  menu          the menu tree\n"
+         "  open NAME     open a menu entry as a click does\n"
+         "  frame         panel rectangles and the main menu\n"
+         "  left          the left frame's list\n"
+         "  docs          the documents opened so far\n"
+         "  quit          leave through the exit dialog\n");
+}
+
+int RunTerminal(const Options& opt) {
+  HostSession session;
+  if (!StartHost(opt, session)) return 1;
+  Quillon::Host::LoadLocalAddresses();
+  V::FrameMenu::SetApiBaseOverride(session.apiBase);
+  printf("[host] home %s, account %s\n", session.home.c_str(), opt.user.c_str());
+  printf("[host] API base %s%s\n", session.apiBase.c_str(), session.embedded ? " (embedded sample services)" : "");
+
+  V::IERegisterSetting();
+  V::LoadVDALEnvirormentVariables();
+  RECT splashRect;
+  splashRect.left = 480;
+  splashRect.top = 250;
+  splashRect.right = 1120;
+  splashRect.bottom = 650;
+  V::ShowLogonSplash(splashRect, 0, "正在登录...");
+  printf("[host] splash shown\n");
+
+  V::ZEVUVLogon logon;
+  if (!logon.LoadConfig()) {
+    fprintf(stderr, "verdan run: no usable logon address\n");
+    return 1;
+  }
+  long result = logon.Logon(opt.user, opt.password, 1);
+  if (result != V::ZEVUVLogon::kLogonSucceeded) {
+    fprintf(stderr, "verdan run: logon failed (%ld): %s\n", result, logon.GetError().c_str());
+    V::Uninitialize();
+    return 1;
+  }
+  __logon_group__ = logon.GetGroup();
+  printf("[host] logged on as %s, group %s\n", logon.GetUserID().c_str(), logon.GetGroup().c_str());
+
+  V::SetLogonSplashText("正在更新菜单...");
+  int menu = V::ZEVUVLogon::bUpdateFrameMenu();
+  printf("[host] menu update %s (%zu top entries)\n", menu ? "done" : "FAILED",
+         V::FrameMenu::GetInstance().GetTopItems().size());
+  V::SetLogonSplashText("正在下载权限...");
+  int users = V::DownloadUserAuthority(opt.user, g_ORBEnvirormentVariables.GetVariable("@@Session"));
+  int menus = V::DownloadMenuAuthority(logon.GetUserID());
+  printf("[host] rights: user %d, menu %d\n", users, menus);
+
+  TavMDIFrameWnd frame;
+  RECT frameRect;
+  frameRect.right = kFrameWidth;
+  frameRect.bottom = kFrameHeight;
+  frame.Create("Verdan", frameRect);
+  DocumentArea documents(frame);
+  frame.SetMessageHandler([&](UINT msg, WPARAM wp, LPARAM lp) { return documents.Handle(msg, wp, lp); });
+  Quillon::Host::SetMainFrame(frame.m_hWnd);
+
+  V::SetLogonSplashText("正在初始化...");
+  TavChartLog::StartCapture();
+  int init = V::Initialize();
+  for (auto& l : TavChartLog::StopCapture())
+    if (l.text.compare(0, 12, "[Initialize]") == 0) printf("%s\n", l.text.c_str());
+
+  V::SubMDIClient client;
+  client.Attach(&frame, 0, 0);
+  V::RunMainFrame(&frame);
+  bool shown = Loop::Instance().RunUntil([&] { return IsWindowVisible(frame.m_hWnd) != 0; },
+                                         std::chrono::milliseconds(10000));
+  Pump(300);  // first timer of the client: top menu notified, default workspace
+  printf("[host] main window %s, Initialize %d\n", shown ? "shown" : "NOT shown", init);
+  PrintFrame(client);
+  PrintMainMenu();
+  PrintLeftList(client);
+  PrintDocuments(documents, 0);
+  if (!shown || init != 1) return 1;
+
+  bool tty = isatty(0);
+  if (tty) Help();
+  std::string line;
+  int status = 0;
+  for (;;) {
+    if (tty) {
+      printf("verdan> ");
+      fflush(stdout);
+    }
+    if (!std::getline(std::cin, line)) break;
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    std::string arg;
+    std::getline(in, arg);
+    arg = Quillon::Text::Trim(arg);
+    size_t before = documents.OpenedDocuments().size();
+    if (cmd.empty()) continue;
+    if (cmd == "help") {
+      Help();
+    } else if (cmd == "menu") {
+      for (const auto& item : V::FrameMenu::GetInstance().GetTopItems()) PrintTree(item, 1);
+    } else if (cmd == "open") {
+      if (!OpenByName(client, arg)) status = 1;
+      Pump(200);
+      PrintLeftList(client);
+      PrintDocuments(documents, before);
+    } else if (cmd == "frame") {
+      PrintFrame(client);
+      PrintMainMenu();
+    } else if (cmd == "left") {
+      PrintLeftList(client);
+    } else if (cmd == "docs") {
+      PrintDocuments(documents, 0);
+    } else if (cmd == "quit" || cmd == "exit") {
+      V::ExitDialog dialog;
+      dialog.DoModal();
+      if (dialog.IsEnded() && !dialog.IsRelogon() && dialog.IsEnded()) break;
+      if (dialog.IsRelogon()) {
+        printf("relogon is not part of this session; leaving\n");
+        break;
+      }
+    } else {
+      printf("unknown command %s (help lists them)\n", cmd.c_str());
+      status = 1;
+    }
+    Pump(50);
+  }
+  V::Uninitialize();
+  Quillon::Host::TaskPool::WaitAll();
+  return status;
+}
+
+CommandRegistrar g_run({"run", "run the terminal: start-up in the host's order, then a session (help lists its commands)",
+                        &RunTerminal});
+
+}  // namespace
+}  // namespace verdan_app
