@@ -174,15 +174,13 @@ void Range::AutoFit() {
 
 Interior Range::GetInterior() const {
   Interior i;
-  i.doc_ = doc_;
-  i.book_ = book_, i.sheet_ = sheet_, i.r0_ = r0_, i.c0_ = c0_, i.r1_ = r1_, i.c1_ = c1_;
+  static_cast<CellBlock&>(i) = *this;
   return i;
 }
 
 Font Range::GetFont() const {
   Font f;
-  f.doc_ = doc_;
-  f.book_ = book_, f.sheet_ = sheet_, f.r0_ = r0_, f.c0_ = c0_, f.r1_ = r1_, f.c1_ = c1_;
+  static_cast<CellBlock&>(f) = *this;
   return f;
 }
 

@@ -35,7 +35,22 @@ enum : int { xlHAlignCenter = -4108, xlHAlignRight = -4152, xlHAlignLeft = -4131
 
 struct Document;  // the workbook set behind one application object
 
-class Font {
+// A rectangle of cells of one worksheet (0-based, inclusive) that the range,
+// its font and its interior act on.
+class CellBlock {
+ public:
+  int FirstRow() const { return r0_; }
+  int LastRow() const { return r1_; }
+  int FirstColumn() const { return c0_; }
+  int LastColumn() const { return c1_; }
+
+ protected:
+  friend class _Worksheet;
+  std::shared_ptr<Document> doc_;
+  int book_ = 0, sheet_ = 0, r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0;
+};
+
+class Font : public CellBlock {
  public:
   void SetName(const std::string& name);
   void SetSize(double points);
@@ -43,24 +58,15 @@ class Font {
   void SetWeight(int weight);
   void SetColor(COLORREF color);
 
- private:
-  friend class Range;
-  std::shared_ptr<Document> doc_;
-  int book_ = 0, sheet_ = 0, r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0;
 };
 
-class Interior {
+class Interior : public CellBlock {
  public:
   void SetColor(COLORREF color);
 
- private:
-  friend class Range;
-  std::shared_ptr<Document> doc_;
-  int book_ = 0, sheet_ = 0, r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0;
 };
 
-// A rectangle of cells (0-based, inclusive).
-class Range {
+class Range : public CellBlock {
  public:
   // Writes rows x columns texts from the top-left cell; extra values beyond the
   // range are ignored, missing ones leave cells empty.
@@ -78,16 +84,6 @@ class Range {
   void AutoFit();
   Interior GetInterior() const;
   Font GetFont() const;
-
-  int FirstRow() const { return r0_; }
-  int LastRow() const { return r1_; }
-  int FirstColumn() const { return c0_; }
-  int LastColumn() const { return c1_; }
-
- private:
-  friend class _Worksheet;
-  std::shared_ptr<Document> doc_;
-  int book_ = 0, sheet_ = 0, r0_ = 0, c0_ = 0, r1_ = 0, c1_ = 0;
 };
 
 class _Worksheet {

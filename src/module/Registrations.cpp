@@ -11,6 +11,7 @@
 #include "navigation/ORBNaviTree.h"
 #include "navigation/ORBSelfCommBlockNavi.h"
 #include "report/ORBReportData.h"
+#include "report/ORBReportMyIndex.h"
 #include "report/ORBReportViewPanel.h"
 #include "report/ORBRptVerdanPlanMgr.h"
 #include "report/ORBVerdanRptNavigate.h"
@@ -67,13 +68,13 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"_@TuTU_VRN_ReportData2_", "ReportView::DateTime::ORBReportData",
        &CreateModuleOf<ReportView::DateTime::ORBReportData>, &DestroyModuleOf<ReportView::DateTime::ORBReportData>},
       {"_@TuTU_VRN_ReportMyIndex_", "ReportView::ReportMyIndex::ORBReportMyIndex",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyIndex")},
+       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyIndex>, &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyIndex>},
       {"_@TuTU_VRN_ReportMyHKIndex_", "ReportView::ReportMyIndex::ORBReportMyHKIndex",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyHKIndex")},
+       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyHKIndex>, &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyHKIndex>},
       {"_@TuTU_VRN_ReportMyNOTCBBIndex_", "ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex")},
+       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex>, &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex>},
       {"_@TuTU_VRN_ReportMyGBIndex_", "ReportView::ReportMyIndex::ORBReportMyGlobalIndex",
-       VERDAN_UNAVAILABLE_MODULE("ReportView::ReportMyIndex::ORBReportMyGlobalIndex")},
+       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyGlobalIndex>, &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyGlobalIndex>},
       {"_@TuTU_VRN_ReportIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexData",
        &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexData>},
       {"_@TuTU_VRN_ReportNOIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData",
