@@ -1,8 +1,11 @@
 // Static registrations: every window-module type name and panel kind of the module.
 #include "module/Registrations.h"
 
+#include "analysis/ORBDataAnalysis.h"
+#include "analysis/ORBDataAnalysisPanel.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
+#include "frame/ORBFrameBottom.h"
 #include "frame/ORBFrameLeft.h"
 #include "frame/ORBFrameMenu.h"
 #include "frame/ORBFrameMenuNew.h"
@@ -47,15 +50,15 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
        VERDAN_UNAVAILABLE_MODULE("CapitalMarketRouteDataAnalysis::ORBDataAnalysis")},
       {"_@Tutu_VRN_CompDataAnalysis_", "CompetitionDataAnalysis::ORBDataAnalysis",
        VERDAN_UNAVAILABLE_MODULE("CompetitionDataAnalysis::ORBDataAnalysis")},
-      {"_@Tutu_VRN_DataAnalysis_", "DataAnalysis::ORBDataAnalysis",
-       VERDAN_UNAVAILABLE_MODULE("DataAnalysis::ORBDataAnalysis")},
+      {"_@Tutu_VRN_DataAnalysis_", "DataAnalysis::ORBDataAnalysis", &CreateModuleOf<DataAnalysis::ORBDataAnalysis>,
+       &DestroyModuleOf<DataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_VRN_CMLDataAnalysis_", "DataAnalysisCptMktLines::ORBDataAnalysis",
        VERDAN_UNAVAILABLE_MODULE("DataAnalysisCptMktLines::ORBDataAnalysis")},
       {"_@Tutu_VRN_IPODataAnalysis_", "IPODataAnalysis::ORBDataAnalysis",
        VERDAN_UNAVAILABLE_MODULE("IPODataAnalysis::ORBDataAnalysis")},
       {"_@Tutu_VRN_OperDataAnalysis_", "OperationDataAnalysis::ORBDataAnalysis",
        VERDAN_UNAVAILABLE_MODULE("OperationDataAnalysis::ORBDataAnalysis")},
-      {"_@Tutu_ORB_VRD_FBOTTOM", "ORBFrameBottom", VERDAN_UNAVAILABLE_MODULE("ORBFrameBottom")},
+      {"_@Tutu_ORB_VRD_FBOTTOM", "ORBFrameBottom", &CreateModuleOf<ORBFrameBottom>, &DestroyModuleOf<ORBFrameBottom>},
       {"_@Tutu_ORB_VRD_FLEFT", "ORBFrameLeft", &CreateModuleOf<ORBFrameLeft>, &DestroyModuleOf<ORBFrameLeft>},
       {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", &CreateModuleOf<ORBFrameMenu>, &DestroyModuleOf<ORBFrameMenu>},
       {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", &CreateModuleOf<ORBFrameMenuNew>, &DestroyModuleOf<ORBFrameMenuNew>},
@@ -92,8 +95,8 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
 
 const std::vector<PanelKindRegistration>& PanelKindRegistrations() {
   static const std::vector<PanelKindRegistration> table = {
-      {49, "ORBDataAnalysisPanel", VERDAN_UNAVAILABLE_PANEL(49, "ORBDataAnalysisPanel")},
-      {47, "ORBFrameBottomPanel", VERDAN_UNAVAILABLE_PANEL(47, "ORBFrameBottomPanel")},
+      {49, "ORBDataAnalysisPanel", &CreatePanelOf<ORBDataAnalysisPanel>, &DestroyPanelOf<ORBDataAnalysisPanel>},
+      {47, "ORBFrameBottomPanel", &CreatePanelOf<ORBFrameBottomPanel>, &DestroyPanelOf<ORBFrameBottomPanel>},
       {46, "ORBFrameLeftPanel", &CreatePanelOf<ORBFrameLeftPanel>, &DestroyPanelOf<ORBFrameLeftPanel>},
       {45, "ORBFrameMenuPanel", &CreatePanelOf<ORBFrameMenuPanel>, &DestroyPanelOf<ORBFrameMenuPanel>},
       {50, "ORBFrameSearchPanel", &CreatePanelOf<ORBFrameSearchPanel>, &DestroyPanelOf<ORBFrameSearchPanel>},
