@@ -1,8 +1,7 @@
 #include "navigation/GrobalCompanyID.h"
 
-#include <cstdlib>
-
 #include "frame/FrameMenu.h"
+#include "frame/ORBFrameLeftUrl.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "module/Config.h"
@@ -13,46 +12,6 @@ namespace ORB {
 namespace VERDAN {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// URL decoding of a query value: %XX escapes and '+' for a blank.
-std::string UrlDecode(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out.push_back((char)(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
-      i += 2;
-    } else if (s[i] == '+') {
-      out.push_back(' ');
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
-// A security code as one value of the search query: everything but unreserved
-// characters is escaped, so a code cannot add parameters or search terms.
-std::string EncodeQueryValue(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back((char)c);
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
 
 const utility::string_t* Find(const GrobalCompanyID::QueryMap& query, const char* key) {
   auto it = query.find(key);
@@ -102,7 +61,8 @@ void GrobalCompanyID::SetCompanyID(const QueryMap& query) {
       return;
     }
     if (const utility::string_t* rawName = Find(query, "name")) {
-      utility::string_t name = CONVERT_WIDE(UrlDecode(CONVERT_UTF8(*rawName)));
+      utility::string_t name;
+      if (!UrlDecodeOnce(*rawName, name)) name = *rawName;
       if (name.find('[', 1) != utility::string_t::npos) {
         SetRoadshow(*cid);
         TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set roadshow company id = %s. name is %s",
@@ -141,7 +101,8 @@ void GrobalCompanyID::SetListedID(const utility::string_t& code, std::function<v
   r.baseUrl = FrameMenu::GetInstance().GetApiBase();
   r.path = Config::kCompanyQueryPath;
   r.method = Net::Method::Get;
-  r.queryText = Text::Format(Config::kCompanyQueryListed, EncodeQueryValue(CONVERT_UTF8(code)).c_str());
+  // The code is one value of the search: escaped, it cannot add parameters.
+  r.queryText = Text::Format(Config::kCompanyQueryListed, UrlEncodeComponent(code).c_str());
   r.onJson = [this](const Json::Value& reply) {
     if (!reply.isObject() || !reply["response"].isObject()) return;
     const Json::Value& companys = reply["response"]["companys"];
