@@ -387,6 +387,8 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     if (out.status != 200)
       TavChartLog::LogWarning("[VirtualListData::DownloadTask] failed. status code :%d\r\nPost:%s", out.status,
                               Net::MaskSecretsForLog(post).c_str());
+    // One step at a time, so that the progress shown never goes backwards.
+    std::lock_guard<std::mutex> progress(store->progressMutex_);
     store->pending_.fetch_sub(1);
     store->ShowDownloadProgress(0);
   }
@@ -582,28 +584,28 @@ void VirtualData::SortLocked(int column) {
   sortColumn_ = column;
 }
 
-VirtualItemDataPtr VirtualData::GetCell(int pos, int column) const {
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+VirtualItemDataPtr VirtualData::FindCellLocked(int pos, int column) const {
   if (pos < 0 || pos >= (int)displayOrder_.size()) return VirtualItemDataPtr();
   const auto& cells = rows_[(size_t)displayOrder_[(size_t)pos]]->cells;
   auto it = cells.find(column);
   return it == cells.end() ? VirtualItemDataPtr() : it->second;
 }
 
+VirtualItemDataPtr VirtualData::GetCell(int pos, int column) const {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  return FindCellLocked(pos, column);
+}
+
 double VirtualData::GetCellValue(int pos, int column) const {
   std::lock_guard<std::mutex> lock(cellsMutex_);
-  if (pos < 0 || pos >= (int)displayOrder_.size()) return 0;
-  const auto& cells = rows_[(size_t)displayOrder_[(size_t)pos]]->cells;
-  auto it = cells.find(column);
-  return it == cells.end() || !it->second ? 0 : it->second->value;
+  VirtualItemDataPtr cell = FindCellLocked(pos, column);
+  return cell ? cell->value : 0;
 }
 
 utility::string_t VirtualData::GetCellText(int pos, int column) const {
   std::lock_guard<std::mutex> lock(cellsMutex_);
-  if (pos < 0 || pos >= (int)displayOrder_.size()) return utility::string_t();
-  const auto& cells = rows_[(size_t)displayOrder_[(size_t)pos]]->cells;
-  auto it = cells.find(column);
-  return it == cells.end() || !Usable(it->second) ? utility::string_t() : it->second->text;
+  VirtualItemDataPtr cell = FindCellLocked(pos, column);
+  return Usable(cell) ? cell->text : utility::string_t();
 }
 
 // ---------------------------------------------------------------------------

@@ -237,6 +237,7 @@ class VERDAN_API VirtualData : public Quillon::UI::ChartData, public std::enable
  private:
   struct OwnerLink;
   void SortLocked(int column);
+  VirtualItemDataPtr FindCellLocked(int pos, int column) const;
   void StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys, int column);
   template <class Item, class Write>
   int FillItems(int column, Quillon::UI::ChartData* values, int first, int count, Quillon::UI::ChartData* labels,
@@ -255,6 +256,7 @@ class VERDAN_API VirtualData : public Quillon::UI::ChartData, public std::enable
   // Cells, display order and end dates: written by the reply handlers, read by the
   // UI thread (progress redraws may read while replies are still stored).
   mutable std::mutex cellsMutex_;
+  std::mutex progressMutex_;  // a worker's pending decrement with its progress step
   mutable std::mutex baseMutex_;
   utility::string_t apiBase_;
 };
