@@ -73,6 +73,22 @@ void ChartContainer::SetSplashObserver(SplashObserver observer) {
   splashObserver_ = std::move(observer);
 }
 
+namespace {
+std::mutex& ListenerMutex() {
+  static std::mutex* m = new std::mutex();
+  return *m;
+}
+ChartContainer::SplashListener& Listener() {
+  static ChartContainer::SplashListener* l = new ChartContainer::SplashListener();
+  return *l;
+}
+}  // namespace
+
+void ChartContainer::SetSplashListener(SplashListener listener) {
+  std::lock_guard<std::mutex> lock(ListenerMutex());
+  Listener() = std::move(listener);
+}
+
 void ChartContainer::NotifySplash() {
   SplashObserver observer;
   bool on;
@@ -84,6 +100,12 @@ void ChartContainer::NotifySplash() {
     title = splashTitle_;
   }
   if (observer) observer(on, title);
+  SplashListener listener;
+  {
+    std::lock_guard<std::mutex> lock(ListenerMutex());
+    listener = Listener();
+  }
+  if (listener) listener(this, on, title);
 }
 
 void ChartContainer::SetPaintingResource(IPaintingResource* resource) {
@@ -129,43 +151,32 @@ IExtendPainting* ChartContainer::CreateChartExtendPaint(int typeCode, const std:
 }
 
 BOOL ChartContainer::RemovePaint(IPainting* paint) {
-  if (!paint || paint->GetContainer() != this) return FALSE;
-  switch (paint->GetPaintClass()) {
-    case PaintClass::Frame: {
-      IFramePainting* f = static_cast<IFramePainting*>(paint);
-      if (f->parent_) {
-        if (f->parent_->sub_.get() != f) return FALSE;
-        f->parent_->sub_.reset();
-        return TRUE;
-      }
-      auto it = std::find(frames_.begin(), frames_.end(), f);
-      if (it == frames_.end()) return FALSE;
-      frames_.erase(it);
-      for (auto o = ownedFrames_.begin(); o != ownedFrames_.end(); ++o)
-        if (o->get() == f) {
-          ownedFrames_.erase(o);
-          break;
-        }
+  // The paint is found by address before it is touched: a paint removed earlier
+  // (a dangling pointer) is simply not found.
+  if (!paint) return FALSE;
+  for (auto o = ownedExtends_.begin(); o != ownedExtends_.end(); ++o)
+    if (o->get() == paint) {
+      extends_.erase(std::find(extends_.begin(), extends_.end(), o->get()));
+      ownedExtends_.erase(o);
+      return TRUE;
+    }
+  for (auto o = ownedFrames_.begin(); o != ownedFrames_.end(); ++o) {
+    IFramePainting* f = o->get();
+    if (f == paint) {
+      frames_.erase(std::find(frames_.begin(), frames_.end(), f));
+      ownedFrames_.erase(o);
       RecalcLayout();
       return TRUE;
     }
-    case PaintClass::Chart: {
-      IChartPainting* c = static_cast<IChartPainting*>(paint);
-      return c->GetFrame() ? c->GetFrame()->RemoveChartPaint(c) : FALSE;
+    for (IFramePainting* owner : {f, f->sub_.get()}) {
+      if (!owner) continue;
+      if (owner == paint) {  // the sub-frame
+        f->sub_.reset();
+        return TRUE;
+      }
+      for (IChartPainting* c : owner->GetChartPaints())
+        if (c == paint) return owner->RemoveChartPaint(c);
     }
-    case PaintClass::Extend: {
-      auto it = std::find(extends_.begin(), extends_.end(), static_cast<IExtendPainting*>(paint));
-      if (it == extends_.end()) return FALSE;
-      extends_.erase(it);
-      for (auto o = ownedExtends_.begin(); o != ownedExtends_.end(); ++o)
-        if (o->get() == paint) {
-          ownedExtends_.erase(o);
-          break;
-        }
-      return TRUE;
-    }
-    case PaintClass::Splash:
-      return FALSE;
   }
   return FALSE;
 }

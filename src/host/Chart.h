@@ -578,6 +578,10 @@ class ChartContainer {
   std::string GetSplashTitle() const;
   using SplashObserver = std::function<void(bool enabled, const std::string& title)>;
   void SetSplashObserver(SplashObserver observer);
+  // Process-wide listener told of the splash changes of every container (a host
+  // program showing download progress); null to stop.
+  using SplashListener = std::function<void(ChartContainer* container, bool enabled, const std::string& title)>;
+  static void SetSplashListener(SplashListener listener);
   ISplashPainting* GetSplashPaint() { return splash_.get(); }
 
   void EnableCapture(BOOL enable) { capture_ = enable != FALSE; }
@@ -607,7 +611,9 @@ class ChartContainer {
   // Null when the container has no window or kind / type code is not positive.
   IFramePainting* CreateChartFramePaint(int kind, const std::string& name);
   IExtendPainting* CreateChartExtendPaint(int typeCode, const std::string& name, ChartData* data);
-  // Removes and deletes a frame or extend paint (with its sub-frame and series).
+  // Removes and deletes a paint of this container: a frame (with its sub-frame and
+  // series), a sub-frame, a series or an extend paint. FALSE when it is not one
+  // (also for a paint removed before).
   BOOL RemovePaint(IPainting* paint);
 
   // The first paint with this name (frames, sub-frames, series, then extends).

@@ -342,7 +342,7 @@ class CountingSplit : public IFrameSplitOperator {
 }  // namespace
 
 TEST_F(ChartContainerTest, SplitOperatorRunsOnLayoutAndMayRewriteTheRange) {
-  chart.SetBorder(0, 0, 0, 200);  // frame 400 pixels high
+  chart.SetBorder(0, 0, 0, 400);  // frame 200 pixels high: 5 intervals
   IFramePainting* f = chart.CreateChartFramePaint(3, "main");
   CountingSplit split;
   f->SetYSplitOperator(&split);
@@ -350,20 +350,25 @@ TEST_F(ChartContainerTest, SplitOperatorRunsOnLayoutAndMayRewriteTheRange) {
   f->SetAttribute("Frame_Y_Low_Data", -7.0);
   chart.RecalcLayout();
   EXPECT_GE(split.calls, 1);
-  EXPECT_EQ(split.heightSeen, 400);
-  EXPECT_EQ(f->GetHorizontalInfoCount(), 11);
+  EXPECT_EQ(split.heightSeen, 200);
+  EXPECT_EQ(f->GetHorizontalInfoCount(), 6);
   EXPECT_DOUBLE_EQ(f->GetDouble("Frame_Y_High_Data"), 100.0);
-  EXPECT_DOUBLE_EQ(f->GetDouble("Frame_Y_Low_Data"), -10.0);
+  EXPECT_DOUBLE_EQ(f->GetDouble("Frame_Y_Low_Data"), -25.0);
   // The drawn range is the rewritten one: the top line at the frame's top.
   EXPECT_DOUBLE_EQ(f->YPosition(100.0), 0.0);
-  EXPECT_DOUBLE_EQ(f->YPosition(-10.0), 400.0);
+  EXPECT_DOUBLE_EQ(f->YPosition(-25.0), 200.0);
+  // Laying out again keeps the rounded range.
+  chart.RecalcLayout();
+  EXPECT_DOUBLE_EQ(f->GetDouble("Frame_Y_High_Data"), 100.0);
+  EXPECT_DOUBLE_EQ(f->GetDouble("Frame_Y_Low_Data"), -25.0);
 
   // Without an operator the frame labels itself.
   f->SetYSplitOperator(nullptr);
   f->SetHorizontalInfoCount(0);
   chart.RecalcLayout();
-  EXPECT_EQ(f->GetHorizontalInfoCount(), 11);
-  EXPECT_EQ(f->GetHorizontalInfo(10)->text, "100.00");
+  EXPECT_EQ(f->GetHorizontalInfoCount(), 6);
+  EXPECT_EQ(f->GetHorizontalInfo(0)->text, "-25.00");
+  EXPECT_EQ(f->GetHorizontalInfo(5)->text, "100.00");
 }
 
 TEST(FrameSplitIntegerTest, RoundsToStepsThatCoverTheRangeWithZeroOnALine) {
@@ -421,6 +426,24 @@ TEST_F(ChartContainerTest, SplashStateIsSharedWithWorkerThreads) {
   EXPECT_EQ(seen[0], std::make_pair(false, std::string("准备下载数据")));
   EXPECT_EQ(seen[1], std::make_pair(true, std::string("准备下载数据")));
   EXPECT_FALSE(seen.back().first);
+}
+
+TEST_F(ChartContainerTest, SplashListenerHearsEveryContainer) {
+  ChartContainer other;
+  RECT rc;
+  rc.right = 10;
+  rc.bottom = 10;
+  ASSERT_TRUE(other.Create(nullptr, rc));
+  std::vector<std::pair<ChartContainer*, std::string>> heard;
+  ChartContainer::SetSplashListener([&](ChartContainer* c, bool on, const std::string& title) {
+    heard.emplace_back(c, (on ? "on:" : "off:") + title);
+  });
+  chart.SetSplashTitle("导出数据 (10%)");
+  other.EnableSplash(TRUE);
+  ChartContainer::SetSplashListener(nullptr);
+  chart.EnableSplash(TRUE);
+  std::vector<std::pair<ChartContainer*, std::string>> expect = {{&chart, "off:导出数据 (10%)"}, {&other, "on:"}};
+  EXPECT_EQ(heard, expect);
 }
 
 TEST_F(ChartContainerTest, ContainerSwitchesAndTooltipAreKept) {

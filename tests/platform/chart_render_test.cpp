@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "host/Chart.h"
@@ -338,7 +339,7 @@ TEST(ImageFileListTest, IconEntriesAreDecoded) {
 
 TEST(ImageFileListTest, FilesMatchingAPatternAreAddedInNaturalOrder) {
   std::string dir = "/tmp/verdan_images_" + std::to_string(getpid());
-  ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
   for (const char* n : {"TopM10.png", "TopM2.png", "TopM1.png", "STopM1.png", "TopM3.txt"})
     std::ofstream(dir + "/" + n) << "not a picture";
   ImageFileList* list = ImageFileList::Create();
@@ -348,5 +349,5 @@ TEST(ImageFileListTest, FilesMatchingAPatternAreAddedInNaturalOrder) {
   EXPECT_EQ(list->GetPath(2), dir + "/TopM10.png");
   EXPECT_FALSE(list->IsLoaded(0));  // undecodable files keep an empty slot
   list->Release();
-  ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0);
+  std::filesystem::remove_all(dir);
 }
