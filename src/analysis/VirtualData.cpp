@@ -365,7 +365,6 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
       item = queue->front();
       queue->pop_front();
     }
-    const std::string post = Compact(item->body);
     Net::Request r;
     r.tag = "[VirtualListData::DownloadTask]";
     r.baseUrl = store->GetApiBase();
@@ -373,20 +372,22 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     r.method = Net::Method::PostJson;
     r.postLog = Net::PostLog::UrlPost;
     r.body = item->body;
-    r.onJson = [&store, &item, &post](const Json::Value& reply) {
+    r.onJson = [&store, &item](const Json::Value& reply) {
       try {
         if (Quillon::Text::EqualsNoCase(item->path, kRoutePath)) store->FillJsonData2(reply, *item);
         else store->FillJsonData(reply, *item);
       } catch (const std::exception& e) {
-        TavChartLog::LogWarningA("[VirtualListData::DownloadTask] exception:%s\r\nPost:%s", e.what(), post.c_str());
+        TavChartLog::LogWarningA("[VirtualListData::DownloadTask] exception:%s\r\nPost:%s", e.what(),
+                                 Net::MaskSecretsForLog(Compact(item->body)).c_str());
       } catch (...) {
-        TavChartLog::LogWarning("[VirtualListData::DownloadTask] exception\r\nPost:%s", post.c_str());
+        TavChartLog::LogWarning("[VirtualListData::DownloadTask] exception\r\nPost:%s",
+                                Net::MaskSecretsForLog(Compact(item->body)).c_str());
       }
     };
     Net::Outcome out = Net::SendAndWait(r);
     if (out.status != 200)
       TavChartLog::LogWarning("[VirtualListData::DownloadTask] failed. status code :%d\r\nPost:%s", out.status,
-                              Net::MaskSecretsForLog(post).c_str());
+                              Net::MaskSecretsForLog(Compact(item->body)).c_str());
     // One step at a time, so that the progress shown never goes backwards.
     std::lock_guard<std::mutex> progress(store->progressMutex_);
     store->pending_.fetch_sub(1);
