@@ -41,7 +41,13 @@ void SetUpHost(const Options& opt, const std::string& home) {
   __logon_account__ = opt.user;
   TavChartLog::SetLogDirectory(home + "log");
   Quillon::Host::SetRegistryDirectory(home + "registry");
-  if (!Quillon::Host::LoadQuoteTables(home)) fprintf(stderr, "verdan: no quote tables in %s\n", home.c_str());
+  // What the host publishes for every module: the user's name and whether its quote
+  // data is ready.
+  g_ORBEnvirormentVariables.AddVariables("@@UserName", opt.user);
+  if (Quillon::Host::LoadQuoteTables(home))
+    g_ORBEnvirormentVariables.AddVariables("@@VerdanHqdata", 1);
+  else
+    fprintf(stderr, "verdan: no quote tables in %s\n", home.c_str());
 }
 
 int Init(const Options& opt) {

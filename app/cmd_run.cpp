@@ -24,6 +24,7 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "module/Exports.h"
+#include "quotes/WorkspaceLookup.h"
 #include "session/Authority.h"
 #include "session/Logon.h"
 #include "session/UserAuthority.h"
@@ -36,6 +37,9 @@ using Loop = Quillon::Host::MessageLoop;
 
 constexpr int kFrameWidth = 1600;
 constexpr int kFrameHeight = 900;
+// A click on a main-menu entry of the top menu: (painter id, entry index).
+constexpr UINT kTopMenuClick = 33840;
+constexpr WPARAM kTopMenuPainter = 10138;
 
 void Pump(int ms) { Loop::Instance().RunFor(std::chrono::milliseconds(ms)); }
 
@@ -110,22 +114,29 @@ void PrintDocuments(const DocumentArea& area, size_t from) {
 // Routes a menu item by name the way the user reaches it: a top-level entry is
 // selected as in the top menu (the left frame lists its children), anything else
 // is opened by the left frame as a click does.
-bool OpenByName(V::SubMDIClient& client, const std::string& name) {
+bool OpenByName(V::SubMDIClient& client, const DocumentArea& documents, const std::string& name) {
   V::FrameMenuItemPtr item = V::FrameMenu::GetInstance().FindItemByName(name);
   if (!item) {
     printf("no menu entry named %s\n", name.c_str());
     return false;
   }
-  if (!item->GetParent()) {
-    int id = g_ORBMessageDataChace.GetNewIdentify();
-    g_ORBMessageDataChace.AddMessageData(id, item->GetName());
-    PostMessage(client.m_hWnd, V::SubMDIClient::kMsgUpdateMenu, (WPARAM)id, 0);
-    Pump(100);
-    if (!item->IsFolder()) {
-      if (V::ORBFrameLeft* left = LeftFrame(client)) left->OpenItem(item);
-    }
-    return true;
-  }
+  // Select the top-level entry first, as the top menu does; the left frame then
+  // lists its children.
+  V::FrameMenuItemPtr top = item;
+  while (top->GetParent()) top = top->GetParent();
+  const auto& tops = V::FrameMenu::GetInstance().GetTopItems();
+  int index = 0;
+  while (index < (int)tops.size() && tops[(size_t)index] != top) ++index;
+  if (ORBPanelContainer* menu = client.GetPanel(V::SubMDIClient::kTop))
+    for (TavModule9* m : menu->Modules()) PostMessage(m->m_hWnd, kTopMenuClick, kTopMenuPainter, index);
+  size_t before = documents.OpenedDocuments().size();
+  Pump(100);
+  if (item->IsFolder()) return true;
+  // The left frame opens its first entry by itself after a top-menu click.
+  const auto& opened = documents.OpenedDocuments();
+  for (size_t i = before; i < opened.size(); ++i)
+    if (V::StripMenuNumberPrefix(opened[i].record) == item->GetName() || opened[i].title == item->GetName())
+      return true;
   V::ORBFrameLeft* left = LeftFrame(client);
   if (!left) {
     printf("no left frame\n");
@@ -236,7 +247,7 @@ int RunTerminal(const Options& opt) {
     } else if (cmd == "menu") {
       for (const auto& item : V::FrameMenu::GetInstance().GetTopItems()) PrintTree(item, 1);
     } else if (cmd == "open") {
-      if (!OpenByName(client, arg)) status = 1;
+      if (!OpenByName(client, documents, arg)) status = 1;
       Pump(200);
       PrintLeftList(client);
       PrintDocuments(documents, before);
