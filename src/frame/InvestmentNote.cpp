@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "host/Log.h"
 #include "host/Profile.h"
@@ -55,12 +56,39 @@ size_t InvestmentNoteList::Size() const {
   return notes_.size();
 }
 
+// One pass over the file: the values of section "Notice" by lower-case key (the
+// profile functions would read the whole file once per key).
+static std::map<std::string, std::string> ReadNoticeSection(const std::string& path) {
+  std::map<std::string, std::string> values;
+  std::string text;
+  if (!Path::ReadFile(path, text)) return values;
+  bool inSection = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    const std::string line = Text::Trim(text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    if (!line.empty() && line[0] == '[') {
+      inSection = Text::EqualsNoCase(Text::Trim(line, "[] \t"), kSection);
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (inSection && eq != std::string::npos)
+      values.emplace(Text::ToLowerAscii(Text::Trim(line.substr(0, eq))), Text::Trim(line.substr(eq + 1)));
+  }
+  return values;
+}
+
 void ShownNoteStore::Load() {
   ids_.clear();
   if (path_.empty()) return;
-  const int count = std::min(GetPrivateProfileInt(kSection, kCountKey, 0, path_), kMaxShown);
+  const std::map<std::string, std::string> values = ReadNoticeSection(path_);
+  auto countIt = values.find(Text::ToLowerAscii(kCountKey));
+  const int count = countIt == values.end() ? 0 : std::min(atoi(countIt->second.c_str()), kMaxShown);
   for (int i = 0; i < count; ++i) {
-    const std::string v = GetPrivateProfileString(kSection, Text::Format(kIdKey, i), "", path_);
+    auto it = values.find(Text::ToLowerAscii(Text::Format(kIdKey, i)));
+    if (it == values.end()) continue;
+    const std::string& v = it->second;
     char* end = nullptr;
     unsigned long id = strtoul(v.c_str(), &end, 10);
     if (!v.empty() && end && !*end && id <= 0xFFFFFFFFul) ids_.push_back((uint32_t)id);

@@ -246,6 +246,7 @@ void ORBFrameBottom::RequestSessionCheck() {
 }
 
 void ORBFrameBottom::OnSessionReply(int status, const std::string& body) {
+  ++sessionReplies_;
   Json::Value root;
   Json::CharReaderBuilder b;
   std::string errors;

@@ -95,6 +95,8 @@ class ORBFrameBottom : public ORBFrameChartModule, public IEInterface {
   void OnSessionReply(int status, const std::string& body);
   void AskSessionConflict();
   bool IsStopped() const { return stopped_; }
+  // Session replies handled so far.
+  int GetSessionReplies() const { return sessionReplies_; }
   const utility::string_t& GetLocalMac() const { return localMac_; }
   void SetLocalMac(const utility::string_t& mac) { localMac_ = mac; }
 
@@ -121,6 +123,7 @@ class ORBFrameBottom : public ORBFrameChartModule, public IEInterface {
   HWND page_ = nullptr;
   utility::string_t localMac_;
   bool stopped_ = false;
+  int sessionReplies_ = 0;
   tagStockIndex noteStock_{};
   std::vector<pid_t> viewers_;
   utility::string_t noteTemplate_;

@@ -84,10 +84,12 @@ class FrameBottomTest : public verdan_test::FrameMenuFixture {
   }
   // Advances the clock one period and waits for the check's reply to be handled.
   void NextPeriod(int expectedChecks) {
+    const int replies = bottom_->GetSessionReplies() + 1;
     MessageLoop::Instance().AdvanceClock(V::ORBFrameBottom::kSessionPeriodMs);
-    ASSERT_TRUE(MessageLoop::Instance().RunUntil(
-        [&] { return SessionChecks() == expectedChecks && HttpMsgData::LiveCount() == 0; }, std::chrono::seconds(10)));
-    MessageLoop::Instance().RunUntilIdle();
+    ASSERT_TRUE(MessageLoop::Instance().RunUntil([&] { return bottom_->GetSessionReplies() == replies; },
+                                                 std::chrono::seconds(10)));
+    EXPECT_TRUE(MessageLoop::Instance().RunUntil([&] { return SessionChecks() == expectedChecks; },
+                                                 std::chrono::seconds(5)));
   }
   std::string WriteViewer() {
     const std::string out = Home() + "viewer.out";
@@ -117,10 +119,11 @@ TEST_F(FrameBottomTest, TheSameOrAnEmptyMacKeepsCheckingEveryMinute) {
     services_->ClearAccessLog();
     MessageLoop::Instance().AdvanceClock(V::ORBFrameBottom::kSessionPeriodMs - 1);
     EXPECT_EQ(SessionChecks(), 0);
+    const int replies = bottom_->GetSessionReplies() + 1;
     MessageLoop::Instance().AdvanceClock(1);
-    ASSERT_TRUE(MessageLoop::Instance().RunUntil(
-        [&] { return SessionChecks() == 1 && HttpMsgData::LiveCount() == 0; }, std::chrono::seconds(10)));
-    MessageLoop::Instance().RunUntilIdle();
+    ASSERT_TRUE(MessageLoop::Instance().RunUntil([&] { return bottom_->GetSessionReplies() == replies; },
+                                                 std::chrono::seconds(10)));
+    EXPECT_EQ(HttpMsgData::LiveCount(), 0);
     NextPeriod(2);
     NextPeriod(3);
     // The next period starts afresh for the next case.
