@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "app/NaviBlock.h"
 #include "host/Environment.h"
 #include "host/Module.h"
 #include "host/Quotes.h"
@@ -78,14 +79,6 @@ void PrintItems(const TavTreeCtrl& tree, HTREEITEM parent, int depth, size_t& co
   }
 }
 
-HTREEITEM FindItem(const TavTreeCtrl& tree, HTREEITEM parent, const std::string& label) {
-  for (HTREEITEM item : tree.GetChildren(parent)) {
-    if (tree.GetItemText(item) == label) return item;
-    if (HTREEITEM found = FindItem(tree, item, label)) return found;
-  }
-  return nullptr;
-}
-
 int RunTree(const Options& opt) {
   if (opt.args.size() != 1) {
     fprintf(stderr, "usage: verdan tree NAMES   (classification names joined by \"|\")\n");
@@ -108,23 +101,17 @@ int RunBlock(const Options& opt) {
     fprintf(stderr, "usage: verdan block NAME NODE\n");
     return 2;
   }
-  NaviSession s;
-  if (!OpenNavigation(opt, opt.args[0], s)) return 1;
-  HTREEITEM item = FindItem(*s.tree, TVI_ROOT, opt.args[1]);
-  if (!item) {
-    fprintf(stderr, "verdan: no node \"%s\" in \"%s\"\n", opt.args[1].c_str(), opt.args[0].c_str());
+  HostSession host;
+  if (!StartHost(opt, host)) return 1;
+  std::shared_ptr<HQ::StockList> block;
+  std::string error;
+  if (!ChooseBlock(opt.args[0], opt.args[1], block, error)) {
+    fprintf(stderr, "verdan: %s\n", error.c_str());
     return 1;
   }
-  s.tree->ClickItem(item);
-  if (!Quillon::Host::MessageLoop::Instance().RunUntil([&s] { return s.received != nullptr; },
-                                                       std::chrono::seconds(10))) {
-    fprintf(stderr, "verdan: node \"%s\" gave no block\n", opt.args[1].c_str());
-    return 1;
-  }
-  printf("block %s %s: %d securities\n", s.received->GetCode().c_str(), s.received->GetName().c_str(),
-         s.received->GetCount());
-  for (int i = 0; i < s.received->GetCount(); ++i)
-    printf("%s\t%s\n", s.received->GetStock(i).c_str(), s.received->GetStockName(i).c_str());
+  printf("block %s %s: %d securities\n", block->GetCode().c_str(), block->GetName().c_str(), block->GetCount());
+  for (int i = 0; i < block->GetCount(); ++i)
+    printf("%s\t%s\n", block->GetStock(i).c_str(), block->GetStockName(i).c_str());
   return 0;
 }
 

@@ -11,10 +11,14 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/NaviBlock.h"
+#include "report/ReportExport.h"
+#include "report/ReportFilter.h"
 #include "host/Chart.h"
 #include "host/Securities.h"
 #include "host/SysKit.h"
@@ -74,6 +78,8 @@ struct ReportArgs {
   std::vector<std::string> guids;
   std::vector<std::string> params;  // GUID:NAME=VALUE
   std::vector<std::string> sort;
+  std::vector<std::string> filters;  // "COLUMN OP VALUE[,VALUE]"
+  std::string exportPath;
   bool csv = false;
 };
 
@@ -117,6 +123,10 @@ bool ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
     } else if (a == "--sort") {
       if (!need(1)) return false;
       out.sort = SplitList(args[++i]);
+    } else if (a == "--filter" && i + 1 < args.size()) {
+      out.filters.push_back(args[++i]);
+    } else if (a == "--export" && i + 1 < args.size()) {
+      out.exportPath = args[++i];
     } else if (a == "--csv") {
       out.csv = true;
     } else {
@@ -180,17 +190,61 @@ void DrawProgress(const std::string& title, bool done) {
   fflush(stderr);
 }
 
+// "COLUMN OP VALUE[,VALUE]": COLUMN is a caption (first line) or a guid; OP one of
+// = != < <= > >= between notbetween like notlike (or the list's own texts).
+bool ParseFilter(const std::string& text, RV::VirtualListData& table, Quillon::UI::IExtendPainting& list,
+                 RV::FilterCondition& out, std::string& error) {
+  std::istringstream in(text);
+  std::string column, op, values;
+  in >> column >> op;
+  std::getline(in, values);
+  values = Quillon::Text::Trim(values);
+  if (column.empty() || op.empty() || values.empty()) {
+    error = "expected COLUMN OP VALUE";
+    return false;
+  }
+  out.op = RV::FilterOperatorFromText(op);
+  if (out.op < 0) {
+    error = "unknown operator " + op;
+    return false;
+  }
+  int found = -1;
+  for (int c = 2; c < list.GetColumnCount() && found < 0; ++c) {
+    std::string caption = list.GetColumnCaption(c);
+    caption = caption.substr(0, caption.find_first_of("\r\n"));
+    auto col = table.GetColumn(c - 2);
+    if (caption == column || (col && col->guid == column)) found = c - 2;
+  }
+  if (found < 0) {
+    error = "no indicator column " + column;
+    return false;
+  }
+  out.columnid = table.GetColumn(found)->columnid;
+  size_t comma = values.find(',');
+  out.value1 = values.substr(0, comma);
+  if (comma != std::string::npos) out.value2 = values.substr(comma + 1);
+  if ((out.op == RV::kFilterBetween || out.op == RV::kFilterNotBetween) && out.value2.empty()) {
+    error = "between needs two values";
+    return false;
+  }
+  return true;
+}
+
 int RunReport(const Options& opt) {
   ReportArgs args;
   if (!ParseArgs(opt.args, args)) return 2;
-  if (!args.blockName.empty()) {
-    fprintf(stderr,
-            "verdan report: --block needs the navigation classification data, which this build does not have yet; "
-            "use --securities\n");
-    return 2;
-  }
   HostSession session;
   if (!StartHost(opt, session)) return 1;
+  if (!args.blockName.empty()) {
+    std::shared_ptr<HQ::StockList> block;
+    std::string error;
+    if (!ChooseBlock(args.blockName, args.blockNode, block, error)) {
+      fprintf(stderr, "verdan report: %s\n", error.c_str());
+      return 1;
+    }
+    for (int i = 0; i < block->GetCount(); ++i) args.securities.push_back(block->GetStock(i));
+    fprintf(stderr, "block %s: %d securities\n", args.blockNode.c_str(), block->GetCount());
+  }
 
 #ifdef VERDAN_REPORT_HAS_LOGON
   Quillon::Host::LoadLocalAddresses();
@@ -340,6 +394,23 @@ int RunReport(const Options& opt) {
   loop.RunUntilIdle();
   DrawProgress(shown, true);
 
+  // Filter conditions, on the columns as captioned or by guid.
+  if (!args.filters.empty()) {
+    std::vector<RV::FilterCondition> conditions;
+    for (const auto& f : args.filters) {
+      RV::FilterCondition c;
+      std::string error;
+      if (!ParseFilter(f, *table, *list, c, error)) {
+        fprintf(stderr, "verdan report: --filter \"%s\": %s\n", f.c_str(), error.c_str());
+        return finish(2);
+      }
+      conditions.push_back(c);
+    }
+    int kept = RV::ApplyRowFilter(*table, conditions);
+    list->SetAttribute("V_List_Count", kept);
+    fprintf(stderr, "filter kept %d rows\n", kept);
+  }
+
   // Header clicks.
   for (const auto& s : args.sort) {
     int col = -1;
@@ -355,6 +426,16 @@ int RunReport(const Options& opt) {
       return finish(2);
     }
     table->Sort(col);
+  }
+
+  if (!args.exportPath.empty()) {
+    std::string error;
+    RV::ReportExportTable captured = RV::ReportExport::Capture(*table, *list);
+    if (!RV::ReportExport::Write(captured, args.market, args.exportPath, [](int) {}, error)) {
+      fprintf(stderr, "verdan report: export to %s failed: %s\n", args.exportPath.c_str(), error.c_str());
+      return finish(1);
+    }
+    fprintf(stderr, "exported %s\n", args.exportPath.c_str());
   }
 
   // The table as displayed.
@@ -397,7 +478,7 @@ int RunReport(const Options& opt) {
 
 CommandRegistrar g_report({"report",
                            "report table: --market M --securities C,C | --block NAME NODE --index G[,G] "
-                           "[--param G:NAME=VALUE] [--sort COL[,COL]] [--csv]",
+                           "[--param G:NAME=VALUE] [--filter \"COL OP V[,V]\"] [--sort COL[,COL]] [--export F.xlsx] [--csv]",
                            &RunReport});
 
 }  // namespace
