@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <limits>
 
 #include "analysis/ORBDataAnalysisResource.h"
 #include "analysis/ORBDataAnalysisStyle.h"
+#include "analysis/SeriesStyle.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeftUrl.h"
 #include "host/ChartRender.h"
@@ -297,9 +297,9 @@ void ORBDataAnalysis::RebuildCharts() {
     item->paint = frame->CreateChartPaint(index->chartType, index->name, item->values.get());
     if (item->paint) {
       item->paint->Show(index->selected ? TRUE : FALSE);
-      item->paint->SetAttribute("InvalidValue", std::numeric_limits<double>::quiet_NaN());
-      ApplySeriesStyle(item->paint, *index);
-      if (index->chartType == kChartTypePie) item->paint->SetStringFormat(m_pTooltipFormat.get());
+      item->tooltip.SetData(item->values.get(), &item->labels);
+      item->tooltip.SetSeries(index->caption, index->chartType);
+      ApplySeriesStyle(item->paint, *index, &item->tooltip, &m_tooltipFormat);
     }
     m_charts.push_back(item);
   }

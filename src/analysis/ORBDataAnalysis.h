@@ -13,6 +13,7 @@
 #include "analysis/AnalysisPage.h"
 #include "analysis/FrameSplit.h"
 #include "analysis/ORBDataAnalysisList.h"
+#include "analysis/TooltipFormat.h"
 #include "analysis/VirtualData.h"
 #include "host/Chart.h"
 #include "host/ChartModule.h"
@@ -66,6 +67,7 @@ struct ChartItem {
   Quillon::UI::IChartPainting* paint = nullptr;
   std::unique_ptr<Quillon::UI::ChartData> values;
   Quillon::UI::ChartDataArray<tagAnalysisLabelItem> labels;
+  TooltipStringFormat tooltip;
   bool secondFrame = false;
   double high = 0, low = 0;
   int count = 0;
@@ -146,7 +148,7 @@ class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeIt
   virtual std::vector<utility::string_t> MenuLabels() const;
   void LoadPage(const AnalysisPageDef& page);
   void RebuildCharts();
-  void FillLabelLists();
+  virtual void FillLabelLists();
   void Layout(int w, int h);
   void OpenCompanyPage(const utility::string_t& code, const char* titleFormat, int counter);
   Quillon::UI::ChartData* LabelTableOf(const std::string& listName);
@@ -168,7 +170,7 @@ class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeIt
   utility::string_t m_strName;
   utility::string_t m_strCurrentMenu;
   std::shared_ptr<HQ::StockList> m_pRequestList;
-  std::unique_ptr<Quillon::UI::IChangeStringFormat> m_pTooltipFormat;
+  PieTooltipStringFormat m_tooltipFormat;
   double m_yRange[4] = {0, 0, 0, 0};
 
   std::unique_ptr<Quillon::UI::ChartContainer> m_pChart;

@@ -1,8 +1,6 @@
-// Look of an indicator's series in the analysis frames: bars filled with the
-// indicator's colour, lines drawn with it, pie slices from the pie palette.
+// Drawing-object attributes of the analysis paints.
 #pragma once
 
-#include "analysis/VirtualData.h"
 #include "host/Chart.h"
 
 namespace Quillon {
@@ -18,8 +16,6 @@ void SetOwnedAttribute(Quillon::UI::IPainting* paint, const char* name, T* objec
   paint->SetAttribute(name, object);
   object->Release();
 }
-
-void ApplySeriesStyle(Quillon::UI::IChartPainting* paint, const VirtaulIndexData& index);
 
 }  // namespace DataAnalysis
 }  // namespace VERDAN

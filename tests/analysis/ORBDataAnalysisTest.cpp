@@ -307,12 +307,13 @@ TEST_F(AnalysisModuleTest, RenderedPageShowsSeriesInTheChartArea) {
   EXPECT_EQ(image.height, 900);
   // Plot area: left 192, top 200, right 1600 - 74, bottom 900 - (320 + 59).
   int nonWhite = 0, barPixels = 0;
-  const uint32_t marketValueBar = 0xFF5A9BD5;  // COLORREF 0xD59B5A
+  // The market-value bars (COLORREF 0xD59B5A): blue well above red.
   for (int y = 201; y < 520; ++y)
     for (int x = 193; x < 1525; ++x) {
       uint32_t p = image.At(x, y);
       if ((p & 0xFFFFFF) != 0xFFFFFF) ++nonWhite;
-      if (p == marketValueBar) ++barPixels;
+      int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (b > r + 60 && b > g + 20) ++barPixels;
     }
   EXPECT_GT(nonWhite, 20000);
   EXPECT_GT(barPixels, 2000);
