@@ -3,6 +3,7 @@
 
 #include "analysis/ORBDataAnalysis.h"
 #include "analysis/ORBDataAnalysisPanel.h"
+#include "analysis/OperationDataAnalysis.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "frame/ORBFrameBottom.h"
@@ -57,7 +58,7 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"_@Tutu_VRN_IPODataAnalysis_", "IPODataAnalysis::ORBDataAnalysis",
        VERDAN_UNAVAILABLE_MODULE("IPODataAnalysis::ORBDataAnalysis")},
       {"_@Tutu_VRN_OperDataAnalysis_", "OperationDataAnalysis::ORBDataAnalysis",
-       VERDAN_UNAVAILABLE_MODULE("OperationDataAnalysis::ORBDataAnalysis")},
+       &CreateModuleOf<OperationDataAnalysis::ORBDataAnalysis>, &DestroyModuleOf<OperationDataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_ORB_VRD_FBOTTOM", "ORBFrameBottom", &CreateModuleOf<ORBFrameBottom>, &DestroyModuleOf<ORBFrameBottom>},
       {"_@Tutu_ORB_VRD_FLEFT", "ORBFrameLeft", &CreateModuleOf<ORBFrameLeft>, &DestroyModuleOf<ORBFrameLeft>},
       {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", &CreateModuleOf<ORBFrameMenu>, &DestroyModuleOf<ORBFrameMenu>},
