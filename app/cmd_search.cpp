@@ -1,0 +1,121 @@
+// verdan search TEXT [--kind KIND] [--open N]: types TEXT into the frame's search
+// bar and prints the company suggestions (kind, name, code); with --open, picks
+// the N-th suggestion (from 1; 0 opens without a suggestion), presses Enter and
+// prints the record posted to the document area. Exit status 2 for bad arguments,
+// 1 when the suggestions could not be fetched or nothing was posted.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "frame/FrameMenu.h"
+#include "frame/ORBFrameSearch.h"
+#include "host/FrameWindows.h"
+#include "host/MessageData.h"
+#include "host/Module.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+#include "module/Config.h"
+
+namespace verdan_app {
+namespace {
+
+namespace V = Quillon::ORB::VERDAN;
+
+struct Posted {
+  UINT msg = 0;
+  int id = 0;
+  std::shared_ptr<SysKit_keyvar> record;
+};
+
+int Usage(const char* why) {
+  fprintf(stderr, "verdan search: %s\nusage: verdan search TEXT [--kind KIND] [--open N]\n", why);
+  return 2;
+}
+
+int RunSearch(const Options& opt) {
+  std::string text, kind = V::ORBFrameSearch::kKindCompany;
+  int open = -1;
+  for (size_t i = 0; i < opt.args.size(); ++i) {
+    const std::string& a = opt.args[i];
+    if ((a == "--open" || a == "--kind") && i + 1 >= opt.args.size()) return Usage("option without value");
+    if (a == "--open") {
+      char* end = nullptr;
+      long n = strtol(opt.args[++i].c_str(), &end, 10);
+      if (!end || *end || n < 0 || n > (long)V::FrameMenuSearchOperation::kMaxItems) return Usage("bad --open number");
+      open = (int)n;
+    } else if (a == "--kind") {
+      kind = opt.args[++i];
+    } else if (text.empty()) {
+      text = a;
+    } else {
+      return Usage("one search text expected");
+    }
+  }
+  if (text.empty()) return Usage("one search text expected");
+
+  HostSession session;
+  if (!StartHost(opt, session)) return 1;
+  V::FrameMenu::SetApiBaseOverride(session.apiBase);
+  if (__logon_account__.empty()) __logon_account__ = opt.user;
+
+  std::vector<Posted> posted;
+  HWND frame = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr,
+                                               "TavMDIFrameWnd", "Verdan");
+  Quillon::Host::SetMainFrame(frame);
+  HWND client = Quillon::Host::CreateHostWindow(
+      [&posted](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
+        if (msg >= WM_USER) posted.push_back({msg, (int)wp, g_ORBMessageDataChace.PopMessageData((int)wp)});
+        return 0;
+      },
+      frame, "SubMDIClient");
+  Quillon::Host::SetMDIClientWindow(client);
+  ORBPanelContainer* panel = ORBPanelCreateFactory::CreateORBPanelContainer(50);
+  RECT rc;
+  rc.right = 426;
+  rc.bottom = 42;
+  auto done = [&](int status) {
+    ORBPanelCreateFactory::DestroyORBPanelContainer(panel);
+    Quillon::Host::SetMDIClientWindow(nullptr);
+    return status;
+  };
+  if (!panel || !panel->CreateContainerWindow(rc, frame, 0x50005) || !panel->CreatePanelContent({}, 1) ||
+      panel->Modules().empty())
+    return done((fprintf(stderr, "verdan search: the search bar could not be created\n"), 1));
+  auto* search = dynamic_cast<V::ORBFrameSearch*>(panel->Modules()[0]);
+  if (!search || !search->SetSearchKind(kind)) return done(Usage("unknown --kind (公司, 人物, 关系, 行业, 独家项目)"));
+
+  search->OnSearchTextChanged(text);
+  V::FrameMenuSearchOperation& op = search->GetSearchOperation();
+  if (!Quillon::Host::MessageLoop::Instance().RunUntil([&] { return op.IsAsyncFinish(); }, std::chrono::seconds(30)))
+    return done((fprintf(stderr, "verdan search: no reply from %s\n", session.apiBase.c_str()), 1));
+  const std::vector<V::CompanyItemPtr> items = op.GetItems();
+  for (size_t i = 0; i < items.size(); ++i)
+    printf("%zu\t%s\t%s\t%d\n", i + 1, items[i]->roadshow ? "路演企业" : "企业", items[i]->fullName.c_str(),
+           items[i]->companyId);
+  if (items.empty()) printf("(no suggestions)\n");
+  if (open < 0) return done(0);
+
+  if (open > 0 && !search->ChooseSuggestion(open - 1))
+    return done((fprintf(stderr, "verdan search: there is no suggestion %d\n", open), 2));
+  search->OnSearchEditKeyDown(V::ORBFrameSearch::kEditId, V::ORBFrameSearch::kKeyEnter);
+  Quillon::Host::MessageLoop::Instance().RunUntilIdle();
+  for (const Posted& p : posted) {
+    printf("posted message %u, record %d \"%s\"\n", p.msg, p.id, p.record ? p.record->GetName().c_str() : "");
+    if (!p.record) continue;
+    for (const char* key : {V::Config::kKeyCefUrl, V::Config::kKeyCefTitle})
+      if (p.record->HasKey(V::Config::kRecordSection, key))
+        printf("  %s = %s\n", key, p.record->GetKey(V::Config::kRecordSection, key).c_str());
+  }
+  if (posted.empty()) return done((fprintf(stderr, "verdan search: nothing was opened\n"), 1));
+  return done(0);
+}
+
+CommandRegistrar g_search({"search", "search bar: print the suggestions for TEXT; --open N opens a result page",
+                           &RunSearch});
+
+}  // namespace
+}  // namespace verdan_app
