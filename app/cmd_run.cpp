@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -156,6 +157,24 @@ void Help() {
 }
 
 int RunTerminal(const Options& opt) {
+  std::string scriptPath;
+  for (size_t i = 0; i < opt.args.size(); ++i) {
+    if (opt.args[i] == "--script" && i + 1 < opt.args.size()) {
+      scriptPath = opt.args[++i];
+    } else {
+      fprintf(stderr, "usage: verdan run [--script FILE]\n");
+      return 2;
+    }
+  }
+  std::ifstream script;
+  if (!scriptPath.empty()) {
+    script.open(scriptPath);
+    if (!script) {
+      fprintf(stderr, "verdan run: cannot read %s\n", scriptPath.c_str());
+      return 2;
+    }
+  }
+  std::istream& commands = scriptPath.empty() ? std::cin : script;
   HostSession session;
   if (!StartHost(opt, session)) return 1;
   Quillon::Host::LoadLocalAddresses();
@@ -224,7 +243,7 @@ int RunTerminal(const Options& opt) {
   PrintDocuments(documents, 0);
   if (!shown || init != 1) return 1;
 
-  bool tty = isatty(0);
+  bool tty = scriptPath.empty() && isatty(0);
   if (tty) Help();
   std::string line;
   int status = 0;
@@ -233,7 +252,8 @@ int RunTerminal(const Options& opt) {
       printf("verdan> ");
       fflush(stdout);
     }
-    if (!std::getline(std::cin, line)) break;
+    if (!std::getline(commands, line)) break;
+    if (!tty && !scriptPath.empty()) printf("verdan> %s\n", line.c_str());
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
@@ -277,7 +297,7 @@ int RunTerminal(const Options& opt) {
   return status;
 }
 
-CommandRegistrar g_run({"run", "run the terminal: start-up in the host's order, then a session (help lists its commands)",
+CommandRegistrar g_run({"run", "run the terminal: start-up in the host's order, then a session (help lists its commands); --script FILE",
                         &RunTerminal});
 
 }  // namespace
