@@ -306,21 +306,7 @@ bool VirtualData::RequestData() {
 void VirtualData::CreateDownloadPostData() {
   try {
     auto queue = std::make_shared<ReqeustDataQueue>();
-    for (size_t start = 0; start < rows_.size(); start += kBatchSize) {
-      Json::Value symbols(Json::arrayValue);
-      for (size_t i = start; i < rows_.size() && i < start + kBatchSize; ++i) symbols.append(rows_[i]->code);
-      for (const auto& ind : indicators_) {
-        if (!ind->selected || ind->api.empty() || ind->downloaded) continue;
-        auto item = std::make_shared<ReqeustDataItem>();
-        item->body["symbol"] = symbols;
-        item->body["field"] = Json::Value(Json::arrayValue);
-        item->body["name"] = ind->RequestName();
-        item->path = ind->api;
-        item->column = ind->column;
-        item->caption = ind->caption;
-        queue->push_back(std::move(item));
-      }
-    }
+    CreateRequests(*queue);
     total_.store((int)queue->size());
     pending_.store((int)queue->size());
     pending_.fetch_add(1);
@@ -354,6 +340,39 @@ void VirtualData::CreateDownloadPostData() {
   ShowDownloadProgress(1);
 }
 
+void VirtualData::CreateRequests(ReqeustDataQueue& queue) {
+  for (size_t start = 0; start < rows_.size(); start += kBatchSize) {
+    Json::Value symbols(Json::arrayValue);
+    for (size_t i = start; i < rows_.size() && i < start + kBatchSize; ++i) symbols.append(rows_[i]->code);
+    for (const auto& ind : indicators_) {
+      if (!ind->selected || ind->api.empty() || ind->downloaded) continue;
+      auto item = std::make_shared<ReqeustDataItem>();
+      item->body["symbol"] = symbols;
+      item->body["field"] = Json::Value(Json::arrayValue);
+      item->body["name"] = ind->RequestName();
+      item->path = ind->api;
+      item->column = ind->column;
+      item->caption = ind->caption;
+      queue.push_back(std::move(item));
+    }
+  }
+}
+
+bool VirtualData::FillReply(const Json::Value& reply, const ReqeustDataItem& request) {
+  if (Quillon::Text::EqualsNoCase(request.path, kRoutePath)) return FillJsonData2(reply, request);
+  return FillJsonData(reply, request);
+}
+
+bool VirtualData::StoreCodeCell(const utility::string_t& code, int column, const Json::Value& value) {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  auto it = rowsByCode_.find(code);
+  if (it == rowsByCode_.end()) return false;
+  auto& cell = it->second->cells[column];
+  if (!cell) cell = std::make_shared<VirtualItemData>();
+  StoreCellValue(value, *cell);
+  return true;
+}
+
 void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_ptr<ReqeustDataQueue> queue,
                                std::shared_ptr<std::mutex> lock) {
   if (!store || !queue || !lock) return;
@@ -374,8 +393,7 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     r.body = item->body;
     r.onJson = [&store, &item](const Json::Value& reply) {
       try {
-        if (Quillon::Text::EqualsNoCase(item->path, kRoutePath)) store->FillJsonData2(reply, *item);
-        else store->FillJsonData(reply, *item);
+        store->FillReply(reply, *item);
       } catch (const std::exception& e) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadTask] exception:%s\r\nPost:%s", e.what(),
                                  Net::MaskSecretsForLog(Compact(item->body)).c_str());

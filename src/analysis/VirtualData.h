@@ -193,11 +193,19 @@ class VERDAN_API VirtualData : public Quillon::UI::ChartData, public std::enable
   // Builds the queue, runs the workers and finishes the download (background task
   // started by RequestData; public for the benchmark and tests).
   void CreateDownloadPostData();
+  // The requests of the selected, not yet downloaded indicators (batches of
+  // kBatchSize codes). Stores of other services build their own bodies.
+  virtual void CreateRequests(ReqeustDataQueue& queue);
+  // Parses one 200 reply of a request into the cells (worker thread).
+  virtual bool FillReply(const Json::Value& reply, const ReqeustDataItem& request);
+  // Stores value into the cell of (code, column) by StoreCellValue under the cells'
+  // lock; false when the code is no row.
+  bool StoreCodeCell(const utility::string_t& code, int column, const Json::Value& value);
   // One worker: takes requests from the queue under the lock until it is empty.
   static void DownloadTask(std::shared_ptr<VirtualData> store, std::shared_ptr<ReqeustDataQueue> queue,
                            std::shared_ptr<std::mutex> lock);
   // Reply parsers ("symbol"/"field"/"enddate" and "symbol"/"x"/"y"); true on success.
-  bool FillJsonData(const Json::Value& reply, const ReqeustDataItem& request);
+  virtual bool FillJsonData(const Json::Value& reply, const ReqeustDataItem& request);
   bool FillJsonData2(const Json::Value& reply, const ReqeustDataItem& request);
   // Stores a JSON value into a cell: null, booleans, objects and arrays of another
   // length than two leave it invalid.

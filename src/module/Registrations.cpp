@@ -1,6 +1,7 @@
 // Static registrations: every window-module type name and panel kind of the module.
 #include "module/Registrations.h"
 
+#include "analysis/CompetitionDataAnalysis.h"
 #include "analysis/ORBDataAnalysis.h"
 #include "analysis/ORBDataAnalysisPanel.h"
 #include "analysis/OperationDataAnalysis.h"
@@ -50,7 +51,8 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"_@Tutu_VRN_CMRDataAnalysis_", "CapitalMarketRouteDataAnalysis::ORBDataAnalysis",
        VERDAN_UNAVAILABLE_MODULE("CapitalMarketRouteDataAnalysis::ORBDataAnalysis")},
       {"_@Tutu_VRN_CompDataAnalysis_", "CompetitionDataAnalysis::ORBDataAnalysis",
-       VERDAN_UNAVAILABLE_MODULE("CompetitionDataAnalysis::ORBDataAnalysis")},
+       &CreateModuleOf<CompetitionDataAnalysis::ORBDataAnalysis>,
+       &DestroyModuleOf<CompetitionDataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_VRN_DataAnalysis_", "DataAnalysis::ORBDataAnalysis", &CreateModuleOf<DataAnalysis::ORBDataAnalysis>,
        &DestroyModuleOf<DataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_VRN_CMLDataAnalysis_", "DataAnalysisCptMktLines::ORBDataAnalysis",
