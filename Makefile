@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 HOME_DIR ?= ./verdan-home/
 
-.PHONY: all setup build run test bench clean
+.PHONY: all setup build run test bench clean fuzz
 
 all: build
 
@@ -24,6 +24,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
+
+# libFuzzer targets in their own clang build folder, FUZZ_SECONDS (default 60) each.
+fuzz: setup
+	./scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD)
