@@ -1,6 +1,8 @@
 #include "report/VirtualListData.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -396,6 +398,73 @@ void SortKeyed(std::vector<std::pair<K, int>>& keyed, int state) {
   if (state == 1) std::reverse(keyed.begin(), keyed.end());
 }
 
+std::vector<const ReportItemData*> ColumnCells(const std::vector<ReportRowDataPtr>& rows, int colId) {
+  constexpr size_t kAhead = 8;
+  const size_t n = rows.size();
+  std::vector<const ReportItemData*> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) __builtin_prefetch(rows[i + 2 * kAhead].get());
+    if (i + kAhead < n) {
+      const auto& ahead = rows[i + kAhead]->cells;
+      if (!ahead.empty()) __builtin_prefetch(&*ahead.begin());
+    }
+    const auto& cells = rows[i]->cells;
+    auto it = cells.find(colId);
+    out[i] = it == cells.end() ? nullptr : it->second.get();
+  }
+  return out;
+}
+
+// Numeric columns: keys mapped to unsigned integers whose order is the order of
+// the values, then a least-significant-digit radix sort, which is stable and so
+// gives the very order std::stable_sort gives with "<" on the values.
+struct RadixKeyed {
+  uint64_t key;
+  int row;
+};
+
+uint64_t OrderedBits(int64_t v) { return static_cast<uint64_t>(v) ^ (uint64_t(1) << 63); }
+
+// Equal values get equal bits (-0.0 is taken as 0.0). Not for NaN.
+uint64_t OrderedBits(double v) {
+  if (v == 0) v = 0;  // -0.0 == 0.0: equal keys keep their row order
+  uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return (u & (uint64_t(1) << 63)) ? ~u : (u | (uint64_t(1) << 63));
+}
+
+// Stable ascending order of the rows by key; the rows are appended to order
+// (reversed when state is 1, as SortKeyed does).
+void RadixOrder(std::vector<RadixKeyed>& keyed, int state, std::vector<int>& order) {
+  constexpr int kBits = 11;
+  constexpr int kPasses = (64 + kBits - 1) / kBits;
+  constexpr size_t kBuckets = size_t(1) << kBits;
+  const size_t n = keyed.size();
+  std::vector<size_t> counts(kBuckets * kPasses, 0);
+  for (const RadixKeyed& k : keyed)
+    for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + ((k.key >> (p * kBits)) & (kBuckets - 1))];
+  std::vector<RadixKeyed> other(n);
+  for (int p = 0; p < kPasses; ++p) {
+    size_t* c = &counts[p * kBuckets];
+    const int shift = p * kBits;
+    // A digit that all keys share leaves the order as it is.
+    if (n == 0 || c[(keyed[0].key >> shift) & (kBuckets - 1)] == n) continue;
+    size_t sum = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+      size_t t = c[b];
+      c[b] = sum;
+      sum += t;
+    }
+    for (const RadixKeyed& k : keyed) other[c[(k.key >> shift) & (kBuckets - 1)]++] = k;
+    keyed.swap(other);
+  }
+  if (state == 1) {
+    for (size_t i = n; i-- > 0;) order.push_back(keyed[i].row);
+  } else {
+    for (const RadixKeyed& k : keyed) order.push_back(k.row);
+  }
+}
+
 }  // namespace
 
 void VirtualListData::Sort(int c) {
@@ -427,38 +496,66 @@ void VirtualListData::Sort(int c) {
   int valuetype = c >= 2 ? columns_[(size_t)c - 2]->valuetype : kValueString;
   int colId = c >= 2 ? columns_[(size_t)c - 2]->columnid : 0;
   // Raw cell pointers: the rows hold the cells for the whole sort (UI thread).
+  // Numeric columns read them once into a vector, fetching the rows and their
+  // cells a few rows ahead (each row, map node and cell is its own allocation).
+  std::vector<const ReportItemData*> columnCells;
+  if (c >= 2 && valuetype != kValueString) columnCells = ColumnCells(rows_, colId);
   auto cellOf = [&](size_t i) -> const ReportItemData* {
+    if (!columnCells.empty()) return columnCells[i];
     const auto& cells = rows_[i]->cells;
     auto it = cells.find(colId);
     return it == cells.end() ? nullptr : it->second.get();
   };
 
   if (c >= 2 && valuetype == kValueDecimal) {
-    std::vector<std::pair<double, int>> keyed;
+    std::vector<RadixKeyed> keyed;
     keyed.reserve(n);
+    bool nan = false;
     for (size_t i = 0; i < n; ++i) {
+      if (i + 8 < n && columnCells[i + 8]) __builtin_prefetch(columnCells[i + 8]);
       const ReportItemData* cell = cellOf(i);
       double k;
-      if (cell && cell->NumberKey(k))
-        keyed.emplace_back(k, (int)i);
-      else
+      if (cell && cell->NumberKey(k)) {
+        nan = nan || k != k;
+        uint64_t bits;
+        std::memcpy(&bits, &k, sizeof bits);
+        keyed.push_back({bits, (int)i});
+      } else {
         aside.push_back((int)i);
+      }
     }
-    SortKeyed(keyed, next);
-    for (auto& p : keyed) order.push_back(p.second);
+    if (nan) {
+      // "<" is no order with NaN: keep exactly what std::stable_sort does.
+      std::vector<std::pair<double, int>> pairs;
+      pairs.reserve(keyed.size());
+      for (const RadixKeyed& k : keyed) {
+        double d;
+        std::memcpy(&d, &k.key, sizeof d);
+        pairs.emplace_back(d, k.row);
+      }
+      SortKeyed(pairs, next);
+      for (auto& p : pairs) order.push_back(p.second);
+    } else {
+      for (RadixKeyed& k : keyed) {
+        double d;
+        std::memcpy(&d, &k.key, sizeof d);
+        k.key = OrderedBits(d);
+      }
+      RadixOrder(keyed, next, order);
+    }
   } else if (c >= 2 && (valuetype == kValueInt32 || valuetype == kValueInt64 || valuetype == kValueDate)) {
-    std::vector<std::pair<int64_t, int>> keyed;
+    std::vector<RadixKeyed> keyed;
     keyed.reserve(n);
     for (size_t i = 0; i < n; ++i) {
+      if (i + 8 < n && columnCells[i + 8]) __builtin_prefetch(columnCells[i + 8]);
       const ReportItemData* cell = cellOf(i);
       int64_t k;
       if (cell && cell->IntegerKey(k))
-        keyed.emplace_back(k, (int)i);
+        keyed.push_back({OrderedBits(k), (int)i});
       else
         aside.push_back((int)i);
     }
-    SortKeyed(keyed, next);
-    for (auto& p : keyed) order.push_back(p.second);
+    RadixOrder(keyed, next, order);
   } else {
     std::vector<std::pair<std::string, int>> keyed;
     keyed.reserve(n);
