@@ -98,7 +98,7 @@ ChartData* ORBDataAnalysis::LabelTableOf(const std::string& listName) {
 BOOL ORBDataAnalysis::OnCreate() {
   ORBDataAnalysisResource* resource = ORBDataAnalysisResource::GetInstance();
   if (!ITavChartModule::OnCreate()) return FALSE;
-  m_pData = std::make_shared<VirtualData>();
+  m_pData = CreateData();
   m_menuListData.SetStore(m_pData);
 
   RECT rc{};

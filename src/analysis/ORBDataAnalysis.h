@@ -110,6 +110,8 @@ class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeIt
   virtual void OnWorkspaceStockChanged();
   virtual void OnMenuItemSelected(int index);
   virtual int FindRequestedMenuIndex();
+  // The module's data store, made once by OnCreate; derived modules give their own.
+  virtual VirtualDataPtr CreateData() { return std::make_shared<VirtualData>(); }
 
   // The page's name (the panel's menu name) and the classification pair of the
   // navigation side.

@@ -2,6 +2,8 @@
 #include "module/Registrations.h"
 
 #include "analysis/CompetitionDataAnalysis.h"
+#include "analysis/CapitalMarketRouteDataAnalysis.h"
+#include "analysis/CptMktLines.h"
 #include "analysis/ORBDataAnalysis.h"
 #include "analysis/ORBDataAnalysisPanel.h"
 #include "analysis/OperationDataAnalysis.h"
@@ -49,14 +51,16 @@ BOOL UnavailablePanel::CreatePanelContent(const ORBModuleParams&, int) {
 const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
   static const std::vector<ModuleTypeRegistration> table = {
       {"_@Tutu_VRN_CMRDataAnalysis_", "CapitalMarketRouteDataAnalysis::ORBDataAnalysis",
-       VERDAN_UNAVAILABLE_MODULE("CapitalMarketRouteDataAnalysis::ORBDataAnalysis")},
+       &CreateModuleOf<CapitalMarketRouteDataAnalysis::ORBDataAnalysis>,
+       &DestroyModuleOf<CapitalMarketRouteDataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_VRN_CompDataAnalysis_", "CompetitionDataAnalysis::ORBDataAnalysis",
        &CreateModuleOf<CompetitionDataAnalysis::ORBDataAnalysis>,
        &DestroyModuleOf<CompetitionDataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_VRN_DataAnalysis_", "DataAnalysis::ORBDataAnalysis", &CreateModuleOf<DataAnalysis::ORBDataAnalysis>,
        &DestroyModuleOf<DataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_VRN_CMLDataAnalysis_", "DataAnalysisCptMktLines::ORBDataAnalysis",
-       VERDAN_UNAVAILABLE_MODULE("DataAnalysisCptMktLines::ORBDataAnalysis")},
+       &CreateModuleOf<DataAnalysisCptMktLines::ORBDataAnalysis>,
+       &DestroyModuleOf<DataAnalysisCptMktLines::ORBDataAnalysis>},
       {"_@Tutu_VRN_IPODataAnalysis_", "IPODataAnalysis::ORBDataAnalysis",
        VERDAN_UNAVAILABLE_MODULE("IPODataAnalysis::ORBDataAnalysis")},
       {"_@Tutu_VRN_OperDataAnalysis_", "OperationDataAnalysis::ORBDataAnalysis",

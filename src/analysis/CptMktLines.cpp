@@ -1,0 +1,177 @@
+#include "analysis/CptMktLines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "analysis/ORBDataAnalysisResource.h"
+#include "analysis/ORBDataAnalysisStyle.h"
+#include "analysis/SeriesStyle.h"
+#include "host/Log.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+namespace DataAnalysisCptMktLines {
+
+using namespace Quillon::UI;
+using DataAnalysis::AnalysisPageDef;
+using DataAnalysis::ChartItemPtr;
+using DataAnalysis::SetOwnedAttribute;
+
+namespace {
+constexpr const char* kListName = "CHART_EXTEND_MULTILINE_LIST";
+constexpr const char* kScrollName = "SCROLLBAR_HORIZONTAL_OFFSET_STOCK";
+
+void CopyText(char* dst, size_t bytes, const std::string& text, size_t maxChars) {
+  std::string cut = Text::CutChars(text, maxChars);
+  while (cut.size() >= bytes) cut = Text::CutChars(cut, Text::CharCount(cut) - 1);
+  std::memset(dst, 0, bytes);
+  std::memcpy(dst, cut.data(), cut.size());
+}
+}  // namespace
+
+const std::vector<AnalysisPageDef>& CptMktLinesPages() {
+  static const std::vector<AnalysisPageDef> pages = {
+      {ORBDataAnalysis::kQuadrantMenu,
+       "行业募资及大机构退出轨迹图(深沪)",
+       0,
+       false,
+       {{"募资及大机构退出轨迹", "募资及大机构退出轨迹", 1, "/ehr-interface/API/Route", 0xD59B13, 10200, 0}}},
+      {ORBDataAnalysis::kCompareMenu,
+       "行业募资分红对比图(深沪)",
+       0,
+       false,
+       {{"累计总募资（万元）", "累计总募资", 1, "/ehr-interface/API/MarketRoute", 0xBD814E, 120, 0},
+        {"累计总分红（万元）", "累计总分红", 1, "/ehr-interface/API/MarketRoute", 0x317DED, 120, 1},
+        {"分红超募资比例%", "分红超募资比例", 1, "", 0x00C0FF, 5, 8}}},
+  };
+  return pages;
+}
+
+bool ComputeQuadrantRange(const std::vector<const ChartData*>& tables, QuadrantRange& range) {
+  bool any = false;
+  double xMax = 0, xMin = 0, yMax = 0, yMin = 0;
+  for (const ChartData* table : tables) {
+    if (!table || table->GetTypeSize() < sizeof(tagQuadrantItem)) continue;
+    for (int i = 0; i < table->GetCount(); ++i) {
+      tagQuadrantItem item;
+      if (!table->GetItem(i, &item) || !std::isfinite(item.x) || !std::isfinite(item.y)) continue;
+      if (!any) {
+        xMax = xMin = item.x;
+        yMax = yMin = item.y;
+        any = true;
+        continue;
+      }
+      xMax = std::max(xMax, item.x);
+      xMin = std::min(xMin, item.x);
+      yMax = std::max(yMax, item.y);
+      yMin = std::min(yMin, item.y);
+    }
+  }
+  range = QuadrantRange();
+  if (!any) return false;
+  range.xMin = std::floor(xMin);
+  range.xMax = std::ceil(xMax);
+  if (range.xMax <= range.xMin) range.xMax = range.xMin + 1;
+  range.yMin = std::floor(yMin);
+  double step = std::max(1.0, std::ceil((std::ceil(yMax) - range.yMin) * 0.125));
+  for (int i = 0; i <= 8; ++i) range.yLines.push_back(range.yMin + step * i);
+  range.yMax = range.yLines.back();
+  return true;
+}
+
+ORBDataAnalysis::ORBDataAnalysis() { m_strName = "资本市场路线"; }
+
+const std::vector<AnalysisPageDef>& ORBDataAnalysis::Pages() const { return CptMktLinesPages(); }
+
+std::vector<utility::string_t> ORBDataAnalysis::MenuLabels() const { return {kQuadrantMenu, kCompareMenu}; }
+
+BOOL ORBDataAnalysis::OnCreate() {
+  if (!DataAnalysis::ORBDataAnalysis::OnCreate()) return FALSE;
+  m_pQuadrant = m_pChart->CreateChartExtendPaint(DataAnalysis::kChartTypeQuadrant, kQuadrantName, &m_quadrantData);
+  if (m_pQuadrant) {
+    m_pQuadrant->SetAttribute("Chart_Extend_Left", 24);
+    m_pQuadrant->SetAttribute("Chart_Extend_Top", 120);
+    m_pQuadrant->SetAttribute("Chart_Extend_Right", -40);
+    m_pQuadrant->SetAttribute("Chart_Extend_bottom", -1);
+    DataAnalysis::ApplyQuadrantStyle(m_pQuadrant, &m_quadrantData);
+  }
+  ApplyPageLook();
+  UpdateChart(false);
+  return TRUE;
+}
+
+void ORBDataAnalysis::OnMenuItemSelected(int index) {
+  int before = m_nCurrentPage;
+  DataAnalysis::ORBDataAnalysis::OnMenuItemSelected(index);
+  if (m_nCurrentPage == before) return;
+  ApplyPageLook();
+  UpdateChart(true);
+}
+
+void ORBDataAnalysis::ApplyPageLook() {
+  if (!m_pChart || !m_pMainFrame) return;
+  const bool quadrant = IsQuadrantPage();
+  if (quadrant) {
+    SetOwnedAttribute(m_pMainFrame, "Frame_BG_Brush", UIPlusBrush::Create(0xFFFFFFFF));
+    SetOwnedAttribute(m_pMainFrame, "Frame_Data_BG_Brush", UIPlusBrush::Create(0xFFFFFFFF));
+    SetOwnedAttribute(m_pMainFrame, "Frame_Border_Pen", UIPlusPen::Create(0xFFFFFFFF, 1.0f));
+    // The quadrant is an extend paint, not a series of the frame.
+    for (const ChartItemPtr& item : m_charts) {
+      if (item->index->chartType != DataAnalysis::kChartTypeQuadrant || !item->paint) continue;
+      if (IFramePainting* frame = item->paint->GetFrame()) frame->RemoveChartPaint(item->paint);
+      item->paint = nullptr;
+    }
+    if (m_pSecondFrame) m_pSecondFrame->Show(FALSE);
+  } else {
+    DataAnalysis::ORBDataAnalysisResource::GetInstance()->LoadFramePaint(m_pMainFrame);
+    SetOwnedAttribute(m_pMainFrame, "Frame_Border_Pen", UIPlusPen::Create(0xFFECECEC, 1.0f));
+    m_quadrantData.SetCount(0);
+  }
+  if (m_pQuadrant) m_pQuadrant->Show(quadrant ? TRUE : FALSE);
+  if (IExtendPainting* list = GetExtend(kListName)) list->Show(quadrant ? FALSE : TRUE);
+}
+
+void ORBDataAnalysis::FillQuadrant() {
+  m_quadrantData.SetCount(0);
+  for (const ChartItemPtr& item : m_charts) {
+    if (item->index->chartType != DataAnalysis::kChartTypeQuadrant || !item->index->selected) continue;
+    for (int pos = 0; pos < m_pData->GetRowCount(); ++pos) {
+      DataAnalysis::VirtualItemDataPtr cell = m_pData->GetCell(pos, item->index->column);
+      if (!cell || cell->invalid) continue;
+      tagQuadrantItem q;
+      std::memset(&q, 0, sizeof q);
+      q.x = cell->value;
+      q.y = cell->second;
+      const utility::string_t name = m_pData->GetRowName(pos), code = m_pData->GetRowCode(pos);
+      CopyText(q.name, sizeof q.name, name, 64);
+      CopyText(q.code, sizeof q.code, code, 32);
+      CopyText(q.text, sizeof q.text, name.empty() ? code : name, 60);
+      m_quadrantData.Add(q);
+    }
+  }
+  if (!m_pQuadrant) return;
+  if (ComputeQuadrantRange({&m_quadrantData}, m_range)) {
+    m_pQuadrant->SetAttribute("CE_D_BUBBLE_X_MAX", m_range.xMax);
+    m_pQuadrant->SetAttribute("CE_D_BUBBLE_X_MIN", m_range.xMin);
+    m_pQuadrant->SetAttribute("CE_D_BUBBLE_Y_MAX", m_range.yMax);
+    m_pQuadrant->SetAttribute("CE_D_BUBBLE_Y_MIN", m_range.yMin);
+  }
+}
+
+void ORBDataAnalysis::UpdateChart(bool resetScroll) {
+  DataAnalysis::ORBDataAnalysis::UpdateChart(resetScroll);
+  if (!IsQuadrantPage() || !m_pChart || !m_pData) return;
+  if (IExtendPainting* scroll = GetExtend(kScrollName)) scroll->Show(FALSE);
+  if (IExtendPainting* list = GetExtend(kListName)) list->Show(FALSE);
+  FillQuadrant();
+  m_pChart->RecalcLayout();
+}
+
+}  // namespace DataAnalysisCptMktLines
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon

@@ -1,0 +1,80 @@
+// The capital-market lines module ("_@Tutu_VRN_CMLDataAnalysis_", "资本市场路线"):
+// the same subject as the route module on the company analysis store.
+//   "募资退出轨迹"  one X/Y point per company (funds raised against institutional
+//                  exits, from "/ehr-interface/API/Route") drawn in a quadrant
+//                  extend paint (kind 10200) over the ranges of all points;
+//   "募资分红对比"  the funds-raised / dividends comparison with the ratio line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/ORBDataAnalysis.h"
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+namespace DataAnalysisCptMktLines {
+
+#pragma pack(push, 4)
+// Item of the quadrant table (396 bytes): the point, then the company's name and
+// code and the text shown beside the point.
+struct tagQuadrantItem {
+  double x;
+  double y;
+  char name[128];
+  char code[64];
+  char text[188];
+};
+#pragma pack(pop)
+static_assert(sizeof(tagQuadrantItem) == 396, "quadrant items are 396 bytes");
+
+// Ranges of the quadrant: X and Y bounds and the 9 Y lines of 8 equal integer steps.
+struct QuadrantRange {
+  double xMax = 0, xMin = 0, yMax = 0, yMin = 0;
+  std::vector<double> yLines;
+};
+
+// Ranges over every point of the tables (items of tagQuadrantItem). X runs from the
+// smallest to the largest X, widened to whole numbers; Y starts at the smallest Y
+// rounded down and rises in 8 steps of (Y max - Y min) x 0.125 rounded up to a whole
+// number (at least 1), so that all 9 lines fall on integers and the largest Y is
+// inside. False when no table holds a point.
+bool ComputeQuadrantRange(const std::vector<const Quillon::UI::ChartData*>& tables, QuadrantRange& range);
+
+class ORBDataAnalysis : public DataAnalysis::ORBDataAnalysis {
+ public:
+  static constexpr const char* kQuadrantMenu = "募资退出轨迹";
+  static constexpr const char* kCompareMenu = "募资分红对比";
+  static constexpr const char* kQuadrantName = "CHART_EXTEND_QUADRANT";
+
+  ORBDataAnalysis();
+
+  BOOL OnCreate() override;
+  void OnMenuItemSelected(int index) override;
+  void UpdateChart(bool resetScroll) override;
+
+  bool IsQuadrantPage() const { return m_strCurrentMenu == kQuadrantMenu; }
+  Quillon::UI::IExtendPainting* GetQuadrant() const { return m_pQuadrant; }
+  const Quillon::UI::ChartData& GetQuadrantData() const { return m_quadrantData; }
+  const QuadrantRange& GetQuadrantRange() const { return m_range; }
+
+ protected:
+  const std::vector<DataAnalysis::AnalysisPageDef>& Pages() const override;
+  std::vector<utility::string_t> MenuLabels() const override;
+
+ private:
+  void ApplyPageLook();
+  void FillQuadrant();
+
+  Quillon::UI::IExtendPainting* m_pQuadrant = nullptr;
+  Quillon::UI::ChartDataArray<tagQuadrantItem> m_quadrantData;
+  QuadrantRange m_range;
+};
+
+const std::vector<DataAnalysis::AnalysisPageDef>& CptMktLinesPages();
+
+}  // namespace DataAnalysisCptMktLines
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
