@@ -28,6 +28,7 @@
 #include "quotes/WorkspaceLookup.h"
 #include "session/Authority.h"
 #include "session/Logon.h"
+#include "module/Splash.h"
 #include "session/UserAuthority.h"
 
 namespace verdan_app {
@@ -191,6 +192,8 @@ int RunTerminal(const Options& opt) {
   splashRect.bottom = 650;
   V::ShowLogonSplash(splashRect, 0, "正在登录...");
   printf("[host] splash shown\n");
+  std::string snapshot = session.home + "log/splash.png";
+  if (V::SaveLogonSplashSnapshot(snapshot)) printf("[host] splash snapshot %s\n", snapshot.c_str());
 
   V::ZEVUVLogon logon;
   if (!logon.LoadConfig()) {

@@ -1,4 +1,4 @@
-// verdan search TEXT [--kind KIND] [--open N]: types TEXT into the frame's search
+// verdan search [KIND] TEXT [--pick N] (also --kind KIND, --open N): types TEXT into the frame's search
 // bar and prints the company suggestions (kind, name, code); with --open, picks
 // the N-th suggestion (from 1; 0 opens without a suggestion), presses Enter and
 // prints the record posted to the document area. Exit status 2 for bad arguments,
@@ -32,30 +32,38 @@ struct Posted {
 };
 
 int Usage(const char* why) {
-  fprintf(stderr, "verdan search: %s\nusage: verdan search TEXT [--kind KIND] [--open N]\n", why);
+  fprintf(stderr, "verdan search: %s\nusage: verdan search [KIND] TEXT [--pick N]\n", why);
   return 2;
 }
 
 int RunSearch(const Options& opt) {
   std::string text, kind = V::ORBFrameSearch::kKindCompany;
   int open = -1;
+  std::vector<std::string> words;
   for (size_t i = 0; i < opt.args.size(); ++i) {
     const std::string& a = opt.args[i];
-    if ((a == "--open" || a == "--kind") && i + 1 >= opt.args.size()) return Usage("option without value");
-    if (a == "--open") {
+    if ((a == "--open" || a == "--pick" || a == "--kind") && i + 1 >= opt.args.size())
+      return Usage("option without value");
+    if (a == "--open" || a == "--pick") {
       char* end = nullptr;
       long n = strtol(opt.args[++i].c_str(), &end, 10);
       if (!end || *end || n < 0 || n > (long)V::FrameMenuSearchOperation::kMaxItems) return Usage("bad --open number");
       open = (int)n;
     } else if (a == "--kind") {
       kind = opt.args[++i];
-    } else if (text.empty()) {
-      text = a;
     } else {
-      return Usage("one search text expected");
+      words.push_back(a);
     }
   }
-  if (text.empty()) return Usage("one search text expected");
+  // "search TEXT" or "search KIND TEXT".
+  if (words.size() == 1) {
+    text = words[0];
+  } else if (words.size() == 2) {
+    kind = words[0];
+    text = words[1];
+  } else {
+    return Usage("search [KIND] TEXT expected");
+  }
 
   HostSession session;
   if (!StartHost(opt, session)) return 1;

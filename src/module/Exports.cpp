@@ -11,6 +11,7 @@
 #include "host/SysKit.h"
 #include "module/Config.h"
 #include "module/QuoteColours.h"
+#include "module/Splash.h"
 #include "module/StartupHooks.h"
 #include "session/LogonSplash.h"
 
@@ -232,6 +233,11 @@ namespace VERDAN {
 HWND GetLogonSplashWindow() {
   std::lock_guard<std::mutex> lock(SplashMutex());
   return Splash() ? Splash()->m_hWnd : nullptr;
+}
+
+bool SaveLogonSplashSnapshot(const std::string& path) {
+  std::lock_guard<std::mutex> lock(SplashMutex());
+  return Splash() && Splash()->SaveSnapshot(path);
 }
 
 utility::string_t GetLogonSplashStatusText() {

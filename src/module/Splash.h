@@ -1,6 +1,8 @@
 // Module-internal view of the logon splash that ShowLogonSplash created.
 #pragma once
 
+#include <string>
+
 #include "host/Types.h"
 
 namespace Quillon {
@@ -10,6 +12,8 @@ namespace VERDAN {
 // Null / empty when no splash exists.
 HWND GetLogonSplashWindow();
 utility::string_t GetLogonSplashStatusText();
+// Renders the splash as it stands to a PNG file; false when there is no splash.
+bool SaveLogonSplashSnapshot(const std::string& path);
 
 }  // namespace VERDAN
 }  // namespace ORB
