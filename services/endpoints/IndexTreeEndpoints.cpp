@@ -48,17 +48,19 @@ VERDAN_SERVICE_ENDPOINT(IndexTreeListEndpoint) {
 VERDAN_SERVICE_ENDPOINT(IndexTreeNodePathEndpoint) {
   Quillon::Services::Endpoint e;
   e.path = "/ehr-interface/sxAPI/getNodepath";
-  e.requiredFields = {"userid", "indexname", "sectionid"};
+  // "sectionid" is optional: without it every section is searched.
+  e.requiredFields = {"userid", "indexname"};
   e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
     const IndexCatalogue& cat = IndexCatalogueFor(ctx.data);
-    int section = SectionIdOf(rq.json["sectionid"]);
-    if (!cat.Folder(section)) return Fail(reply, 1, "unknown sectionid");
+    const bool allSections = !rq.json.isMember("sectionid");
+    int section = allSections ? -1 : SectionIdOf(rq.json["sectionid"]);
+    if (!allSections && !cat.Folder(section)) return Fail(reply, 1, "unknown sectionid");
     const std::string text = rq.json["indexname"].isString() ? rq.json["indexname"].asString() : std::string();
     Json::Value paths(Json::arrayValue);
     if (!text.empty()) {
       for (const auto& ind : cat.indicators) {
         if (paths.size() >= 50) break;
-        if (cat.sectionOf.at(ind.folderPath.front()) != section) continue;
+        if (!allSections && cat.sectionOf.at(ind.folderPath.front()) != section) continue;
         if (ind.name.find(text) == std::string::npos) continue;
         std::string name, guidpath;
         for (int id : ind.folderPath) {
