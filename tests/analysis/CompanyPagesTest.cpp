@@ -1,3 +1,4 @@
+#include <algorithm>
 // The operation analysis module against the sample services: its menu and pages,
 // the requests each page sends (paths and bodies), the four label lists of the
 // ability page, the pie page's border, the big-data page reached by label, the
@@ -121,6 +122,7 @@ class OperationModuleTest : public verdan_test::HostFixture {
     std::vector<std::string> out;
     for (const auto& r : rs)
       if (r.path == path) out.push_back(r.body["name"].asString());
+    std::sort(out.begin(), out.end());  // five workers: any arrival order
     return out;
   }
 
@@ -270,8 +272,10 @@ TEST_F(OperationModuleTest, BigDataPageJoinsTheMenuWhenAskedForByLabel) {
   EXPECT_EQ(module_->GetCurrentMenu(), "大数据指标");
   ASSERT_EQ(module_->GetMenuCount(), 3);
   EXPECT_EQ(module_->GetMenuLabel(2), "大数据指标");
-  EXPECT_EQ(Names(recorder_->Take(), "/ehr-interface/API/ManagementAnalysis"),
-            (std::vector<std::string>{"（IPO前）股东数量", "专利数", "招聘热度", "诉讼量", "舆情热度"}));
+  std::vector<std::string> names = Names(recorder_->Take(), "/ehr-interface/API/ManagementAnalysis");
+  std::vector<std::string> expected = {"（IPO前）股东数量", "专利数", "招聘热度", "诉讼量", "舆情热度"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
   // Asking again adds no second entry; an unknown label changes nothing.
   module_->SelectMenuItem("大数据指标");
   module_->SelectMenuItem("没有这一页");
