@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "analysis/ChartPicture.h"
 #include "analysis/ORBDataAnalysisResource.h"
 #include "analysis/ORBDataAnalysisStyle.h"
 #include "analysis/SeriesStyle.h"
@@ -253,13 +254,8 @@ void ORBDataAnalysis::OnTimer(UINT_PTR id) {
   utility::string_t picture = m_pRequestList->GetCode();
   m_pRequestList->SetCode("");
   if (picture.empty()) return;
-  // The requested picture: saved where the add-to-report step picks it up.
-  std::string path = Quillon::Path::Make(Config::kDataAnalysisPicture, __main_home__.c_str());
-  std::string error;
-  if (SavePicture(path, &error))
-    TavChartLog::LogNormal("[ORBDataAnalysis::OnTimer] picture %s saved to %s", picture.c_str(), path.c_str());
-  else
-    TavChartLog::LogWarning("[ORBDataAnalysis::OnTimer] picture %s not saved: %s", picture.c_str(), error.c_str());
+  // The requested picture: saved under its name and uploaded to the image service.
+  UploadPicture(*this, picture);
 }
 
 LRESULT ORBDataAnalysis::OnRequestData(WPARAM, LPARAM) {
@@ -505,11 +501,8 @@ void ORBDataAnalysis::OnChartExtendClick(IPainting* paint, LPARAM info) {
       paint->SetAttribute("CE_MenuList_SelMenuIndex", m_nCurrentPage);
       return;
     default: {
-      // The "插入报告" button: the chart picture goes where the add-to-report step takes it.
-      std::string path = Quillon::Path::Make(Config::kDataAnalysisPicture, __main_home__.c_str());
-      std::string error;
-      if (!SavePicture(path, &error))
-        TavChartLog::LogWarning("[ORBDataAnalysis::OnChartExtendClick] picture not saved: %s", error.c_str());
+      // The "插入报告" button: the chart picture into the add-to-report dialog.
+      AddToReport(*this);
       return;
     }
   }
