@@ -38,6 +38,7 @@ struct AnalysisArgs {
   std::vector<std::string> securities;
   int width = 1600, height = 900;
   std::string png;
+  std::string menu;  // menu entry of the page's module (its first when empty)
 };
 
 std::vector<std::string> SplitCodes(const std::string& s) {
@@ -83,6 +84,9 @@ bool ParseArgs(const std::vector<std::string>& args, AnalysisArgs& out) {
       }
       out.width = w;
       out.height = h;
+    } else if (a == "--menu") {
+      if (!need(1)) return false;
+      out.menu = args[++i];
     } else if (a == "--png") {
       if (!need(1)) return false;
       out.png = args[++i];
@@ -182,6 +186,16 @@ int RunAnalysis(const Options& opt) {
     return 1;
   }
   module->GetData()->SetApiBase(session.apiBase);
+  if (!args.menu.empty()) {
+    int found = -1;
+    for (int i = 0; i < module->GetMenuCount(); ++i)
+      if (module->GetMenuLabel(i) == args.menu) found = i;
+    if (found < 0) {
+      fprintf(stderr, "verdan analysis: page \"%s\" has no menu entry \"%s\"\n", args.page.c_str(), args.menu.c_str());
+      return 1;
+    }
+    module->OnMenuItemSelected(found);
+  }
   auto& loop = Quillon::Host::MessageLoop::Instance();
   loop.RunUntil([&] { return !module->GetData()->IsDownloading(); }, std::chrono::seconds(60));
   loop.RunUntilIdle();

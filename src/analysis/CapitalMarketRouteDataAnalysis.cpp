@@ -127,7 +127,9 @@ void ORBDataAnalysis::ApplyPageLook() {
   if (!m_pChart || !m_pMainFrame) return;
   const bool route = IsRoutePage();
   if (route) {
+    if (m_pMainFrame->GetXSplitOperator() != &m_routeSplit) m_pSavedXSplit = m_pMainFrame->GetXSplitOperator();
     m_pMainFrame->SetYSplitOperator(&m_routeSplit);
+    m_pMainFrame->SetXSplitOperator(&m_routeSplit);
     m_pMainFrame->SetHorizontalInfoCount(0);
     m_pMainFrame->SetVerticalInfoCount(0);
     if (m_pSecondFrame) m_pSecondFrame->Show(FALSE);
@@ -135,6 +137,7 @@ void ORBDataAnalysis::ApplyPageLook() {
     StyleRouteSeries();
   } else {
     m_pMainFrame->SetYSplitOperator(&m_ySplit);
+    if (m_pMainFrame->GetXSplitOperator() == &m_routeSplit) m_pMainFrame->SetXSplitOperator(m_pSavedXSplit);
     m_routeSeries.clear();
     m_pChart->SetBorder(DataAnalysis::kPlotLeft, 200, DataAnalysis::kPlotRight, (m_nHeight - 259) / 2 + 59);
   }

@@ -73,6 +73,7 @@ class ORBDataAnalysis : public DataAnalysis::ORBDataAnalysis {
 
   Quillon::UI::IExtendPainting* m_pRouteExtend = nullptr;
   RouteFrameSplit m_routeSplit;
+  Quillon::UI::IFrameSplitOperator* m_pSavedXSplit = nullptr;
   struct RouteSeries {
     std::unique_ptr<Quillon::UI::ChartData> tooltips;
     std::unique_ptr<RouteTooltipFormat> format;

@@ -17,14 +17,14 @@ namespace VERDAN {
 namespace DataAnalysisCptMktLines {
 
 #pragma pack(push, 4)
-// Item of the quadrant table (396 bytes): the point, then the company's name and
-// code and the text shown beside the point.
+// Item of the quadrant table (396 bytes): the company's name first (the leading
+// text of the item), its code, the text shown beside the point, then the point.
 struct tagQuadrantItem {
-  double x;
-  double y;
   char name[128];
   char code[64];
   char text[188];
+  double x;
+  double y;
 };
 #pragma pack(pop)
 static_assert(sizeof(tagQuadrantItem) == 396, "quadrant items are 396 bytes");
