@@ -1,10 +1,11 @@
 // verdan run: the terminal, started in the host's order (splash, logon, menu update,
 // rights, Initialize, MDI client, main window hand-over, default workspace), then a
 // session on the terminal. Commands are read line by line from standard input, so
-// the session can also be scripted: printf 'open 财务报表\nquit\n' | verdan run
+// the session can also be scripted (verdan run --script FILE; dialogs answer from stdin)
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,8 @@
 
 #include "app/Commands.h"
 #include "app/DocumentArea.h"
+#include "app/Session.h"
+#include "app/SessionInput.h"
 #include "frame/ExitDialog.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeft.h"
@@ -25,6 +28,7 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "module/Exports.h"
+#include "quotes/GlobalHQData.h"
 #include "quotes/WorkspaceLookup.h"
 #include "session/Authority.h"
 #include "session/Logon.h"
@@ -155,6 +159,23 @@ void Help() {
          "  left          the left frame's list\n"
          "  docs          the documents opened so far\n"
          "  quit          leave through the exit dialog\n");
+  Session::Help();
+}
+
+// Tab completion: the command word, or a menu entry after "open ".
+std::vector<std::string> Completions(const std::string& typed) {
+  std::vector<std::string> out;
+  if (typed.compare(0, 5, "open ") == 0) {
+    std::function<void(const V::FrameMenuItemPtr&)> walk = [&](const V::FrameMenuItemPtr& item) {
+      out.push_back("open " + item->GetName());
+      for (const auto& c : item->GetChildren()) walk(c);
+    };
+    for (const auto& item : V::FrameMenu::GetInstance().GetTopItems()) walk(item);
+    return out;
+  }
+  for (const char* c : {"help", "menu", "open ", "frame", "left", "docs", "quit"}) out.push_back(c);
+  for (const auto& c : Session::CommandNames()) out.push_back(c + " ");
+  return out;
 }
 
 int RunTerminal(const Options& opt) {
@@ -167,15 +188,14 @@ int RunTerminal(const Options& opt) {
       return 2;
     }
   }
-  std::ifstream script;
+  FILE* script = nullptr;
   if (!scriptPath.empty()) {
-    script.open(scriptPath);
+    script = fopen(scriptPath.c_str(), "r");
     if (!script) {
       fprintf(stderr, "verdan run: cannot read %s\n", scriptPath.c_str());
       return 2;
     }
   }
-  std::istream& commands = scriptPath.empty() ? std::cin : script;
   HostSession session;
   if (!StartHost(opt, session)) return 1;
   Quillon::Host::LoadLocalAddresses();
@@ -246,17 +266,17 @@ int RunTerminal(const Options& opt) {
   PrintDocuments(documents, 0);
   if (!shown || init != 1) return 1;
 
-  bool tty = scriptPath.empty() && isatty(0);
+  bool tty = !script && isatty(0);
   if (tty) Help();
+  InstallInterruptHandler();
+  SessionInput input(script ? script : stdin, tty, Completions);
+  Session work(frame, client, session.home);
   std::string line;
   int status = 0;
   for (;;) {
-    if (tty) {
-      printf("verdan> ");
-      fflush(stdout);
-    }
-    if (!std::getline(commands, line)) break;
-    if (!tty && !scriptPath.empty()) printf("verdan> %s\n", line.c_str());
+    if (!tty) fflush(stdout);
+    if (!input.ReadLine("verdan> ", line)) break;
+    if (!tty && script) printf("verdan> %s\n", line.c_str());
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
@@ -289,14 +309,19 @@ int RunTerminal(const Options& opt) {
         printf("relogon is not part of this session; leaving\n");
         break;
       }
+    } else if (work.Execute(cmd, arg, status)) {
     } else {
       printf("unknown command %s (help lists them)\n", cmd.c_str());
       status = 1;
     }
     Pump(50);
   }
+  if (script) fclose(script);
+  if (SessionInterrupted()) printf("\n[host] interrupted; leaving\n");
   V::Uninitialize();
   Quillon::Host::TaskPool::WaitAll();
+  // Unload: the quote context writes the portfolio and securities back.
+  if (V::GlobalHQData* hq = V::GlobalHQData::Existing()) printf("[host] quote context %s\n", hq->Save() ? "saved" : "NOT saved");
   return status;
 }
 

@@ -1,0 +1,574 @@
+#include "app/Session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "analysis/ORBDataAnalysis.h"
+#include "analysis/ORBDataAnalysisPanel.h"
+#include "app/NaviBlock.h"
+#include "dialog/DialogDrivers.h"
+#include "frame/MyMessageBox.h"
+#include "host/Securities.h"
+#include "host/SysKit.h"
+#include "host/Window.h"
+#include "report/ORBReportData.h"
+#include "report/ReportExport.h"
+#include "report/ReportFilter.h"
+#include "report/ReportToolbar.h"
+#include "report/TreeIndexDataLookup.h"
+
+namespace verdan_app {
+
+namespace V = Quillon::ORB::VERDAN;
+namespace RV = Quillon::ORB::VERDAN::ReportView;
+namespace DA = Quillon::ORB::VERDAN::DataAnalysis;
+namespace Text = Quillon::Text;
+using Loop = Quillon::Host::MessageLoop;
+
+namespace {
+
+constexpr UINT kMsgBlock = 26097;  // a block from the navigation side: wParam HQ::StockList*, lParam mode
+constexpr const char* kMenuList = "MENU_LIST";
+constexpr const char* kIndexLabelList = "INDEX_LABEL_LIST";
+
+std::vector<std::string> SplitComma(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string part;
+  while (std::getline(in, part, ','))
+    if (!(part = Text::Trim(part)).empty()) out.push_back(part);
+  return out;
+}
+
+std::string Unquote(std::string s) {
+  s = Text::Trim(s);
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+// A list caption as the user reads it: first line, without the sort arrow.
+std::string PlainCaption(std::string caption) {
+  caption = caption.substr(0, caption.find_first_of("\r\n"));
+  return Text::ReplaceAll(Text::ReplaceAll(caption, "↓", ""), "↑", "");
+}
+
+// Terminal columns of a text: characters outside ASCII take two, arrows one.
+size_t Columns(const std::string& s) {
+  size_t ascii = (size_t)std::count_if(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+  size_t arrows = 0;
+  for (const char* a : {"↓", "↑"})
+    for (size_t p = s.find(a); p != std::string::npos; p = s.find(a, p + 1)) ++arrows;
+  return ascii + 2 * (Text::CharCount(s) - ascii) - arrows;
+}
+
+// The progress bar of a splash title such as "下载数据 (40%)".
+void DrawBar(const std::string& title, int percent) {
+  const int width = 30;
+  int filled = std::max(0, std::min(percent, 100)) * width / 100;
+  fprintf(stderr, "\r[%s%s] %3d%% %s", std::string((size_t)filled, '#').c_str(),
+          std::string((size_t)(width - filled), ' ').c_str(), percent, title.c_str());
+  fflush(stderr);
+}
+
+int PercentOf(const std::string& title) {
+  size_t open = title.rfind('(');
+  return open == std::string::npos ? 0 : atoi(title.c_str() + open + 1);
+}
+
+// Runs the loop until `busy` clears, drawing the bar whenever the chart's splash
+// title changes. False when the work did not end within the limit.
+bool WatchSplash(Quillon::UI::ChartContainer& chart, const std::function<bool()>& busy, const char* doneText) {
+  auto& loop = Loop::Instance();
+  std::string shown;
+  bool drawn = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (busy()) {
+    loop.RunUntil([&] { return !busy() || chart.GetSplashTitle() != shown; }, std::chrono::milliseconds(200));
+    std::string title = chart.GetSplashTitle();
+    if (title != shown && !title.empty()) {
+      shown = title;
+      DrawBar(title, PercentOf(title));
+      drawn = true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      if (drawn) fprintf(stderr, "\n");
+      return false;
+    }
+  }
+  loop.RunUntilIdle();
+  if (drawn) {
+    DrawBar(doneText, 100);
+    fprintf(stderr, "\n");
+  }
+  return true;
+}
+
+struct DriverSwap {
+  explicit DriverSwap(std::shared_ptr<Quillon::Host::DialogDriver> d) : saved(Quillon::Host::GetDialogDriver()) {
+    Quillon::Host::SetDialogDriver(std::move(d));
+  }
+  ~DriverSwap() { Quillon::Host::SetDialogDriver(saved); }
+  std::shared_ptr<Quillon::Host::DialogDriver> saved;
+};
+
+}  // namespace
+
+Session::Session(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std::string& home)
+    : frame_(frame), client_(client), home_(home) {}
+
+const std::vector<std::string>& Session::CommandNames() {
+  static const std::vector<std::string> names = {"block", "securities", "index",   "download", "sort",
+                                                 "filter", "export",     "table",   "page",     "label",
+                                                 "picture", "snapshot",  "tab"};
+  return names;
+}
+
+void Session::Help() {
+  printf("in the active document:\n"
+         "  block NAME NODE        securities of a navigation node (NAME: classification names)\n"
+         "  securities C,C         securities by code\n"
+         "  index GUID             report: add an indicator from the catalogue (asks its parameters)\n"
+         "  download               report: download; analysis: wait for the running download\n"
+         "  sort COLUMN            report: click a column header (caption, guid or number)\n"
+         "  filter \"COLUMN OP V\"   report: keep the rows that pass (OP: = != < <= > >= between like ...)\n"
+         "  export FILE.xlsx       report: export the list to a workbook\n"
+         "  table                  report: the list as displayed\n"
+         "  page [LABEL]           analysis: list the pages or open one\n"
+         "  label [N]              analysis: list the indicator labels or click label N\n"
+         "  picture FILE.png       analysis: save the page's picture\n"
+         "  snapshot FILE.png      the whole frame as a picture\n"
+         "  tab [N]                list the documents or make document N active\n");
+}
+
+RV::ORBReportData* Session::ActiveReport() const {
+  TavMDIChildWnd* doc = frame_.GetActiveDocument();
+  if (!doc || !doc->m_pContainer) return nullptr;
+  for (TavModule9* m : doc->m_pContainer->Modules())
+    if (auto* r = dynamic_cast<RV::ORBReportData*>(m)) return r;
+  return nullptr;
+}
+
+DA::ORBDataAnalysis* Session::ActiveAnalysis() const {
+  TavMDIChildWnd* doc = frame_.GetActiveDocument();
+  auto* panel = doc ? dynamic_cast<V::ORBDataAnalysisPanel*>(doc->m_pContainer) : nullptr;
+  return panel ? dynamic_cast<DA::ORBDataAnalysis*>(panel->GetAnalysisModule()) : nullptr;
+}
+
+const std::string& Session::NameOf(const std::string& code) {
+  if (names_.empty()) {
+    std::vector<Quillon::Host::SecurityRecord> universe;
+    Quillon::Host::LoadSecuritiesFile(Quillon::Host::SecuritiesFilePath(home_), universe);
+    for (const auto& r : universe) names_[r.code] = r.name;
+  }
+  static const std::string none;
+  auto it = names_.find(code);
+  return it == names_.end() ? none : it->second;
+}
+
+bool Session::Execute(const std::string& cmd, const std::string& arg, int& status) {
+  bool ok = true;
+  if (cmd == "block") ok = Block(arg);
+  else if (cmd == "securities") ok = Securities(arg);
+  else if (cmd == "index") ok = Index(arg);
+  else if (cmd == "download") ok = Download();
+  else if (cmd == "sort") ok = Sort(arg);
+  else if (cmd == "filter") ok = Filter(arg);
+  else if (cmd == "export") ok = Export(arg);
+  else if (cmd == "table") ok = Table();
+  else if (cmd == "page") ok = Page(arg);
+  else if (cmd == "label") ok = Label(arg);
+  else if (cmd == "picture") ok = Picture(arg);
+  else if (cmd == "snapshot") ok = Snapshot(arg);
+  else if (cmd == "tab") ok = Tab(arg);
+  else return false;
+  if (!ok) status = 1;
+  return true;
+}
+
+bool Session::PostBlock(const std::shared_ptr<HQ::StockList>& block) {
+  HWND target = nullptr;
+  if (RV::ORBReportData* report = ActiveReport()) target = report->GetSafeHwnd();
+  else if (DA::ORBDataAnalysis* analysis = ActiveAnalysis()) target = analysis->GetSafeHwnd();
+  if (!target) {
+    printf("the active document is neither a report nor an analysis workspace\n");
+    return false;
+  }
+  posted_ = block;
+  PostMessage(target, kMsgBlock, reinterpret_cast<WPARAM>(posted_.get()), 0);
+  Loop::Instance().RunUntilIdle();
+  if (RV::ORBReportData* report = ActiveReport()) {
+    printf("report: %d securities\n", report->GetListData()->GetRowCount());
+    return true;
+  }
+  // The analysis page downloads the block's data right away.
+  DA::ORBDataAnalysis* analysis = ActiveAnalysis();
+  bool done = WaitForDownload();
+  printf("analysis %s: %d companies\n", analysis->GetCurrentMenu().c_str(), analysis->GetData()->GetRowCount());
+  return done;
+}
+
+bool Session::Block(const std::string& arg) {
+  std::istringstream in(arg);
+  std::string names, node;
+  in >> names;
+  std::getline(in, node);
+  node = Unquote(node);
+  if (names.empty() || node.empty()) {
+    printf("usage: block NAME NODE\n");
+    return false;
+  }
+  std::shared_ptr<HQ::StockList> block;
+  std::string error;
+  if (!ChooseBlock(names, node, block, error)) {
+    printf("block: %s\n", error.c_str());
+    return false;
+  }
+  printf("block %s: %d securities\n", node.c_str(), block->GetCount());
+  return PostBlock(block);
+}
+
+bool Session::Securities(const std::string& arg) {
+  std::vector<std::string> codes = SplitComma(arg);
+  if (codes.empty()) {
+    printf("usage: securities CODE,CODE...\n");
+    return false;
+  }
+  for (const auto& code : codes)
+    if (NameOf(code).empty()) {
+      printf("unknown security %s\n", code.c_str());
+      return false;
+    }
+  if (RV::ORBReportData* report = ActiveReport()) {
+    // One security at a time, as the search bar adds them.
+    for (const auto& code : codes)
+      SendMessage(report->GetSafeHwnd(), RV::kMsgReportAddSecurity, reinterpret_cast<WPARAM>(code.c_str()),
+                  reinterpret_cast<LPARAM>(NameOf(code).c_str()));
+    printf("report: %d securities\n", report->GetListData()->GetRowCount());
+    return true;
+  }
+  auto block = std::make_shared<HQ::StockList>();
+  block->SetCode("securities");
+  block->SetName("自选证券");
+  for (const auto& code : codes) block->AddStock(code, NameOf(code));
+  return PostBlock(block);
+}
+
+bool Session::Index(const std::string& arg) {
+  RV::ORBReportData* report = ActiveReport();
+  if (!report) {
+    printf("index: the active document is not a report\n");
+    return false;
+  }
+  std::string guid = Text::Trim(arg);
+  if (guid.empty()) {
+    printf("usage: index GUID\n");
+    return false;
+  }
+  RV::TreeIndexData::IndexLookupResult found = RV::TreeIndexData::LookupIndexByGuid(report->GetMarket(), guid);
+  if (!found.found || !found.node) {
+    printf("index: %s is not in the %s catalogue: %s\n", guid.c_str(), report->GetMarket().c_str(),
+           found.error.c_str());
+    return false;
+  }
+  std::string path;
+  for (const auto& f : found.folders) path += f + " / ";
+  printf("indicator %s%s\n", path.c_str(), found.node->name.c_str());
+  // As a double-click in the indicator tree: the panel asks the parameters.
+  int before = report->GetListData()->GetColumnCount();
+  SendMessage(report->GetSafeHwnd(), RV::kMsgReportAddIndex, 0, reinterpret_cast<LPARAM>(found.node.get()));
+  if (report->GetListData()->GetColumnCount() == before) {
+    printf("index: %s not added\n", found.node->name.c_str());
+    return false;
+  }
+  RV::ReportIndexDataPtr column = report->GetListData()->GetColumn(report->GetListData()->GetColumnCount() - 1);
+  printf("column %d: %s\n", report->GetListData()->GetColumnCount(),
+         Text::ReplaceAll(RV::ColumnCaption(*column), "\r", " ").c_str());
+  return true;
+}
+
+bool Session::WaitForDownload() {
+  if (RV::ORBReportData* report = ActiveReport()) {
+    const RV::VirtualListDataPtr data = report->GetListData();
+    Quillon::UI::ChartContainer& chart = report->GetChart();
+    return WatchSplash(chart, [&] { return data->IsDownloading() || chart.IsSplashEnabled(); }, "完成");
+  }
+  if (DA::ORBDataAnalysis* analysis = ActiveAnalysis()) {
+    Quillon::UI::ChartContainer* chart = analysis->GetChart();
+    return WatchSplash(*chart,
+                       [&] { return analysis->GetData()->IsDownloading() || chart->IsSplashEnabled(); }, "完成");
+  }
+  return true;
+}
+
+bool Session::Download() {
+  RV::ORBReportData* report = ActiveReport();
+  if (!report && !ActiveAnalysis()) {
+    printf("download: the active document is neither a report nor an analysis workspace\n");
+    return false;
+  }
+  if (report) {
+    if (report->GetListData()->GetRowCount() == 0 || report->GetListData()->GetColumnCount() == 0) {
+      printf("download: the report needs securities and indicators\n");
+      return false;
+    }
+    SendMessage(report->GetSafeHwnd(), RV::kMsgReportToolbar, RV::kBtnFetch, RV::kToolbarEventPress);
+  }
+  if (!WaitForDownload()) {
+    printf("download: did not finish\n");
+    return false;
+  }
+  if (report) printf("downloaded %d rows x %d indicators\n", report->GetListData()->GetRowCount(),
+                     report->GetListData()->GetColumnCount());
+  else printf("downloaded %d companies\n", ActiveAnalysis()->GetData()->GetRowCount());
+  return true;
+}
+
+bool Session::Sort(const std::string& arg) {
+  RV::ORBReportData* report = ActiveReport();
+  Quillon::UI::IExtendPainting* list = report ? report->GetList() : nullptr;
+  if (!list) {
+    printf("sort: the active document is not a report\n");
+    return false;
+  }
+  std::string want = Unquote(arg);
+  int column = -1;
+  for (int c = 0; c < list->GetColumnCount() && column < 0; ++c) {
+    RV::ReportIndexDataPtr index = c >= 2 ? report->GetListData()->GetColumn(c - 2) : nullptr;
+    if (PlainCaption(list->GetColumnCaption(c)) == want || (index && index->guid == want) ||
+        std::to_string(c + 1) == want)
+      column = c;
+  }
+  if (column < 0) {
+    printf("sort: no column %s\n", want.c_str());
+    return false;
+  }
+  SendMessage(report->GetSafeHwnd(), RV::kMsgReportHeaderClick, (WPARAM)column, 0);
+  int state = report->GetListData()->GetSortState();
+  printf("sorted by %s, %s\n", PlainCaption(list->GetColumnCaption(column)).c_str(),
+         state == -1 ? "descending" : state == 1 ? "ascending" : "data order");
+  return true;
+}
+
+bool Session::Filter(const std::string& arg) {
+  RV::ORBReportData* report = ActiveReport();
+  if (!report) {
+    printf("filter: the active document is not a report\n");
+    return false;
+  }
+  std::istringstream in(Unquote(arg));
+  std::string column, op, values;
+  in >> column >> op;
+  std::getline(in, values);
+  std::vector<std::string> v = SplitComma(values);
+  int code = RV::FilterOperatorFromText(op);
+  if (column.empty() || v.empty() || code < 0) {
+    printf("usage: filter \"COLUMN OP VALUE[,VALUE]\" (OP: = != < <= > >= between notbetween like notlike)\n");
+    return false;
+  }
+  const RV::VirtualListDataPtr data = report->GetListData();
+  int field = -1;
+  for (int p = 0; p < data->GetColumnCount() && field < 0; ++p) {
+    RV::ReportIndexDataPtr index = data->GetColumn(p);
+    if (index->name == column || index->guid == column || PlainCaption(RV::ColumnCaption(*index)) == column)
+      field = p;
+  }
+  if (field < 0) {
+    printf("filter: no indicator column %s\n", column.c_str());
+    return false;
+  }
+  // The toolbar's filter dialog, answered with the condition: add it on the field,
+  // fill the condition editor, confirm.
+  auto answers = std::make_shared<Quillon::Host::ScriptedDialogDriver>();
+  using Answer = Quillon::Host::ScriptedAnswer;
+  answers->Push(Answer::Press(RV::DlgDataSelect::kIdAdd).Choose(1, field));
+  answers->Push(Answer::Press(V::MyMessageBox::kIdOk)
+                    .Choose(1, code)
+                    .Field(2, v[0])
+                    .Field(3, v.size() > 1 ? v[1] : std::string()));
+  answers->Push(Answer::Press(RV::DlgDataSelect::kIdOk));
+  int before = data->GetRowCount();
+  {
+    DriverSwap swap(answers);
+    SendMessage(report->GetSafeHwnd(), RV::kMsgReportToolbar, RV::kBtnFilter, RV::kToolbarEventPress);
+  }
+  if (!answers->Errors().empty() || answers->Remaining() != 0) {
+    printf("filter: the filter dialog did not take the condition%s%s\n", answers->Errors().empty() ? "" : ": ",
+           answers->Errors().empty() ? "" : answers->Errors().front().c_str());
+    return false;
+  }
+  printf("filter kept %d of %d rows\n", data->GetRowCount(), before);
+  return true;
+}
+
+bool Session::Export(const std::string& arg) {
+  RV::ORBReportData* report = ActiveReport();
+  if (!report) {
+    printf("export: the active document is not a report\n");
+    return false;
+  }
+  std::string path = Unquote(arg);
+  if (path.empty()) {
+    printf("usage: export FILE.xlsx\n");
+    return false;
+  }
+  if (!RV::ReportExport::StartTo(*report, path)) {
+    printf("export: refused (the report is busy or empty)\n");
+    return false;
+  }
+  WatchSplash(report->GetChart(), [&] { return report->IsExporting() || report->GetChart().IsSplashEnabled(); },
+              "完成");
+  RV::ReportExport::Result r = RV::ReportExport::LastResult();
+  if (!r.ok) {
+    printf("export: %s\n", r.error.c_str());
+    return false;
+  }
+  printf("exported %s\n", r.path.c_str());
+  return true;
+}
+
+bool Session::Table() {
+  RV::ORBReportData* report = ActiveReport();
+  Quillon::UI::IExtendPainting* list = report ? report->GetList() : nullptr;
+  if (!list) {
+    printf("table: the active document is not a report\n");
+    return false;
+  }
+  RV::VirtualListData& data = *report->GetListData();
+  const int cols = list->GetColumnCount();
+  std::vector<std::vector<std::string>> lines(1);
+  for (int c = 0; c < cols; ++c) lines[0].push_back(Text::ReplaceAll(list->GetColumnCaption(c), "\r", " "));
+  for (int r = 0; r < data.GetRowCount(); ++r) {
+    lines.emplace_back();
+    for (int c = 0; c < cols; ++c) {
+      auto* items = data.GetItem(r, c);
+      std::string text = items && items->GetCount() ? (*items)[0].text : std::string();
+      lines.back().push_back(text.empty() ? "--" : text);
+    }
+  }
+  std::vector<size_t> widths((size_t)cols, 0);
+  for (const auto& line : lines)
+    for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], Columns(line[c]));
+  for (const auto& line : lines) {
+    std::string out;
+    for (size_t c = 0; c < line.size(); ++c) {
+      out += line[c];
+      if (c + 1 < line.size()) out.append(widths[c] + 2 - Columns(line[c]), ' ');
+    }
+    printf("%s\n", out.c_str());
+  }
+  return true;
+}
+
+bool Session::Page(const std::string& arg) {
+  DA::ORBDataAnalysis* analysis = ActiveAnalysis();
+  if (!analysis) {
+    printf("page: the active document is not an analysis workspace\n");
+    return false;
+  }
+  std::string label = Unquote(arg);
+  int found = -1;
+  for (int i = 0; i < analysis->GetMenuCount(); ++i) {
+    if (label.empty())
+      printf("  %d %s%s\n", i + 1, analysis->GetMenuLabel(i).c_str(),
+             analysis->GetMenuLabel(i) == analysis->GetCurrentMenu() ? "  *" : "");
+    if (analysis->GetMenuLabel(i) == label || std::to_string(i + 1) == label) found = i;
+  }
+  if (label.empty()) return true;
+  if (found < 0) {
+    printf("page: no page %s\n", label.c_str());
+    return false;
+  }
+  if (!WaitForDownload()) return false;
+  // A click on the page's entry in the menu list.
+  PostMessage(analysis->GetSafeHwnd(), DA::kMsgChartExtendClick,
+              reinterpret_cast<WPARAM>(analysis->GetExtend(kMenuList)), (LPARAM)found);
+  Loop::Instance().RunUntilIdle();
+  bool done = WaitForDownload();
+  printf("page %s: %d companies, %zu series\n", analysis->GetCurrentMenu().c_str(),
+         analysis->GetData()->GetRowCount(), analysis->GetCharts().size());
+  return done && analysis->GetCurrentMenu() == analysis->GetMenuLabel(found);
+}
+
+bool Session::Label(const std::string& arg) {
+  DA::ORBDataAnalysis* analysis = ActiveAnalysis();
+  Quillon::UI::IExtendPainting* list = analysis ? analysis->GetExtend(kIndexLabelList) : nullptr;
+  if (!list || !list->GetChartData()) {
+    printf("label: the active document is not an analysis workspace\n");
+    return false;
+  }
+  auto& labels = *static_cast<Quillon::UI::ChartDataArray<DA::tagAnalysisLabel>*>(list->GetChartData());
+  std::string text = Text::Trim(arg);
+  if (!text.empty()) {
+    int n = atoi(text.c_str());
+    if (n < 1 || n > labels.GetCount() || text.find_first_not_of("0123456789") != std::string::npos) {
+      printf("label: N is 1 to %d\n", labels.GetCount());
+      return false;
+    }
+    if (!WaitForDownload()) return false;
+    PostMessage(analysis->GetSafeHwnd(), DA::kMsgChartExtendClick, reinterpret_cast<WPARAM>(list), (LPARAM)(n - 1));
+    Loop::Instance().RunUntilIdle();
+    if (!WaitForDownload()) return false;
+  }
+  for (int i = 0; i < labels.GetCount(); ++i)
+    printf("  %d [%c] %s\n", i + 1, labels[i].selected ? 'x' : ' ', labels[i].caption);
+  return true;
+}
+
+bool Session::Picture(const std::string& arg) {
+  DA::ORBDataAnalysis* analysis = ActiveAnalysis();
+  if (!analysis) {
+    printf("picture: the active document is not an analysis workspace\n");
+    return false;
+  }
+  std::string path = Unquote(arg);
+  if (path.empty()) {
+    printf("usage: picture FILE.png\n");
+    return false;
+  }
+  if (!WaitForDownload()) return false;
+  std::string error;
+  if (!analysis->SavePicture(path, &error)) {
+    printf("picture: %s\n", error.c_str());
+    return false;
+  }
+  Quillon::UI::ChartContainer* chart = analysis->GetChart();
+  printf("picture %s (%dx%d), page %s\n", path.c_str(), chart->GetWidth(), chart->GetHeight(),
+         analysis->GetCurrentMenu().c_str());
+  return true;
+}
+
+bool Session::Snapshot(const std::string& arg) {
+  std::string path = Unquote(arg);
+  if (path.empty()) {
+    printf("usage: snapshot FILE.png\n");
+    return false;
+  }
+  std::string error;
+  if (!SaveFrameSnapshot(frame_, client_, path, error)) {
+    printf("snapshot: %s\n", error.c_str());
+    return false;
+  }
+  printf("snapshot %s\n", path.c_str());
+  return true;
+}
+
+bool Session::Tab(const std::string& arg) {
+  const auto& docs = frame_.Documents();
+  std::string text = Text::Trim(arg);
+  if (!text.empty()) {
+    int n = atoi(text.c_str());
+    if (n < 1 || n > (int)docs.size()) {
+      printf("tab: N is 1 to %zu\n", docs.size());
+      return false;
+    }
+    frame_.ActivateDocument(docs[(size_t)n - 1].get());
+  }
+  for (size_t i = 0; i < docs.size(); ++i)
+    printf("  %zu %s%s\n", i + 1, docs[i]->m_strTitle.c_str(), docs[i].get() == frame_.GetActiveDocument() ? "  *" : "");
+  return true;
+}
+
+}  // namespace verdan_app
