@@ -195,8 +195,8 @@ TEST_F(AnalysisModuleTest, NewBlockDownloadsCompletesAndStartsThePictureTimer) {
   EXPECT_EQ(module_->GetListData().GetRowCount(), 3);
   EXPECT_TRUE(HasLineContaining("[VirtualData::CreateDownloadPostData] Sort by index"));
 
-  // The requested picture is saved 500 ms after the completion.
-  const std::string picture = Home() + "locache/dataanalysis.png";
+  // The requested picture is saved under its name 500 ms after the completion.
+  const std::string picture = Home() + "locache/valuation_chart.png";
   EXPECT_FALSE(Quillon::Path::Exists(picture));
   MessageLoop::Instance().AdvanceClock(499);
   EXPECT_FALSE(Quillon::Path::Exists(picture));
