@@ -6,6 +6,7 @@
 #include "analysis/CptMktLines.h"
 #include "analysis/ORBDataAnalysis.h"
 #include "analysis/ORBDataAnalysisPanel.h"
+#include "analysis/IPODataAnalysis.h"
 #include "analysis/OperationDataAnalysis.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
@@ -62,7 +63,7 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
        &CreateModuleOf<DataAnalysisCptMktLines::ORBDataAnalysis>,
        &DestroyModuleOf<DataAnalysisCptMktLines::ORBDataAnalysis>},
       {"_@Tutu_VRN_IPODataAnalysis_", "IPODataAnalysis::ORBDataAnalysis",
-       VERDAN_UNAVAILABLE_MODULE("IPODataAnalysis::ORBDataAnalysis")},
+       &CreateModuleOf<IPODataAnalysis::ORBDataAnalysis>, &DestroyModuleOf<IPODataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_VRN_OperDataAnalysis_", "OperationDataAnalysis::ORBDataAnalysis",
        &CreateModuleOf<OperationDataAnalysis::ORBDataAnalysis>, &DestroyModuleOf<OperationDataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_ORB_VRD_FBOTTOM", "ORBFrameBottom", &CreateModuleOf<ORBFrameBottom>, &DestroyModuleOf<ORBFrameBottom>},
