@@ -29,6 +29,9 @@ ORBPanelContainer* DocumentArea::OpenPanel(int kind, const std::string& name) {
   c->CreateContainerWindow(rc, frame_.m_hWndMDIClient, 0x60000 + (UINT)containers_.size());
   c->CreatePanelContent({}, 1);
   c->OnInitPanelRelation();
+  // The new document's tab comes to the front.
+  for (ORBPanelContainer* other : containers_) ShowWindow(other->m_hWnd, SW_HIDE);
+  ShowWindow(c->m_hWnd, SW_SHOW);
   containers_.push_back(c);
   return c;
 }

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "analysis/ORBDataAnalysis.h"
 #include "analysis/ORBDataAnalysisPanel.h"
 #include "app/NaviBlock.h"
+#include "app/SessionInput.h"
 #include "dialog/DialogDrivers.h"
 #include "frame/MyMessageBox.h"
 #include "host/Securities.h"
@@ -90,10 +93,11 @@ bool WatchSplash(Quillon::UI::ChartContainer& chart, const std::function<bool()>
     std::string title = chart.GetSplashTitle();
     if (title != shown && !title.empty()) {
       shown = title;
-      DrawBar(title, PercentOf(title));
+      // Off a terminal only the final bar is written.
+      if (isatty(2)) DrawBar(title, PercentOf(title));
       drawn = true;
     }
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (std::chrono::steady_clock::now() > deadline || SessionInterrupted()) {
       if (drawn) fprintf(stderr, "\n");
       return false;
     }
@@ -564,6 +568,9 @@ bool Session::Tab(const std::string& arg) {
       printf("tab: N is 1 to %zu\n", docs.size());
       return false;
     }
+    // As a tab click: the chosen document's panel shows, the others hide.
+    for (const auto& d : docs)
+      if (d->m_pContainer) ShowWindow(d->m_pContainer->m_hWnd, d.get() == docs[(size_t)n - 1].get() ? SW_SHOW : SW_HIDE);
     frame_.ActivateDocument(docs[(size_t)n - 1].get());
   }
   for (size_t i = 0; i < docs.size(); ++i)

@@ -28,9 +28,19 @@ namespace {
 constexpr uint32_t kFrameBackground = 0xFFF4F5F7;
 constexpr uint32_t kBoxBorder = 0xFFD0D4DA;
 
-RECT RectOf(HWND h) {
+// A window's rectangle in frame coordinates: window rectangles are kept relative
+// to the parent, so the parents' offsets are added up to the frame.
+RECT RectOf(HWND h, HWND frame) {
   RECT r{};
-  if (h) GetWindowRect(h, &r);
+  if (!h || !GetWindowRect(h, &r)) return r;
+  for (HWND p = GetParent(h); p && p != frame; p = GetParent(p)) {
+    RECT pr{};
+    if (!GetWindowRect(p, &pr)) break;
+    r.left += pr.left;
+    r.right += pr.left;
+    r.top += pr.top;
+    r.bottom += pr.top;
+  }
   return r;
 }
 
@@ -89,16 +99,16 @@ UI::ChartContainer* ChartOf(TavModule9* m) {
 }
 
 // Draws the modules of a panel container at their places.
-void DrawContainer(UI::RenderedImage& canvas, ORBPanelContainer* container) {
+void DrawContainer(UI::RenderedImage& canvas, ORBPanelContainer* container, HWND frame) {
   if (!container || !IsWindowVisible(container->m_hWnd)) return;
   for (TavModule9* m : container->Modules()) {
     if (!m->GetSafeHwnd() || !IsWindowVisible(m->GetSafeHwnd())) continue;
     UI::ChartContainer* chart = ChartOf(m);
     UI::RenderedImage image;
     if (chart && chart->GetSafeHwnd() && UI::RenderChartContainer(chart, image)) {
-      Blit(canvas, image, RectOf(chart->GetSafeHwnd()));
+      Blit(canvas, image, RectOf(chart->GetSafeHwnd(), frame));
     } else {
-      DrawStrip(canvas, RectOf(m->GetSafeHwnd()), {m->GetModuleName()}, -1);
+      DrawStrip(canvas, RectOf(m->GetSafeHwnd(), frame), {m->GetModuleName()}, -1);
     }
   }
 }
@@ -137,7 +147,8 @@ bool SaveFrameSnapshot(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std
     error = "this build draws no pictures (no cairo)";
     return false;
   }
-  RECT fr = RectOf(frame.m_hWnd);
+  RECT fr{};
+  GetWindowRect(frame.m_hWnd, &fr);
   UI::RenderedImage canvas;
   canvas.width = (int)(fr.right - fr.left);
   canvas.height = (int)(fr.bottom - fr.top);
@@ -148,8 +159,8 @@ bool SaveFrameSnapshot(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std
   canvas.pixels.assign((size_t)canvas.width * (size_t)canvas.height, kFrameBackground);
 
   for (auto slot : {V::SubMDIClient::kTop, V::SubMDIClient::kSearch, V::SubMDIClient::kLeft, V::SubMDIClient::kBottom})
-    DrawContainer(canvas, client.GetPanel(slot));
-  DrawContainer(canvas, client.GetRightPanel());
+    DrawContainer(canvas, client.GetPanel(slot), frame.m_hWnd);
+  DrawContainer(canvas, client.GetRightPanel(), frame.m_hWnd);
 
   std::vector<std::string> titles;
   int active = -1;
@@ -157,10 +168,10 @@ bool SaveFrameSnapshot(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std
     if (doc.get() == frame.GetActiveDocument()) active = (int)titles.size();
     titles.push_back(doc->m_strTitle);
   }
-  DrawStrip(canvas, RectOf(client.m_hTabStrip), titles, active);
+  DrawStrip(canvas, RectOf(client.m_hTabStrip, frame.m_hWnd), titles, active);
   if (TavMDIChildWnd* doc = frame.GetActiveDocument()) {
     if (doc->m_pContainer)
-      DrawContainer(canvas, doc->m_pContainer);
+      DrawContainer(canvas, doc->m_pContainer, frame.m_hWnd);
     else
       DrawStrip(canvas, client.m_rcClient, {doc->m_strTitle}, 0);
   }

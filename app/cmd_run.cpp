@@ -276,7 +276,10 @@ int RunTerminal(const Options& opt) {
   for (;;) {
     if (!tty) fflush(stdout);
     if (!input.ReadLine("verdan> ", line)) break;
-    if (!tty && script) printf("verdan> %s\n", line.c_str());
+    if (!tty && script) {
+      printf("verdan> %s\n", line.c_str());
+      fflush(stdout);
+    }
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
