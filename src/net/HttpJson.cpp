@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/SysKit.h"
+#include "net/RequestPattern.h"
 
 namespace Quillon {
 namespace ORB {
@@ -38,19 +39,177 @@ bool IsGzipEncoded(const web::http::http_response& response) {
   return Text::EqualsNoCase(it->second, "gzip");
 }
 
-web::json::value DecodeGzipJson(const std::vector<unsigned char>& body) {
+namespace {
+
+// Decompresses into at most 20 x n bytes and keeps the text up to the first zero
+// byte; false when the body is empty, does not decompress or needs more room.
+bool GunzipText(const std::vector<unsigned char>& body, std::string& text) {
   const unsigned long n = static_cast<unsigned long>(body.size());
-  if (n == 0) return web::json::value::null();
+  if (n == 0) return false;
   // 20 x n output bound; gzdecompress fails (non-zero) when the output needs more.
   unsigned long capacity = 20UL * n;
   std::unique_ptr<unsigned char[]> out(new unsigned char[capacity]);
   unsigned long produced = capacity;
-  if (gzdecompress(body.data(), n, out.get(), &produced) != 0) return web::json::value::null();
-  if (produced > capacity) return web::json::value::null();
+  if (gzdecompress(body.data(), n, out.get(), &produced) != 0) return false;
+  if (produced > capacity) return false;
   const unsigned char* zero = static_cast<const unsigned char*>(std::memchr(out.get(), 0, produced));
   size_t len = zero ? static_cast<size_t>(zero - out.get()) : static_cast<size_t>(produced);
-  std::string text(reinterpret_cast<const char*>(out.get()), len);
+  text.assign(reinterpret_cast<const char*>(out.get()), len);
+  return true;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// A reader as strict as the library's parser: anything it refuses is handed to
+// the library. Duplicate names, comments, extra text and deep nesting are refused
+// here, so those keep the library's reading.
+std::unique_ptr<Json::CharReader> NewStrictReader() {
+  Json::CharReaderBuilder b;
+  b["collectComments"] = false;
+  b["allowComments"] = false;
+  b["allowTrailingCommas"] = false;
+  b["strictRoot"] = false;
+  b["allowDroppedNullPlaceholders"] = false;
+  b["allowNumericKeys"] = false;
+  b["allowSingleQuotes"] = false;
+  b["stackLimit"] = 64;
+  b["failIfExtra"] = true;
+  b["rejectDupKeys"] = true;
+  b["allowSpecialFloats"] = false;
+  b["skipBom"] = false;
+  return std::unique_ptr<Json::CharReader>(b.newCharReader());
+}
+
+// Length of the well-formed UTF-8 sequence at text[i] (shortest form, no
+// surrogates, at most U+10FFFF); 0 when it is malformed.
+size_t Utf8SequenceLength(const std::string& text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + len > text.size()) return 0;
+  const unsigned char second = static_cast<unsigned char>(text[i + 1]);
+  if (second < lo || second > hi) return 0;
+  for (size_t k = 2; k < len; ++k) {
+    const unsigned char b = static_cast<unsigned char>(text[i + k]);
+    if (b < 0x80 || b > 0xBF) return 0;
+  }
+  return len;
+}
+
+// True when the fast reader may read the text: what it reads differently from
+// the library (a zero byte ends its input; numbers with leading zeros, a bare
+// "-", "." or "+"; control characters or malformed UTF-8 inside strings) never
+// occurs in it.
+bool PlainJsonText(const std::string& text) {
+  bool inString = false;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      } else if (c < 0x20) {
+        return false;
+      } else if (c >= 0x80) {
+        // The library refuses malformed UTF-8 inside strings.
+        const size_t len = Utf8SequenceLength(text, i);
+        if (len == 0) return false;
+        i += len - 1;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == 0 || c >= 0x80) {
+      return false;
+    } else if (c == '-') {
+      if (i + 1 >= n || text[i + 1] < '0' || text[i + 1] > '9') return false;
+    } else if (c >= '0' && c <= '9') {
+      // A number: a leading zero must stand alone before ".", "e" or the end;
+      // a "." and an exponent need digits after them.
+      if (c == '0' && i + 1 < n && text[i + 1] >= '0' && text[i + 1] <= '9') return false;
+      size_t j = i;
+      while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
+      if (j < n && text[j] == '.') {
+        ++j;
+        if (j >= n || text[j] < '0' || text[j] > '9') return false;
+        while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
+      }
+      if (j < n && (text[j] == 'e' || text[j] == 'E')) {
+        ++j;
+        if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j >= n || text[j] < '0' || text[j] > '9') return false;
+        while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
+      }
+      i = j - 1;
+    } else if (c == '.' || c == '+') {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+web::json::value DecodeGzipJson(const std::vector<unsigned char>& body) {
+  std::string text;
+  if (!GunzipText(body, text)) return web::json::value::null();
   return web::json::value::parse(utility::conversions::to_string_t(text));
+}
+
+bool IsUtf8JsonReply(const web::http::http_response& response) {
+  const web::http::http_headers& headers = response.headers();
+  auto it = headers.find(U("Content-Type"));
+  if (it == headers.end()) return false;
+  const std::string& value = it->second;
+  const size_t semi = value.find(';');
+  if (!Text::EqualsNoCase(Trimmed(value.substr(0, semi)), "application/json")) return false;
+  if (semi == std::string::npos) return true;
+  const std::string param = value.substr(semi + 1);
+  const size_t eq = param.find('=');
+  if (eq == std::string::npos || param.find(';') != std::string::npos) return false;
+  return Text::EqualsNoCase(Trimmed(param.substr(0, eq)), "charset") &&
+         Text::EqualsNoCase(Trimmed(param.substr(eq + 1)), "utf-8");
+}
+
+Json::Value ParseJsonCpp(const std::string& text) {
+  if (PlainJsonText(text)) {
+    thread_local std::unique_ptr<Json::CharReader> reader = NewStrictReader();
+    Json::Value v;
+    std::string errors;
+    try {
+      if (reader->parse(text.data(), text.data() + text.size(), &v, &errors)) return v;
+    } catch (const std::exception&) {
+      // Too deep for the fast reader: the library decides.
+    }
+  }
+  return ToJsonCpp(web::json::value::parse(utility::conversions::to_string_t(text)));
+}
+
+Json::Value DecodeGzipJsonCpp(const std::vector<unsigned char>& body) {
+  std::string text;
+  if (!GunzipText(body, text)) return Json::Value(Json::nullValue);
+  return ParseJsonCpp(text);
 }
 
 }  // namespace Net

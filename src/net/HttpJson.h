@@ -4,6 +4,7 @@
 
 #include <cpprest/http_client.h>
 #include <cpprest/json.h>
+#include <json/json.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ namespace Net {
 bool IsGzipEncoded(const web::http::http_response& response);
 // Steps 3 and 4 of ExtractJsonReply on the raw body bytes.
 web::json::value DecodeGzipJson(const std::vector<unsigned char>& body);
+
+// The same extraction for owners that want a jsoncpp value, read straight into
+// jsoncpp (the result equals ToJsonCpp of the library's value):
+// True when the library's JSON extraction would read the body as UTF-8 JSON text:
+// "Content-Type" application/json, no parameter or "charset=utf-8".
+bool IsUtf8JsonReply(const web::http::http_response& response);
+// JSON text to jsoncpp. Text that the fast reader refuses (or may read otherwise
+// than the library) goes through the library's parser, so malformed text throws
+// the library's own exception.
+Json::Value ParseJsonCpp(const std::string& text);
+// Steps 3 and 4 of ExtractJsonReply to jsoncpp (null where DecodeGzipJson gives null).
+Json::Value DecodeGzipJsonCpp(const std::vector<unsigned char>& body);
 }  // namespace Net
 
 }  // namespace VERDAN

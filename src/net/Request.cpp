@@ -144,11 +144,26 @@ ReplyHandler OwnerHandler(const Request& r) {
     };
   }
   auto onJson = r.onJson;
-  auto parse = [onJson](const web::json::value& v) {
-    if (onJson) onJson(ToJsonCpp(v));
+  // Pattern B reads every reply with the library's extraction (no gzip rule).
+  const bool gzipRule = r.method != Method::PostText;
+  return [onJson, gzipRule](const http_response& response) -> pplx::task<void> {
+    const bool gzip = gzipRule && IsGzipEncoded(response);
+    if (!gzip && !IsUtf8JsonReply(response)) {
+      // Other content types and character sets: the library's extraction rules.
+      return response.extract_json().then([onJson](const web::json::value& v) {
+        if (onJson) onJson(ToJsonCpp(v));
+      });
+    }
+    // The body bytes read once and parsed straight into jsoncpp.
+    return response.extract_vector().then([onJson, gzip](const std::vector<unsigned char>& body) {
+      Json::Value v;
+      if (gzip)
+        v = DecodeGzipJsonCpp(body);
+      else if (!body.empty())  // an empty body is a null value, as the library extracts it
+        v = ParseJsonCpp(std::string(body.begin(), body.end()));
+      if (onJson) onJson(v);
+    });
   };
-  if (r.method == Method::PostText) return LibraryJsonReplyHandler(parse);
-  return JsonReplyHandler(parse);
 }
 
 // The body is logged with secret members masked (MaskSecretsForLog).
