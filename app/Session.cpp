@@ -350,9 +350,10 @@ bool Session::Sort(const std::string& arg) {
     return false;
   }
   SendMessage(report->GetSafeHwnd(), RV::kMsgReportHeaderClick, (WPARAM)column, 0);
+  // Header clicks cycle: ascending (state -1, "↓" on the caption), descending, data order.
   int state = report->GetListData()->GetSortState();
   printf("sorted by %s, %s\n", PlainCaption(list->GetColumnCaption(column)).c_str(),
-         state == -1 ? "descending" : state == 1 ? "ascending" : "data order");
+         state == -1 ? "ascending" : state == 1 ? "descending" : "data order");
   return true;
 }
 

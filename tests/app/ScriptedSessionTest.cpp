@@ -1,0 +1,148 @@
+// `verdan run --script` end to end against the embedded sample services: start-up,
+// a report over a small block (indicator with its parameter dialog, download, sort,
+// filter, export), an analysis page picture and a frame snapshot. The outputs are
+// checked as a user would: the workbook through openpyxl, the pictures by their
+// size and drawn pixels.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "host/ChartRender.h"
+#include "support/TestHome.h"
+
+namespace {
+
+std::string ProgramPath() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string dir(self, (size_t)n);
+  return dir.substr(0, dir.rfind('/')) + "/verdan";
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
+
+// Runs a shell command; its standard output (and error, when asked) and exit status.
+int RunShell(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Pixels that differ from the picture's most common (background) colour.
+size_t DrawnPixels(const Quillon::UI::RenderedImage& image) {
+  std::map<uint32_t, size_t> counts;
+  for (uint32_t p : image.pixels) ++counts[p];
+  size_t background = 0;
+  for (const auto& c : counts) background = std::max(background, c.second);
+  return image.pixels.size() - background;
+}
+
+constexpr const char* kRevenue = "20C6D621-B58C-C7F7-E3B4-1C9BA6F955D4";  // 营业收入
+
+TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
+  const std::string program = ProgramPath();
+  ASSERT_EQ(access(program.c_str(), X_OK), 0) << "verdan program not built at " << program;
+  ASSERT_EQ(system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null"), 0) << "python3-openpyxl is missing";
+  if (!Quillon::UI::ChartRenderAvailable()) GTEST_SKIP() << "this build draws no pictures";
+
+  verdan_test::TempDir dir;
+  const std::string home = dir.path() + "home/";
+  const std::string xlsx = dir.path() + "report.xlsx";
+  const std::string page = dir.path() + "page.png";
+  const std::string frame = dir.path() + "frame.png";
+  const std::string script = dir.path() + "session.txt";
+  const std::string answers = dir.path() + "answers.txt";
+  WriteFile(script, std::string("open 财务报表\n"
+                                "block 岚峰行业分类-沪深 银行-龙头材料甲类\n"
+                                "index ") + kRevenue + "\n"
+                    "download\n"
+                    "filter \"营业收入 > 0\"\n"
+                    "sort 营业收入\n"
+                    "table\n"
+                    "export " + xlsx + "\n"
+                    "snapshot " + frame + "\n"
+                    "open 公司分析\n"
+                    "securities 600000.sh,600519.sh,601318.sh\n"
+                    "page 市场倍数分析\n"
+                    "label 1\n"
+                    "picture " + page + "\n"
+                    "quit\n");
+  // The dialogs answer from the terminal: the parameter dialog (year, three
+  // choices, 确定 by Enter), then 退出 in the exit dialog.
+  WriteFile(answers, "\n\n\n\n\n1\n");
+
+  std::string out;
+  int status = RunShell("cd " + dir.path() + " && " + program + " --home " + home + " run --script " + script + " < " +
+                       answers + " 2>&1",
+                   out);
+  ASSERT_EQ(status, 0) << out;
+  for (const char* expected : {"[host] main window shown, Initialize 1", "column 1: 营业收入 ",
+                               "sorted by 营业收入, ascending", "exported " , "analysis 市值溢价分析: 3 companies",
+                               "page 市场倍数分析: 3 companies", "[host] quote context saved"})
+    EXPECT_NE(out.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << out;
+  size_t kept = out.find("filter kept ");
+  ASSERT_NE(kept, std::string::npos) << out;
+  int rowsKept = 0, rowsBefore = 0;
+  ASSERT_EQ(sscanf(out.c_str() + kept, "filter kept %d of %d rows", &rowsKept, &rowsBefore), 2);
+  EXPECT_GT(rowsBefore, 0);
+  EXPECT_LE(rowsKept, rowsBefore);
+
+  // The workbook: one sheet named after the workspace, the captions as the list
+  // shows them, the kept rows in the displayed (ascending) order, all positive.
+  const std::string check = dir.path() + "check.py";
+  WriteFile(check,
+            "import sys, openpyxl\n"
+            "wb = openpyxl.load_workbook(sys.argv[1])\n"
+            "ws = wb.active\n"
+            "print('sheets', '|'.join(wb.sheetnames))\n"
+            "rows = [[c.value for c in r] for r in ws.iter_rows() if any(v is not None for v in [c.value for c in r])]\n"
+            "print('captions', '|'.join(str(v).split('\\n')[0] for v in rows[0]))\n"
+            "print('rows', len(rows) - 1)\n"
+            "vals = [float(str(r[2]).replace(',', '')) for r in rows[1:]]\n"
+            "print('positive', all(v > 0 for v in vals))\n"
+            "print('ascending', all(a <= b for a, b in zip(vals, vals[1:])))\n"
+            "print('codes', '|'.join(str(r[0]) for r in rows[1:]))\n");
+  std::string workbook;
+  ASSERT_EQ(RunShell("/usr/bin/python3 " + check + " " + xlsx + " 2>&1", workbook), 0) << workbook;
+  EXPECT_NE(workbook.find("sheets 财务报表\n"), std::string::npos) << workbook;
+  EXPECT_NE(workbook.find("captions 证券代码|证券简称|营业收入\n"), std::string::npos) << workbook;
+  EXPECT_NE(workbook.find("rows " + std::to_string(rowsKept) + "\n"), std::string::npos) << workbook;
+  EXPECT_NE(workbook.find("positive True\n"), std::string::npos) << workbook;
+  EXPECT_NE(workbook.find("ascending True\n"), std::string::npos) << workbook;
+  // Every exported code is one the session's table printed.
+  size_t codes = workbook.find("codes ");
+  ASSERT_NE(codes, std::string::npos);
+  std::istringstream list(workbook.substr(codes + 6, workbook.find('\n', codes) - codes - 6));
+  std::string code;
+  while (std::getline(list, code, '|')) EXPECT_NE(out.find("\n" + code + " "), std::string::npos) << code;
+
+  // The pictures: the analysis page at the panel's size, the frame at the frame's,
+  // both with a good share of drawn pixels.
+  Quillon::UI::RenderedImage picture, snapshot;
+  ASSERT_TRUE(Quillon::UI::LoadPngImage(page, picture));
+  EXPECT_GE(picture.width, 800);
+  EXPECT_GE(picture.height, 500);
+  EXPECT_GT(DrawnPixels(picture), (size_t)picture.width * picture.height / 20);
+  ASSERT_TRUE(Quillon::UI::LoadPngImage(frame, snapshot));
+  EXPECT_EQ(snapshot.width, 1600);
+  EXPECT_EQ(snapshot.height, 900);
+  EXPECT_GT(DrawnPixels(snapshot), (size_t)snapshot.width * snapshot.height / 10);
+}
+
+}  // namespace
