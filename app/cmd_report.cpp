@@ -5,6 +5,9 @@
 //   verdan report --market 沪深 --securities 600000.sh,000001.sz --index GUID[,GUID...]
 //                 [--param GUID:NAME=VALUE ...] [--sort COLUMN[,COLUMN...]] [--csv]
 //   verdan report --market 沪深 --block NAME NODE --index GUID ...
+//   verdan report ... --save-plan NAME    saves the indicator set as the user's own set
+//   verdan report ... --plan NAME         takes the indicators of a saved set (then --index
+//                                         is optional and adds further indicators)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,52 +20,15 @@
 
 #include "app/Commands.h"
 #include "app/NaviBlock.h"
+#include "app/ReportColumns.h"
 #include "report/ReportExport.h"
 #include "report/ReportFilter.h"
 #include "host/Chart.h"
 #include "host/Securities.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "report/MyIndexData.h"
 #include "report/VirtualListData.h"
-
-#if __has_include("session/Logon.h")
-#include "frame/FrameMenu.h"
-#include "host/LocalAddresses.h"
-#include "session/Logon.h"
-#define VERDAN_REPORT_HAS_LOGON 1
-#endif
-#if __has_include("report/TreeIndexDataLookup.h")
-#include "report/TreeIndexDataLookup.h"
-#define VERDAN_REPORT_HAS_TREE 1
-// Resolved only when the module exports the catalogue walk; checked before use.
-namespace Quillon {
-namespace ORB {
-namespace VERDAN {
-namespace ReportView {
-namespace TreeIndexData {
-IndexLookupResult LookupIndexByGuid(const utility::string_t&, const utility::string_t&, const utility::string_t&)
-    __attribute__((weak));
-}  // namespace TreeIndexData
-}  // namespace ReportView
-}  // namespace VERDAN
-}  // namespace ORB
-}  // namespace Quillon
-#endif
-#if __has_include("report/ParamDialogs.h") && __has_include("report/ReportParamKind.h")
-#include "report/ParamDialogs.h"
-#include "report/ReportParamKind.h"
-#define VERDAN_REPORT_HAS_DIALOGS 1
-namespace Quillon {
-namespace ORB {
-namespace VERDAN {
-namespace ReportView {
-int GetParamDialogKind(const ReportIndexData& index) __attribute__((weak));
-int ShowParamDialog(const ReportIndexDataPtr& index) __attribute__((weak));
-}  // namespace ReportView
-}  // namespace VERDAN
-}  // namespace ORB
-}  // namespace Quillon
-#endif
 
 namespace verdan_app {
 
@@ -80,21 +46,10 @@ struct ReportArgs {
   std::vector<std::string> sort;
   std::vector<std::string> filters;  // "COLUMN OP VALUE[,VALUE]"
   std::string exportPath;
+  std::string savePlan;  // the user's own indicator set to save the columns as
+  std::string plan;      // the user's own indicator set to take the columns from
   bool csv = false;
 };
-
-std::vector<std::string> SplitList(const std::string& s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= s.size()) {
-    size_t comma = s.find(',', start);
-    std::string part = Quillon::Text::Trim(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (!part.empty()) out.push_back(part);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return out;
-}
 
 bool ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -127,6 +82,13 @@ bool ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
       out.filters.push_back(args[++i]);
     } else if (a == "--export" && i + 1 < args.size()) {
       out.exportPath = args[++i];
+    } else if (a == "--save-plan" || a == "--plan") {
+      if (!need(1)) return false;
+      (a == "--plan" ? out.plan : out.savePlan) = args[++i];
+      if ((a == "--plan" ? out.plan : out.savePlan).empty()) {
+        fprintf(stderr, "verdan report: %s needs a name\n", a.c_str());
+        return false;
+      }
     } else if (a == "--csv") {
       out.csv = true;
     } else {
@@ -138,21 +100,10 @@ bool ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
     fprintf(stderr, "verdan report: give either --securities CODE,CODE... or --block NAME NODE\n");
     return false;
   }
-  if (out.guids.empty()) {
-    fprintf(stderr, "verdan report: --index GUID[,GUID...] is required\n");
+  if (out.guids.empty() && out.plan.empty()) {
+    fprintf(stderr, "verdan report: --index GUID[,GUID...] or --plan NAME is required\n");
     return false;
   }
-  return true;
-}
-
-// "GUID:NAME=VALUE" -> guid, name, value.
-bool SplitParam(const std::string& p, std::string& guid, std::string& name, std::string& value) {
-  size_t colon = p.find(':');
-  size_t eq = p.find('=', colon == std::string::npos ? 0 : colon);
-  if (colon == std::string::npos || eq == std::string::npos || colon == 0 || eq == colon + 1) return false;
-  guid = p.substr(0, colon);
-  name = p.substr(colon + 1, eq - colon - 1);
-  value = p.substr(eq + 1);
   return true;
 }
 
@@ -230,6 +181,29 @@ bool ParseFilter(const std::string& text, RV::VirtualListData& table, Quillon::U
   return true;
 }
 
+// Saves the table's indicator set as the user's own set (a set of that name is
+// replaced) and waits for the service's answer.
+bool SaveIndexSet(RV::VirtualListData& table, const std::string& name, const std::string& market,
+                  const bool& saved) {
+  auto& store = RV::ReportMyIndex::MyIndexData::GetInstance();
+  if (!store.DownloadDataAndWait()) {
+    fprintf(stderr, "verdan report: the saved indicator sets could not be downloaded\n");
+    return false;
+  }
+  const bool replace = store.Exists(name, market);
+  table.SaveMyIndex(name, market, replace);
+  // The reply is posted to the owner window only for a success; anything else
+  // leaves the wait to run out.
+  Quillon::Host::MessageLoop::Instance().RunUntil([&saved] { return saved; }, std::chrono::seconds(30));
+  if (!saved) {
+    fprintf(stderr, "verdan report: the indicator set %s was not saved (see the log)\n", name.c_str());
+    return false;
+  }
+  fprintf(stderr, "%s indicator set %s: %d indicators\n", replace ? "replaced" : "saved", name.c_str(),
+          table.GetColumnCount());
+  return true;
+}
+
 int RunReport(const Options& opt) {
   ReportArgs args;
   if (!ParseArgs(opt.args, args)) return 2;
@@ -246,21 +220,7 @@ int RunReport(const Options& opt) {
     fprintf(stderr, "block %s: %d securities\n", args.blockNode.c_str(), block->GetCount());
   }
 
-#ifdef VERDAN_REPORT_HAS_LOGON
-  Quillon::Host::LoadLocalAddresses();
-  V::FrameMenu::SetApiBaseOverride(session.apiBase);
-  V::ZEVUVLogon logon;
-  if (!logon.LoadConfig()) {
-    fprintf(stderr, "verdan report: no usable logon address in %sconfig/System.config\n", session.home.c_str());
-    return 1;
-  }
-  if (logon.Logon(opt.user, opt.password, 1) != V::ZEVUVLogon::kLogonSucceeded) {
-    fprintf(stderr, "verdan report: logon failed: %s\n", logon.GetError().c_str());
-    return 1;
-  }
-#else
-  __logon_account__ = opt.user;
-#endif
+  if (!LogOnCommandUser("report", opt, session)) return 1;
 
   // Securities with their names from the installation's securities file.
   std::vector<Quillon::Host::SecurityRecord> universe;
@@ -274,73 +234,26 @@ int RunReport(const Options& opt) {
     }
   }
 
-  // Indicators from the market's catalogue.
+  // Indicators of the saved set, then those from the market's catalogue.
   std::vector<RV::ReportIndexDataPtr> columns;
-  for (const auto& guid : args.guids) {
-#ifdef VERDAN_REPORT_HAS_TREE
-    if (!&RV::TreeIndexData::LookupIndexByGuid) {
-      fprintf(stderr, "verdan report: the module does not export the indicator catalogue walk; cannot look up %s\n",
-              guid.c_str());
-      return 2;
-    }
-    RV::TreeIndexData::IndexLookupResult found = RV::TreeIndexData::LookupIndexByGuid(args.market, guid, session.apiBase);
-    if (!found.found || !found.node) {
-      fprintf(stderr, "verdan report: indicator %s not found in the %s catalogue: %s\n", guid.c_str(),
-              args.market.c_str(), found.error.c_str());
-      return 2;
-    }
-    // The column as the workspace makes it from a node: every parameter but "scode".
-    auto column = std::make_shared<RV::ReportIndexData>(found.node->name, found.node->key, found.node->valuetype,
-                                                        found.node->returntype);
-    for (const auto& p : found.node->parameters)
-      if (!Quillon::Text::EqualsNoCase(p.paramname, "scode")) column->AddParameter(p.paramname, p.displayname, p.type);
-    columns.push_back(column);
-#else
-    fprintf(stderr, "verdan report: this build has no indicator catalogue browser; cannot look up %s\n", guid.c_str());
-    return 2;
-#endif
-  }
-  for (const auto& p : args.params) {
-    std::string guid, name, value;
-    if (!SplitParam(p, guid, name, value)) {
-      fprintf(stderr, "verdan report: --param %s is not GUID:NAME=VALUE\n", p.c_str());
-      return 2;
-    }
-    bool applied = false;
-    for (auto& c : columns) {
-      if (c->guid != guid) continue;
-      if (!c->HasParameter(name)) {
-        fprintf(stderr, "verdan report: indicator %s has no parameter %s\n", guid.c_str(), name.c_str());
-        return 2;
-      }
-      c->SetParameter(name, value);
-      applied = true;
-    }
-    if (!applied) {
-      fprintf(stderr, "verdan report: --param names %s, which is not in --index\n", guid.c_str());
-      return 2;
-    }
-  }
-  // Indicators whose parameters were not all given are asked through the dialog driver.
-  for (auto& c : columns) {
-    bool missing = false;
-    for (const auto& p : c->parameters) missing = missing || p.value.empty();
-    if (!missing) continue;
-#ifdef VERDAN_REPORT_HAS_DIALOGS
-    int (*kindOf)(const RV::ReportIndexData&) = &RV::GetParamDialogKind;
-    if (!kindOf || !&RV::ShowParamDialog) {
-      fprintf(stderr, "verdan report: parameters of %s are missing; give them with --param\n", c->guid.c_str());
-      return 2;
-    }
-    if (RV::GetParamDialogKind(*c) != 0 && !RV::ShowParamDialog(c)) {
-      fprintf(stderr, "verdan report: parameters of %s were not given\n", c->name.c_str());
+  if (!args.plan.empty()) {
+    auto& store = RV::ReportMyIndex::MyIndexData::GetInstance();
+    if (!store.DownloadDataAndWait()) {
+      fprintf(stderr, "verdan report: the saved indicator sets could not be downloaded\n");
       return 1;
     }
-#else
-    fprintf(stderr, "verdan report: parameters of %s are missing; give them with --param\n", c->guid.c_str());
-    return 2;
-#endif
+    RV::ReportMyIndex::MyIndexItemPtr set = store.Find(args.plan, args.market);
+    if (!set) {
+      fprintf(stderr, "verdan report: no saved indicator set %s for %s\n", args.plan.c_str(), args.market.c_str());
+      return 2;
+    }
+    for (const auto& index : set->indicators) columns.push_back(std::make_shared<RV::ReportIndexData>(index));
+    fprintf(stderr, "indicator set %s: %zu indicators\n", args.plan.c_str(), set->indicators.size());
   }
+  if (int status = LookUpColumns("report", args.market, args.guids, session.apiBase, columns)) return status;
+  if (int status = ApplyParams("report", args.params, columns)) return status;
+  // Indicators whose parameters were not all given are asked through the dialog driver.
+  if (int status = AskMissingParams("report", columns)) return status;
 
   // The table, its list and container as a report view holds them.
   auto chart = std::make_unique<Quillon::UI::ChartContainer>();
@@ -353,7 +266,11 @@ int RunReport(const Options& opt) {
   }
   auto table = std::make_shared<RV::VirtualListData>();
   Quillon::UI::IExtendPainting* list = chart->CreateChartExtendPaint(10082, "CHART_EXTEND_MULTILINE_LIST", table.get());
-  HWND owner = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+  bool planSaved = false;
+  HWND owner = Quillon::Host::CreateHostWindow([&planSaved](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == RV::VirtualListData::kMsgPlanSaved) planSaved = true;
+    return 0;
+  });
   table->SetApiBase(session.apiBase);
   table->SetMarket(args.market);
   table->AttachView(chart.get(), list, owner);
@@ -371,6 +288,7 @@ int RunReport(const Options& opt) {
     DestroyWindow(owner);
     return code;
   };
+  if (!args.savePlan.empty() && !SaveIndexSet(*table, args.savePlan, args.market, planSaved)) return finish(1);
   if (!table->StartDownload()) {
     fprintf(stderr, "verdan report: nothing to download\n");
     return finish(1);
@@ -477,8 +395,9 @@ int RunReport(const Options& opt) {
 }
 
 CommandRegistrar g_report({"report",
-                           "report table: --market M --securities C,C | --block NAME NODE --index G[,G] "
-                           "[--param G:NAME=VALUE] [--filter \"COL OP V[,V]\"] [--sort COL[,COL]] [--export F.xlsx] [--csv]",
+                           "report table: --market M --securities C,C | --block NAME NODE --index G[,G] | --plan NAME "
+                           "[--param G:NAME=VALUE] [--filter \"COL OP V[,V]\"] [--sort COL[,COL]] [--export F.xlsx] "
+                           "[--save-plan NAME] [--csv]",
                            &RunReport});
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "app/ReportColumns.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "frame/FrameMenu.h"
+#include "host/LocalAddresses.h"
+#include "host/SysKit.h"
+#include "report/ParamDialogs.h"
+#include "report/ReportParamKind.h"
+#include "report/TreeIndexDataLookup.h"
+#include "session/Logon.h"
+
+// Resolved only when the module exports them; checked before use.
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+namespace ReportView {
+namespace TreeIndexData {
+IndexLookupResult LookupIndexByGuid(const utility::string_t&, const utility::string_t&, const utility::string_t&)
+    __attribute__((weak));
+}  // namespace TreeIndexData
+int GetParamDialogKind(const ReportIndexData& index) __attribute__((weak));
+int ShowParamDialog(const ReportIndexDataPtr& index) __attribute__((weak));
+}  // namespace ReportView
+}  // namespace VERDAN
+}  // namespace ORB
+}  // namespace Quillon
+
+namespace verdan_app {
+
+namespace V = Quillon::ORB::VERDAN;
+namespace RV = Quillon::ORB::VERDAN::ReportView;
+
+namespace {
+
+// "GUID:NAME=VALUE" -> guid, name, value.
+bool SplitParam(const std::string& p, std::string& guid, std::string& name, std::string& value) {
+  size_t colon = p.find(':');
+  size_t eq = p.find('=', colon == std::string::npos ? 0 : colon);
+  if (colon == std::string::npos || eq == std::string::npos || colon == 0 || eq == colon + 1) return false;
+  guid = p.substr(0, colon);
+  name = p.substr(colon + 1, eq - colon - 1);
+  value = p.substr(eq + 1);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitList(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t comma = s.find(',', start);
+    std::string part = Quillon::Text::Trim(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!part.empty()) out.push_back(part);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+bool LogOnCommandUser(const char* command, const Options& opt, const HostSession& session) {
+  Quillon::Host::LoadLocalAddresses();
+  V::FrameMenu::SetApiBaseOverride(session.apiBase);
+  V::ZEVUVLogon logon;
+  if (!logon.LoadConfig()) {
+    fprintf(stderr, "verdan %s: no usable logon address in %sconfig/System.config\n", command, session.home.c_str());
+    return false;
+  }
+  if (logon.Logon(opt.user, opt.password, 1) != V::ZEVUVLogon::kLogonSucceeded) {
+    fprintf(stderr, "verdan %s: logon failed: %s\n", command, logon.GetError().c_str());
+    return false;
+  }
+  return true;
+}
+
+int LookUpColumns(const char* command, const std::string& market, const std::vector<std::string>& guids,
+                  const std::string& apiBase, std::vector<RV::ReportIndexDataPtr>& out) {
+  for (const auto& guid : guids) {
+    if (!&RV::TreeIndexData::LookupIndexByGuid) {
+      fprintf(stderr, "verdan %s: the module does not export the indicator catalogue walk; cannot look up %s\n",
+              command, guid.c_str());
+      return 2;
+    }
+    RV::TreeIndexData::IndexLookupResult found = RV::TreeIndexData::LookupIndexByGuid(market, guid, apiBase);
+    if (!found.found || !found.node) {
+      fprintf(stderr, "verdan %s: indicator %s not found in the %s catalogue: %s\n", command, guid.c_str(),
+              market.c_str(), found.error.c_str());
+      return 2;
+    }
+    // The column as the workspace makes it from a node: every parameter but "scode".
+    auto column = std::make_shared<RV::ReportIndexData>(found.node->name, found.node->key, found.node->valuetype,
+                                                        found.node->returntype);
+    for (const auto& p : found.node->parameters)
+      if (!Quillon::Text::EqualsNoCase(p.paramname, "scode")) column->AddParameter(p.paramname, p.displayname, p.type);
+    out.push_back(column);
+  }
+  return 0;
+}
+
+int ApplyParams(const char* command, const std::vector<std::string>& params,
+                const std::vector<RV::ReportIndexDataPtr>& columns) {
+  for (const auto& p : params) {
+    std::string guid, name, value;
+    if (!SplitParam(p, guid, name, value)) {
+      fprintf(stderr, "verdan %s: --param %s is not GUID:NAME=VALUE\n", command, p.c_str());
+      return 2;
+    }
+    bool applied = false;
+    for (auto& c : columns) {
+      if (c->guid != guid) continue;
+      if (!c->HasParameter(name)) {
+        fprintf(stderr, "verdan %s: indicator %s has no parameter %s\n", command, guid.c_str(), name.c_str());
+        return 2;
+      }
+      c->SetParameter(name, value);
+      applied = true;
+    }
+    if (!applied) {
+      fprintf(stderr, "verdan %s: --param names %s, which is not among the indicators\n", command, guid.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int AskMissingParams(const char* command, const std::vector<RV::ReportIndexDataPtr>& columns) {
+  for (auto& c : columns) {
+    bool missing = false;
+    for (const auto& p : c->parameters) missing = missing || p.value.empty();
+    if (!missing) continue;
+    int (*kindOf)(const RV::ReportIndexData&) = &RV::GetParamDialogKind;
+    if (!kindOf || !&RV::ShowParamDialog) {
+      fprintf(stderr, "verdan %s: parameters of %s are missing; give them with --param\n", command, c->guid.c_str());
+      return 2;
+    }
+    if (RV::GetParamDialogKind(*c) != 0 && !RV::ShowParamDialog(c)) {
+      fprintf(stderr, "verdan %s: parameters of %s were not given\n", command, c->name.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace verdan_app

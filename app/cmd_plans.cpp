@@ -1,0 +1,205 @@
+// verdan plans: the user's plans on the plan service (securities and indicators
+// with their parameter values), as the report editor saves and opens them.
+//
+//   verdan plans list                     one plan name per line
+//   verdan plans show NAME [--json]       securities and indicators of a plan
+//   verdan plans save NAME --securities C,C --index GUID[,GUID] [--param GUID:NAME=VALUE ...] [--market M]
+//   verdan plans delete NAME
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "app/ReportColumns.h"
+#include "host/NetJson.h"
+#include "host/SysKit.h"
+#include "report/ReportPlan.h"
+
+namespace verdan_app {
+
+namespace RV = Quillon::ORB::VERDAN::ReportView;
+namespace RP = Quillon::ORB::VERDAN::ReportView::ReportPlan;
+
+namespace {
+
+int Usage(const char* why) {
+  fprintf(stderr,
+          "verdan plans: %s\n"
+          "usage: verdan plans list\n"
+          "       verdan plans show NAME [--json]\n"
+          "       verdan plans save NAME --securities C,C --index GUID[,GUID] [--param GUID:NAME=VALUE ...] "
+          "[--market M]\n"
+          "       verdan plans delete NAME\n",
+          why);
+  return 2;
+}
+
+// Posts a body to the plan service; false with a message when no reply came.
+bool PostPlan(const char* path, const std::string& body, std::string& reply) {
+  const std::string url = RP::PlanServiceUrl(path);
+  if (!HttpDownload("POST", "Content-Type: application/json", body, url, reply, 1)) {
+    fprintf(stderr, "verdan plans: no reply from %s\n", url.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The plan document as saved: {"scode": [...], "index": [{"rettype", "guid",
+// "indexname", "query"?: [{"field", "value", "type", "displayname"}]}]}.
+Json::Value PlanJson(const RP::PlanDocument& plan) {
+  Json::Value doc(Json::objectValue);
+  doc["name"] = plan.name;
+  doc["scode"] = Json::Value(Json::arrayValue);
+  for (const auto& code : plan.codes) doc["scode"].append(code);
+  doc["index"] = Json::Value(Json::arrayValue);
+  for (const auto& index : plan.indexes) {
+    Json::Value o(Json::objectValue);
+    o["rettype"] = index->returntype;
+    o["guid"] = index->guid;
+    o["indexname"] = index->name;
+    if (!index->parameters.empty()) {
+      o["query"] = Json::Value(Json::arrayValue);
+      for (const auto& p : index->parameters) {
+        Json::Value q(Json::objectValue);
+        q["field"] = p.paramname;
+        q["value"] = p.value;
+        q["type"] = p.type;
+        q["displayname"] = p.displayname;
+        o["query"].append(q);
+      }
+    }
+    doc["index"].append(o);
+  }
+  return doc;
+}
+
+void PrintPlan(const RP::PlanDocument& plan) {
+  printf("plan %s\n", plan.name.c_str());
+  std::string codes;
+  for (size_t i = 0; i < plan.codes.size(); ++i) codes += (i ? "," : "") + plan.codes[i];
+  printf("securities %s\n", codes.c_str());
+  for (const auto& index : plan.indexes) {
+    printf("index %s %s rettype=%s\n", index->guid.c_str(), index->name.c_str(), index->returntype.c_str());
+    for (const auto& p : index->parameters)
+      printf("  %s=%s type=%d %s\n", p.paramname.c_str(), p.value.c_str(), p.type, p.displayname.c_str());
+  }
+}
+
+int List() {
+  std::string reply;
+  if (!PostPlan(RP::kPathListPlan, RP::ListPlansBody(__logon_account__), reply)) return 1;
+  std::vector<utility::string_t> names;
+  if (!RP::ParseListReply(reply, names)) {
+    utility::string_t error;
+    RP::CheckResultReply(reply, error);
+    fprintf(stderr, "verdan plans: %s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& name : names) printf("%s\n", name.c_str());
+  return 0;
+}
+
+int Show(const std::string& name, bool json) {
+  std::string reply;
+  if (!PostPlan(RP::kPathSelectOne, RP::PlanNameBody(__logon_account__, name), reply)) return 1;
+  RP::PlanDocument plan;
+  if (!RP::ParseLoadReply(reply, plan)) {
+    utility::string_t error;
+    RP::CheckResultReply(reply, error);
+    fprintf(stderr, "verdan plans: plan %s not shown: %s\n", name.c_str(), error.c_str());
+    return 1;
+  }
+  if (json) {
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "  ";
+    b["emitUTF8"] = true;
+    printf("%s\n", Json::writeString(b, PlanJson(plan)).c_str());
+  } else {
+    PrintPlan(plan);
+  }
+  return 0;
+}
+
+int Delete(const std::string& name) {
+  std::string reply;
+  if (!PostPlan(RP::kPathDeletePlan, RP::PlanNameBody(__logon_account__, name), reply)) return 1;
+  utility::string_t error;
+  if (!RP::CheckResultReply(reply, error)) {
+    fprintf(stderr, "verdan plans: plan %s not deleted: %s\n", name.c_str(), error.c_str());
+    return 1;
+  }
+  printf("deleted %s\n", name.c_str());
+  return 0;
+}
+
+int Save(const std::string& name, const std::vector<std::string>& codes, const std::string& market,
+         const std::vector<std::string>& guids, const std::vector<std::string>& params, const std::string& apiBase) {
+  std::vector<RV::ReportIndexDataPtr> columns;
+  if (int status = LookUpColumns("plans", market, guids, apiBase, columns)) return status;
+  if (int status = ApplyParams("plans", params, columns)) return status;
+  if (int status = AskMissingParams("plans", columns)) return status;
+  std::string reply;
+  if (!PostPlan(RP::kPathSavePlan, RP::SavePlanBody(__logon_account__, name, codes, columns), reply)) return 1;
+  utility::string_t error;
+  if (!RP::CheckResultReply(reply, error)) {
+    fprintf(stderr, "verdan plans: plan %s not saved: %s\n", name.c_str(), error.c_str());
+    return 1;
+  }
+  printf("saved %s: %zu securities, %zu indicators\n", name.c_str(), codes.size(), columns.size());
+  return 0;
+}
+
+int RunPlans(const Options& opt) {
+  if (opt.args.empty()) return Usage("list, show, save or delete expected");
+  const std::string action = opt.args[0];
+  std::string name, market = "沪深";
+  std::vector<std::string> codes, guids, params;
+  bool json = false;
+  for (size_t i = 1; i < opt.args.size(); ++i) {
+    const std::string& a = opt.args[i];
+    const bool takesValue = a == "--securities" || a == "--index" || a == "--param" || a == "--market";
+    if (takesValue && i + 1 >= opt.args.size()) return Usage((a + " needs a value").c_str());
+    if (a == "--securities") {
+      for (auto& c : SplitList(opt.args[++i])) codes.push_back(c);
+    } else if (a == "--index") {
+      for (auto& g : SplitList(opt.args[++i])) guids.push_back(g);
+    } else if (a == "--param") {
+      params.push_back(opt.args[++i]);
+    } else if (a == "--market") {
+      market = opt.args[++i];
+    } else if (a == "--json") {
+      json = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage(("unknown argument " + a).c_str());
+    } else if (name.empty()) {
+      name = a;
+    } else {
+      return Usage(("unexpected " + a).c_str());
+    }
+  }
+  const bool needsName = action == "show" || action == "save" || action == "delete";
+  if (action != "list" && !needsName) return Usage(("unknown action " + action).c_str());
+  if (needsName && name.empty()) return Usage((action + " needs a plan name").c_str());
+  if (action == "list" && !name.empty()) return Usage("list takes no name");
+  if (action == "save" && (codes.empty() || guids.empty()))
+    return Usage("save needs --securities and --index");
+  if (action != "save" && (!codes.empty() || !guids.empty() || !params.empty()))
+    return Usage("--securities, --index and --param belong to save");
+
+  HostSession session;
+  if (!StartHost(opt, session)) return 1;
+  if (!LogOnCommandUser("plans", opt, session)) return 1;
+  if (action == "list") return List();
+  if (action == "show") return Show(name, json);
+  if (action == "delete") return Delete(name);
+  return Save(name, codes, market, guids, params, session.apiBase);
+}
+
+CommandRegistrar g_plans({"plans",
+                          "server plans: list | show NAME [--json] | save NAME --securities C,C --index G[,G] "
+                          "[--param G:NAME=VALUE] [--market M] | delete NAME",
+                          &RunPlans});
+
+}  // namespace
+
+}  // namespace verdan_app
