@@ -319,6 +319,9 @@ bool SampleServices::Start(const ServicesOptions& options) {
           web::uri(Text::Format("http://127.0.0.1:%d", port)));
       Impl* impl = impl_.get();
       listener->support([impl](http_request request) { impl->Handle(std::move(request)); });
+      // OPTIONS needs its own handler, or the listener answers it itself and the
+      // browser pre-flights never reach the endpoints that serve them.
+      listener->support(web::http::methods::OPTIONS, [impl](http_request request) { impl->Handle(std::move(request)); });
       listener->open().wait();
       impl_->listener = std::move(listener);
       impl_->port = port;
