@@ -247,16 +247,8 @@ const std::vector<std::pair<const char*, const char*>> kCompanies = {
     {"000001.sz", "平安银行"}, {"600000.sh", "浦发银行"}, {"600276.sh", "恒瑞医药"}, {"002415.sz", "海康威视"},
 };
 
-class RouteModuleTest : public verdan_test::HostFixture {
+class RouteModuleTest : public verdan_test::ServicesFixture {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new Quillon::Services::SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
   void SetUp() override {
     HostFixture::SetUp();
     parent_ = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
@@ -301,12 +293,10 @@ class RouteModuleTest : public verdan_test::HostFixture {
     return n;
   }
 
-  static Quillon::Services::SampleServices* services_;
   HWND parent_ = nullptr;
   CMR::ORBDataAnalysis* module_ = nullptr;
   std::shared_ptr<HQ::StockList> block_;
 };
-Quillon::Services::SampleServices* RouteModuleTest::services_ = nullptr;
 
 TEST_F(RouteModuleTest, MenuNameAndPageIndicators) {
   EXPECT_EQ(module_->GetName(), "资本市场路线");

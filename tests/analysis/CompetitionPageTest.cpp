@@ -93,16 +93,8 @@ TEST(CompetitionPage, BlocksIdsAndSubstitutedValues) {
   EXPECT_EQ(html.find("路演\"公司\""), std::string::npos);
 }
 
-class CompetitionModuleTest : public verdan_test::HostFixture {
+class CompetitionModuleTest : public verdan_test::ServicesFixture {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new Quillon::Services::SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
   void SetUp() override {
     HostFixture::SetUp();
     parent_ = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
@@ -123,11 +115,9 @@ class CompetitionModuleTest : public verdan_test::HostFixture {
         [&] { return !module_->GetData()->IsDownloading() && module_->GetPagePath() != before; },
         std::chrono::seconds(30));
   }
-  static Quillon::Services::SampleServices* services_;
   HWND parent_ = nullptr;
   CA::ORBDataAnalysis* module_ = nullptr;
 };
-Quillon::Services::SampleServices* CompetitionModuleTest::services_ = nullptr;
 
 TEST_F(CompetitionModuleTest, LabelListsHoldTheTypesAndSelectExclusively) {
   auto& first = module_->GetLabelTable(0);

@@ -60,16 +60,8 @@ TEST(ImageUploadReply, SuccessNeedsCodeZeroAndAnAddress) {
   }
 }
 
-class PictureUploadTest : public verdan_test::HostFixture {
+class PictureUploadTest : public verdan_test::ServicesFixture {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new Quillon::Services::SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
   void SetUp() override {
     HostFixture::SetUp();
     parent_ = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
@@ -99,11 +91,9 @@ class PictureUploadTest : public verdan_test::HostFixture {
       if (l.text.compare(0, prefix.size(), prefix) == 0) return l.text;
     return "";
   }
-  static Quillon::Services::SampleServices* services_;
   HWND parent_ = nullptr;
   DA::ORBDataAnalysis* module_ = nullptr;
 };
-Quillon::Services::SampleServices* PictureUploadTest::services_ = nullptr;
 
 TEST_F(PictureUploadTest, UploadStoresThePictureAndLogsItsAddress) {
   bool ok = false;

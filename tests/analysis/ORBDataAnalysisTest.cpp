@@ -53,17 +53,8 @@ RECT ExtendRect(V::DataAnalysis::ORBDataAnalysis* m, const char* name) {
   return rc;
 }
 
-class AnalysisModuleTest : public verdan_test::HostFixture {
+class AnalysisModuleTest : public verdan_test::ServicesFixture {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new Quillon::Services::SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
-
   void SetUp() override {
     HostFixture::SetUp();
     parent_ = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
@@ -99,11 +90,9 @@ class AnalysisModuleTest : public verdan_test::HostFixture {
     return v;
   }
 
-  static Quillon::Services::SampleServices* services_;
   HWND parent_ = nullptr;
   ORBDataAnalysis* module_ = nullptr;
 };
-Quillon::Services::SampleServices* AnalysisModuleTest::services_ = nullptr;
 
 // ---- layout ----
 

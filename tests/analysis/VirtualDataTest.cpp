@@ -40,17 +40,8 @@ VirtaulIndexDataPtr Indicator(const std::string& name, const std::string& api, i
                                             "label-" + name, 0);
 }
 
-class VirtualDataTest : public verdan_test::HostFixture {
+class VirtualDataTest : public verdan_test::ServicesFixture {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new Quillon::Services::SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
-
   void SetUp() override {
     HostFixture::SetUp();
     services_->ClearFaults();
@@ -117,7 +108,6 @@ class VirtualDataTest : public verdan_test::HostFixture {
     return it == row->cells.end() ? VirtualItemDataPtr() : it->second;
   }
 
-  static Quillon::Services::SampleServices* services_;
   TavModule9 module_;
   std::unique_ptr<Quillon::UI::ChartContainer> chart_;
   HWND window_ = nullptr;
@@ -129,7 +119,6 @@ class VirtualDataTest : public verdan_test::HostFixture {
   std::vector<std::string> titles_;
 };
 
-Quillon::Services::SampleServices* VirtualDataTest::services_ = nullptr;
 
 // --- download ---
 

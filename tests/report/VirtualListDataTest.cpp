@@ -33,17 +33,8 @@ Json::Value Parse(const std::string& text) {
   return v;
 }
 
-class VirtualListDataTest : public verdan_test::HostFixture {
+class VirtualListDataTest : public verdan_test::ServicesFixture {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new Quillon::Services::SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
-
   void SetUp() override {
     HostFixture::SetUp();
     services_->ClearFaults();
@@ -112,7 +103,6 @@ class VirtualListDataTest : public verdan_test::HostFixture {
     return n;
   }
 
-  static Quillon::Services::SampleServices* services_;
   std::unique_ptr<Quillon::UI::ChartContainer> chart_;
   Quillon::UI::IExtendPainting* paint_ = nullptr;
   std::shared_ptr<VirtualListData> list_;
@@ -122,7 +112,6 @@ class VirtualListDataTest : public verdan_test::HostFixture {
   std::vector<std::pair<bool, std::string>> splash_;
 };
 
-Quillon::Services::SampleServices* VirtualListDataTest::services_ = nullptr;
 
 // --- download ---
 

@@ -78,3 +78,21 @@ bool HostFixture::HasLineContaining(const std::string& text) const {
 }
 
 }  // namespace verdan_test
+
+#include "services/SampleServices.h"
+
+namespace verdan_test {
+
+Quillon::Services::SampleServices* ServicesFixture::services_ = nullptr;
+
+void ServicesFixture::SetUpTestSuite() {
+  services_ = new Quillon::Services::SampleServices();
+  ASSERT_TRUE(services_->Start({}));
+}
+
+void ServicesFixture::TearDownTestSuite() {
+  delete services_;
+  services_ = nullptr;
+}
+
+}  // namespace verdan_test

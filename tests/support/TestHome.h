@@ -42,3 +42,22 @@ class HostFixture : public ::testing::Test {
 };
 
 }  // namespace verdan_test
+
+namespace Quillon {
+namespace Services {
+class SampleServices;
+}
+}  // namespace Quillon
+
+namespace verdan_test {
+
+// HostFixture plus the sample services, started once for the test suite on a
+// free loopback port.
+class ServicesFixture : public HostFixture {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  static Quillon::Services::SampleServices* services_;
+};
+
+}  // namespace verdan_test
