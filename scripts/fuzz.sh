@@ -20,6 +20,10 @@ if [ ! -f "$FUZZ_BUILD/CMakeCache.txt" ]; then
 fi
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all fuzz_seed_corpus
 
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}
+
 out="$FUZZ_BUILD/fuzz"
 mkdir -p "$out/findings" "$out/seeds"
 "$out/fuzz_seed_corpus" "$out/seeds"
@@ -29,9 +33,6 @@ if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}
 
 failed=()
 for t in "${targets[@]}"; do
