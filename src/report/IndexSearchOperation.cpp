@@ -25,7 +25,7 @@ std::vector<IndexSearchEntry> IndexSearchOperation::ParseReply(const Json::Value
   if (!reply.isObject()) return out;
   const Json::Value& code = reply["code"];
   const Json::Value& paths = reply["nodepath"];
-  if (!code.isIntegral() || code.asLargestInt() != 0 || !paths.isArray()) return out;
+  if (!code.isIntegral() || !code.isInt64() || code.asLargestInt() != 0 || !paths.isArray()) return out;
   for (const Json::Value& p : paths) {
     if (!p.isObject() || !p["nodeName"].isString() || !p["guidpath"].isString()) continue;
     out.push_back({p["nodeName"].asString(), p["guidpath"].asString()});
