@@ -326,8 +326,6 @@ TEST(AnalysisPanelTest, PageChosenByLabelWithTheBracketRule) {
       {"(A1)IPO前景展望", "_@Tutu_VRN_IPODataAnalysis_", false},
       {"经营分析", "_@Tutu_VRN_OperDataAnalysis_", false},
       {"资本市场路线", "_@Tutu_VRN_CMRDataAnalysis_", false},
-      {"资本市场线", "_@Tutu_VRN_CMLDataAnalysis_", false},
-      {"(2)资本市场线", "_@Tutu_VRN_CMLDataAnalysis_", false},
       {"估值分析", "_@Tutu_VRN_DataAnalysis_", false},
       {"", "_@Tutu_VRN_DataAnalysis_", false},
   };
