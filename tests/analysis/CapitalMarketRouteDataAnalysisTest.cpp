@@ -19,6 +19,7 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "services/SampleServices.h"
+#include "support/ImagePixels.h"
 #include "support/TestHome.h"
 
 namespace V = Quillon::ORB::VERDAN;
@@ -287,10 +288,7 @@ class RouteModuleTest : public verdan_test::ServicesFixture {
     EXPECT_EQ(image.width, 1600);
     EXPECT_EQ(image.height, 900);
     if (image.width != 1600 || image.height != 900) return 0;
-    int n = 0;
-    for (int y = 201; y < bottom; ++y)
-      for (int x = 193; x < 1525; ++x) n += (image.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
-    return n;
+    return verdan_test::CountPixels(image, 193, 201, 1525, bottom, verdan_test::NotWhite);
   }
 
   HWND parent_ = nullptr;

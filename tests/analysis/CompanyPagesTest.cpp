@@ -18,6 +18,7 @@
 #include "host/Module.h"
 #include "host/Window.h"
 #include "services/SampleServices.h"
+#include "support/ImagePixels.h"
 #include "support/TestHome.h"
 
 namespace V = Quillon::ORB::VERDAN;
@@ -314,14 +315,7 @@ TEST_F(OperationModuleTest, RenderedSharePageShowsThePie) {
   ASSERT_TRUE(Quillon::UI::LoadPngImage(path, image));
   EXPECT_EQ(image.width, 1400);
   EXPECT_EQ(image.height, 900);
-  int coloured = 0;
-  for (int y = 140; y < 880; ++y)
-    for (int x = 193; x < 1380; ++x) {
-      uint32_t p = image.At(x, y);
-      int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      if (std::max({r, g, b}) - std::min({r, g, b}) > 60) ++coloured;
-    }
-  EXPECT_GT(coloured, 20000);
+  EXPECT_GT(verdan_test::CountPixels(image, 193, 140, 1380, 880, verdan_test::Coloured), 20000);
 }
 
 }  // namespace

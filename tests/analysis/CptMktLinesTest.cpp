@@ -14,6 +14,7 @@
 #include "host/Module.h"
 #include "host/Window.h"
 #include "services/SampleServices.h"
+#include "support/ImagePixels.h"
 #include "support/TestHome.h"
 
 namespace V = Quillon::ORB::VERDAN;
@@ -167,10 +168,7 @@ TEST_F(CptMktLinesTest, QuadrantPageFromTheRoutePointsAndItsPicture) {
   ASSERT_TRUE(Quillon::UI::LoadPngImage(path, image));
   ASSERT_EQ(image.width, 1600);
   ASSERT_EQ(image.height, 900);
-  int ink = 0;
-  for (int y = 121; y < 898; ++y)
-    for (int x = 25; x < 1560; ++x) ink += (image.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
-  EXPECT_GT(ink, 2000);
+  EXPECT_GT(verdan_test::CountPixels(image, 25, 121, 1560, 898, verdan_test::NotWhite), 2000);
 }
 
 TEST_F(CptMktLinesTest, ComparisonPageUsesTheCompanyStore) {

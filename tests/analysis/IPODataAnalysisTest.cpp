@@ -15,6 +15,7 @@
 #include "host/Module.h"
 #include "host/Window.h"
 #include "services/SampleServices.h"
+#include "support/ImagePixels.h"
 #include "support/TestHome.h"
 
 namespace V = Quillon::ORB::VERDAN;
@@ -227,14 +228,7 @@ TEST_F(IPOModuleTest, RenderedPageShowsBars) {
   EXPECT_EQ(image.width, 1400);
   EXPECT_EQ(image.height, 900);
   // Bars of COLORREF 0xD59B13 (blue dominant) in the plot area.
-  int bars = 0;
-  for (int y = 201; y < 500; ++y)
-    for (int x = 193; x < 1326; ++x) {
-      uint32_t p = image.At(x, y);
-      int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      if (b > r + 60 && b > g + 20) ++bars;
-    }
-  EXPECT_GT(bars, 2000);
+  EXPECT_GT(verdan_test::CountPixels(image, 193, 201, 1326, 500, verdan_test::BlueDominant), 2000);
 }
 
 }  // namespace

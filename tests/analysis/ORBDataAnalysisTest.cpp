@@ -16,6 +16,7 @@
 #include "host/Window.h"
 #include "navigation/NaviTreeView.h"
 #include "services/SampleServices.h"
+#include "support/ImagePixels.h"
 #include "support/TestHome.h"
 
 namespace V = Quillon::ORB::VERDAN;
@@ -295,17 +296,9 @@ TEST_F(AnalysisModuleTest, RenderedPageShowsSeriesInTheChartArea) {
   EXPECT_EQ(image.width, 1600);
   EXPECT_EQ(image.height, 900);
   // Plot area: left 192, top 200, right 1600 - 74, bottom 900 - (320 + 59).
-  int nonWhite = 0, barPixels = 0;
+  EXPECT_GT(verdan_test::CountPixels(image, 193, 201, 1525, 520, verdan_test::NotWhite), 20000);
   // The market-value bars (COLORREF 0xD59B5A): blue well above red.
-  for (int y = 201; y < 520; ++y)
-    for (int x = 193; x < 1525; ++x) {
-      uint32_t p = image.At(x, y);
-      if ((p & 0xFFFFFF) != 0xFFFFFF) ++nonWhite;
-      int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      if (b > r + 60 && b > g + 20) ++barPixels;
-    }
-  EXPECT_GT(nonWhite, 20000);
-  EXPECT_GT(barPixels, 2000);
+  EXPECT_GT(verdan_test::CountPixels(image, 193, 201, 1525, 520, verdan_test::BlueDominant), 2000);
 }
 
 // ---- panel ----
@@ -326,6 +319,8 @@ TEST(AnalysisPanelTest, PageChosenByLabelWithTheBracketRule) {
       {"(A1)IPO前景展望", "_@Tutu_VRN_IPODataAnalysis_", false},
       {"经营分析", "_@Tutu_VRN_OperDataAnalysis_", false},
       {"资本市场路线", "_@Tutu_VRN_CMRDataAnalysis_", false},
+      {"资本市场线", "_@Tutu_VRN_CMLDataAnalysis_", false},
+      {"(2)资本市场线", "_@Tutu_VRN_CMLDataAnalysis_", false},
       {"估值分析", "_@Tutu_VRN_DataAnalysis_", false},
       {"", "_@Tutu_VRN_DataAnalysis_", false},
   };
