@@ -1,5 +1,6 @@
 #include "app/HostApp.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -34,6 +35,50 @@ std::string AbsoluteHome(const std::string& home) {
     if (getcwd(cwd, sizeof cwd)) h = Quillon::Path::WithTrailingSeparator(std::string(cwd) + "/" + h);
   }
   return Quillon::Path::Normalize(h);
+}
+
+#ifndef VERDAN_SOURCE_DIR
+#define VERDAN_SOURCE_DIR "."
+#endif
+
+// The scripts and style sheets the generated pages load from "<home>/config/jsAndCss",
+// copied from the npm packages that the set-up script installs.
+struct PageAsset {
+  const char* from;  // below node_modules/
+  const char* to;    // below <home>config/jsAndCss/
+};
+const PageAsset kPageAssets[] = {
+    {"vue/dist/vue.min.js", "vue.min.js"},
+    {"jquery/dist/jquery.min.js", "jquery2.1.4.min.js"},
+    {"element-ui/lib/index.js", "element-ui.js"},
+    {"element-ui/lib/theme-chalk/index.css", "element-ui.css"},
+};
+
+bool CopyWhenMissing(const std::string& from, const std::string& to) {
+  if (Quillon::Path::Exists(to)) return true;
+  std::string data;
+  return Quillon::Path::ReadFile(from, data) && Quillon::Path::WriteFileAtomic(to, data);
+}
+
+// Copies what is missing; the packages' absence is reported, not fatal: every other
+// command works without the generated pages.
+bool SeedPageAssets(const std::string& home) {
+  const std::string modules = std::string(VERDAN_SOURCE_DIR) + "/.npm-cache/node_modules/";
+  const std::string target = home + "config/jsAndCss/";
+  if (!Quillon::Path::CreateDirectories(target + "fonts")) return false;
+  bool complete = true;
+  for (const PageAsset& a : kPageAssets)
+    if (!CopyWhenMissing(modules + a.from, target + a.to)) complete = false;
+  // element-ui.css finds its icon fonts in "fonts/" beside it.
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(modules + "element-ui/lib/theme-chalk/fonts", ec))
+    if (e.is_regular_file() && !CopyWhenMissing(e.path().string(), target + "fonts/" + e.path().filename().string()))
+      complete = false;
+  if (ec) complete = false;
+  if (!complete)
+    fprintf(stderr, "verdan: the page scripts are incomplete in %s (./scripts/setup.sh installs them into %s)\n",
+            target.c_str(), modules.c_str());
+  return true;
 }
 
 void SetUpHost(const Options& opt, const std::string& home) {
@@ -74,6 +119,7 @@ bool SeedHome(const std::string& home) {
   if (!Quillon::Path::Exists(history) && !Quillon::Path::WriteFileAtomic(history, Quillon::Host::kHistoryCapitalQuery))
     return false;
   if (!Quillon::Services::WriteSampleClassificationData(home)) return false;
+  if (!SeedPageAssets(home)) return false;
   return true;
 }
 

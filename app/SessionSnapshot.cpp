@@ -1,8 +1,8 @@
 // The frame as one picture: every chart container of the frame panels and of the
 // active document is drawn by the host renderer and placed at its window's place
-// in the frame; the tab strip is drawn as a strip of the document titles. Windows
-// that hold no chart container (tree controls, web views) show as a box with the
-// module's name.
+// in the frame; the tab strip is drawn as a strip of the document titles. Tree
+// controls and grids of a module are drawn at their places; windows that hold
+// none of these (web views) show as a box with the module's name.
 #include <algorithm>
 #include <memory>
 
@@ -105,9 +105,12 @@ void DrawContainer(UI::RenderedImage& canvas, ORBPanelContainer* container, HWND
     if (!m->GetSafeHwnd() || !IsWindowVisible(m->GetSafeHwnd())) continue;
     UI::ChartContainer* chart = ChartOf(m);
     UI::RenderedImage image;
+    // Tree controls and grids of the module (the indicator and navigation trees).
+    bool widgets = UI::RenderHostWindow(m->GetSafeHwnd(), image);
+    if (widgets) Blit(canvas, image, RectOf(m->GetSafeHwnd(), frame));
     if (chart && chart->GetSafeHwnd() && UI::RenderChartContainer(chart, image)) {
       Blit(canvas, image, RectOf(chart->GetSafeHwnd(), frame));
-    } else {
+    } else if (!widgets) {
       DrawStrip(canvas, RectOf(m->GetSafeHwnd(), frame), {m->GetModuleName()}, -1);
     }
   }

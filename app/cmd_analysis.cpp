@@ -4,8 +4,14 @@
 //
 //   verdan analysis --page LABEL --block NAME NODE [--size WxH] --png FILE
 //   verdan analysis --page LABEL --securities CODE,CODE... [--size WxH] --png FILE
+//
+// --upload NAME requests the picture NAME the way a go-to-analysis command does:
+// when the download completes the module saves the chart as "<home>locache/NAME.png"
+// and uploads it to the image service; the command waits for the outcome and prints
+// the uploaded address (--png is then optional).
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +22,7 @@
 #include "app/Commands.h"
 #include "frame/FrameMenu.h"
 #include "host/Environment.h"
+#include "host/Log.h"
 #include "host/Module.h"
 #include "host/Securities.h"
 #include "host/SysKit.h"
@@ -39,6 +46,7 @@ struct AnalysisArgs {
   int width = 1600, height = 900;
   std::string png;
   std::string menu;  // menu entry of the page's module (its first when empty)
+  std::string upload;  // requested picture name
 };
 
 std::vector<std::string> SplitCodes(const std::string& s) {
@@ -90,16 +98,23 @@ bool ParseArgs(const std::vector<std::string>& args, AnalysisArgs& out) {
     } else if (a == "--png") {
       if (!need(1)) return false;
       out.png = args[++i];
+    } else if (a == "--upload") {
+      if (!need(1)) return false;
+      out.upload = args[++i];
+      if (!Quillon::Path::IsSafeComponent(out.upload)) {
+        fprintf(stderr, "verdan analysis: --upload wants a plain file name, got \"%s\"\n", out.upload.c_str());
+        return false;
+      }
     } else {
       fprintf(stderr, "verdan analysis: unknown argument \"%s\"\n", a.c_str());
       return false;
     }
   }
   bool block = !out.blockName.empty(), list = !out.securities.empty();
-  if (out.page.empty() || out.png.empty() || block == list) {
+  if (out.page.empty() || (out.png.empty() && out.upload.empty()) || block == list) {
     fprintf(stderr,
             "usage: verdan analysis --page LABEL (--block NAME NODE | --securities CODE,CODE...) [--size WxH] "
-            "--png FILE\n");
+            "(--png FILE | --upload NAME | both)\n");
     return false;
   }
   return true;
@@ -199,6 +214,12 @@ int RunAnalysis(const Options& opt) {
   auto& loop = Quillon::Host::MessageLoop::Instance();
   loop.RunUntil([&] { return !module->GetData()->IsDownloading(); }, std::chrono::seconds(60));
   loop.RunUntilIdle();
+  // The requested picture rides on the module's request list until the completion
+  // of the block's download starts the picture timer.
+  if (!args.upload.empty()) {
+    TavChartLog::StartCapture();
+    module->GetRequestList()->SetCode(args.upload);
+  }
 
   if (!args.blockName.empty()) {
     auto* navi = dynamic_cast<V::ORBSelfCommBlockNavi*>(w.panel->GetNavigation());
@@ -252,6 +273,31 @@ int RunAnalysis(const Options& opt) {
   }
   loop.RunUntilIdle();
   ShowProgress("", true);
+  if (!args.upload.empty()) {
+    // The upload reports only through the log: wait for its outcome line.
+    std::string outcome;
+    auto outcomeLine = [&] {
+      for (const auto& l : TavChartLog::CapturedLines())
+        for (const char* p : {"[ORBDataAnalysis::UploadImage]", "[ORBDataAnalysis::UploadPicture]"})
+          if (l.text.compare(0, std::strlen(p), p) == 0) {
+            outcome = l.text;
+            return true;
+          }
+      return false;
+    };
+    bool ended = loop.RunUntil(outcomeLine, std::chrono::seconds(60));
+    TavChartLog::StopCapture();
+    const std::string success = "[ORBDataAnalysis::UploadImage] upload image success. imgUrl=";
+    if (!ended || outcome.compare(0, success.size(), success) != 0) {
+      fprintf(stderr, "verdan analysis: picture %s not uploaded: %s\n", args.upload.c_str(),
+              ended ? outcome.c_str() : "no outcome within 60 s");
+      return 1;
+    }
+    printf("picture %s uploaded: %s\n", Quillon::Path::Make(V::Config::kNamedPicture, session.home.c_str(),
+                                                            args.upload.c_str()).c_str(),
+           outcome.substr(success.size()).c_str());
+    if (args.png.empty()) return 0;
+  }
   std::string error;
   if (!module->SavePicture(args.png, &error)) {
     fprintf(stderr, "verdan analysis: cannot save %s: %s\n", args.png.c_str(), error.c_str());
@@ -265,7 +311,7 @@ int RunAnalysis(const Options& opt) {
 
 CommandRegistrar g_analysis({"analysis",
                              "render an analysis page to PNG: --page LABEL (--block NAME NODE | --securities C,C) "
-                             "[--size WxH] --png FILE",
+                             "[--size WxH] --png FILE [--upload NAME]",
                              &RunAnalysis});
 
 }  // namespace

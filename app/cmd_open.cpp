@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/PostedRecords.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeft.h"
 #include "host/Environment.h"
@@ -27,12 +28,6 @@ namespace verdan_app {
 namespace {
 
 namespace V = Quillon::ORB::VERDAN;
-
-struct Posted {
-  UINT msg = 0;
-  int id = 0;
-  std::shared_ptr<SysKit_keyvar> record;
-};
 
 int Route(const Options& opt, HostSession& session);
 
@@ -77,17 +72,8 @@ int Route(const Options& opt, HostSession& session) {
   }
 
   // The document area: records the workspace requests it receives.
-  std::vector<Posted> posted;
-  HWND frame = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr,
-                                               "TavMDIFrameWnd", "Verdan");
-  Quillon::Host::SetMainFrame(frame);
-  HWND client = Quillon::Host::CreateHostWindow(
-      [&posted](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
-        if (msg >= WM_USER) posted.push_back({msg, (int)wp, g_ORBMessageDataChace.PopMessageData((int)wp)});
-        return 0;
-      },
-      frame, "SubMDIClient");
-  Quillon::Host::SetMDIClientWindow(client);
+  PostedRecords posted;
+  HWND frame = posted.Frame();
   ORBPanelContainer* left = ORBPanelCreateFactory::CreateORBPanelContainer(46);
   RECT rc;
   rc.right = 200;
@@ -101,16 +87,10 @@ int Route(const Options& opt, HostSession& session) {
   Quillon::Host::MessageLoop::Instance().RunUntilIdle();
 
   printf("%s [kind %d, id %d]\n", item->GetName().c_str(), item->GetType(), item->GetId());
-  for (const Posted& p : posted) {
-    printf("posted message %u, record %d \"%s\"\n", p.msg, p.id, p.record ? p.record->GetName().c_str() : "");
-    if (!p.record) continue;
-    for (const char* key : {V::Config::kKeyWorkspacePath, V::Config::kKeyCefUrl, V::Config::kKeyCefTitle})
-      if (p.record->HasKey(V::Config::kRecordSection, key))
-        printf("  %s = %s\n", key, p.record->GetKey(V::Config::kRecordSection, key).c_str());
-  }
+  posted.Print({V::Config::kKeyWorkspacePath, V::Config::kKeyCefUrl, V::Config::kKeyCefTitle});
   ORBPanelCreateFactory::DestroyORBPanelContainer(left);
   Quillon::Host::SetMDIClientWindow(nullptr);
-  if (posted.empty()) {
+  if (posted.Empty()) {
     fprintf(stderr, "verdan open: %s opened no workspace\n", name.c_str());
     return 1;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/PostedRecords.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameSearch.h"
 #include "host/FrameWindows.h"
@@ -24,12 +25,6 @@ namespace verdan_app {
 namespace {
 
 namespace V = Quillon::ORB::VERDAN;
-
-struct Posted {
-  UINT msg = 0;
-  int id = 0;
-  std::shared_ptr<SysKit_keyvar> record;
-};
 
 int Usage(const char* why) {
   fprintf(stderr, "verdan search: %s\nusage: verdan search [KIND] TEXT [--pick N]\n", why);
@@ -70,17 +65,8 @@ int RunSearch(const Options& opt) {
   V::FrameMenu::SetApiBaseOverride(session.apiBase);
   if (__logon_account__.empty()) __logon_account__ = opt.user;
 
-  std::vector<Posted> posted;
-  HWND frame = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr,
-                                               "TavMDIFrameWnd", "Verdan");
-  Quillon::Host::SetMainFrame(frame);
-  HWND client = Quillon::Host::CreateHostWindow(
-      [&posted](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
-        if (msg >= WM_USER) posted.push_back({msg, (int)wp, g_ORBMessageDataChace.PopMessageData((int)wp)});
-        return 0;
-      },
-      frame, "SubMDIClient");
-  Quillon::Host::SetMDIClientWindow(client);
+  PostedRecords posted;
+  HWND frame = posted.Frame();
   ORBPanelContainer* panel = ORBPanelCreateFactory::CreateORBPanelContainer(50);
   RECT rc;
   rc.right = 426;
@@ -111,14 +97,8 @@ int RunSearch(const Options& opt) {
     return done((fprintf(stderr, "verdan search: there is no suggestion %d\n", open), 2));
   search->OnSearchEditKeyDown(V::ORBFrameSearch::kEditId, V::ORBFrameSearch::kKeyEnter);
   Quillon::Host::MessageLoop::Instance().RunUntilIdle();
-  for (const Posted& p : posted) {
-    printf("posted message %u, record %d \"%s\"\n", p.msg, p.id, p.record ? p.record->GetName().c_str() : "");
-    if (!p.record) continue;
-    for (const char* key : {V::Config::kKeyCefUrl, V::Config::kKeyCefTitle})
-      if (p.record->HasKey(V::Config::kRecordSection, key))
-        printf("  %s = %s\n", key, p.record->GetKey(V::Config::kRecordSection, key).c_str());
-  }
-  if (posted.empty()) return done((fprintf(stderr, "verdan search: nothing was opened\n"), 1));
+  posted.Print({V::Config::kKeyCefUrl, V::Config::kKeyCefTitle});
+  if (posted.Empty()) return done((fprintf(stderr, "verdan search: nothing was opened\n"), 1));
   return done(0);
 }
 

@@ -2,19 +2,16 @@
 // analysis data store (RequestData to the completion message), next to the same
 // requests sent by a raw cpprestsdk client on five workers in the same run (bodies
 // read, not parsed).
-#include <cpprest/http_client.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "analysis/VirtualData.h"
+#include "bench/BenchSupport.h"
 #include "host/Chart.h"
 #include "host/Log.h"
 #include "host/Module.h"
@@ -23,6 +20,9 @@
 #include "services/SampleServices.h"
 
 namespace DA = Quillon::ORB::VERDAN::DataAnalysis;
+using bench_support::CompactJson;
+using bench_support::RawRequest;
+using bench_support::Seconds;
 
 namespace {
 
@@ -35,21 +35,6 @@ const char* const kNames[] = {"市值",     "账面权益",     "股息率",    
                               "毛利率",   "资产负债率",   "流动比率",     "速动比率",     "存货周转率",
                               "总资产周转率", "净利润增长率", "累计总募资", "累计总分红"};
 constexpr int kIndicators = sizeof kNames / sizeof kNames[0];
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
-}
-
-struct RawRequest {
-  std::string path, body;
-};
 
 std::vector<std::string> Codes(const Quillon::Services::SampleData& data) {
   std::vector<std::string> out;
@@ -69,38 +54,10 @@ std::vector<RawRequest> Requests(const std::vector<std::string>& codes) {
       body["symbol"] = symbol;
       body["field"] = Json::Value(Json::arrayValue);
       body["name"] = kNames[k];
-      out.push_back({kPaths[k % 4], Compact(body)});
+      out.push_back({kPaths[k % 4], CompactJson(body)});
     }
   }
   return out;
-}
-
-double RawFloor(const std::string& base, const std::vector<RawRequest>& requests, long& failures) {
-  std::atomic<size_t> next{0};
-  std::atomic<long> failed{0};
-  auto started = std::chrono::steady_clock::now();
-  std::vector<std::thread> workers;
-  for (int w = 0; w < kWorkers; ++w) {
-    workers.emplace_back([&] {
-      web::http::client::http_client client(base);
-      for (size_t i = next.fetch_add(1); i < requests.size(); i = next.fetch_add(1)) {
-        try {
-          web::http::http_request rq(web::http::methods::POST);
-          rq.set_request_uri(requests[i].path);
-          rq.headers().add(U("Accept-Encoding"), U("gzip"));
-          rq.set_body(requests[i].body, "application/json; charset=utf-8");
-          auto rp = client.request(rq).get();
-          auto bytes = rp.extract_vector().get();
-          if (rp.status_code() != 200 || bytes.empty()) failed.fetch_add(1);
-        } catch (const std::exception&) {
-          failed.fetch_add(1);
-        }
-      }
-    });
-  }
-  for (auto& t : workers) t.join();
-  failures = failed.load();
-  return Seconds(started);
 }
 
 double StoreDownload(const std::string& base, const Quillon::Services::SampleData& data,
@@ -161,10 +118,10 @@ int main(int argc, char** argv) {
 
   long failures = 0;
   int valid = 0;
-  RawFloor(services.BaseUrl(), requests, failures);  // warm-up
+  bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures);  // warm-up
   double bestRaw = 1e9, bestStore = 1e9;
   for (int i = 0; i < rounds; ++i) {
-    bestRaw = std::min(bestRaw, RawFloor(services.BaseUrl(), requests, failures));
+    bestRaw = std::min(bestRaw, bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures));
     bestStore = std::min(bestStore, StoreDownload(services.BaseUrl(), services.Data(), codes, valid));
   }
   std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", bestRaw, failures);

@@ -1,14 +1,11 @@
 // Download of 5,000 securities x 20 indicators from the sample services through
 // the report table (start to splash closed), next to the same requests sent by a
 // raw cpprestsdk client on six workers in the same run (bodies read, not parsed).
-#include <cpprest/http_client.h>
-
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
+#include "bench/BenchSupport.h"
 #include "bench/report_common.h"
 #include "host/Chart.h"
 #include "host/Log.h"
@@ -22,17 +19,11 @@ namespace {
 
 constexpr int kRows = 5000;
 constexpr int kColumns = 20;
+constexpr int kWorkers = 6;
 
-std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
-}
-
-// The bodies the table posts: one per batch of 50 and indicator.
-std::vector<std::string> Bodies(const std::vector<std::string>& codes, const RV::VirtualListData& t) {
-  std::vector<std::string> out;
+// The requests the table posts: one per batch of 50 and indicator.
+std::vector<bench_support::RawRequest> Requests(const std::vector<std::string>& codes, const RV::VirtualListData& t) {
+  std::vector<bench_support::RawRequest> out;
   for (size_t start = 0; start < codes.size(); start += 50) {
     Json::Value symbol(Json::arrayValue);
     for (size_t i = start; i < codes.size() && i < start + 50; ++i) symbol.append(codes[i]);
@@ -41,38 +32,10 @@ std::vector<std::string> Bodies(const std::vector<std::string>& codes, const RV:
       body["userid"] = __logon_account__;
       body["symbol"] = symbol;
       body["index"] = c->ToIndexObject();
-      out.push_back(Compact(body));
+      out.push_back({"/ehr-interface/Test/PostTestApi", bench_support::CompactJson(body)});
     }
   }
   return out;
-}
-
-double RawFloor(const std::string& base, const std::vector<std::string>& bodies, long& failures) {
-  std::atomic<size_t> next{0};
-  std::atomic<long> failed{0};
-  auto started = std::chrono::steady_clock::now();
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 6; ++w) {
-    workers.emplace_back([&] {
-      web::http::client::http_client client(base);
-      for (size_t i = next.fetch_add(1); i < bodies.size(); i = next.fetch_add(1)) {
-        try {
-          web::http::http_request rq(web::http::methods::POST);
-          rq.set_request_uri(U("/ehr-interface/Test/PostTestApi"));
-          rq.headers().add(U("Accept-Encoding"), U("gzip"));
-          rq.set_body(bodies[i], "application/json; charset=utf-8");
-          auto rp = client.request(rq).get();
-          auto bytes = rp.extract_vector().get();
-          if (rp.status_code() != 200 || bytes.empty()) failed.fetch_add(1);
-        } catch (const std::exception&) {
-          failed.fetch_add(1);
-        }
-      }
-    });
-  }
-  for (auto& t : workers) t.join();
-  failures = failed.load();
-  return Seconds(started);
 }
 
 double TableDownload(const std::string& base, const Quillon::Services::SampleData& data,
@@ -112,17 +75,17 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> codes = Codes(services.Data(), kRows);
   auto probe = MakeTable(services.Data(), codes, kColumns, "bench-");
-  std::vector<std::string> bodies = Bodies(codes, *probe);
-  std::printf("report download: %zu securities x %d indicators = %zu requests, 6 workers\n", codes.size(), kColumns,
-              bodies.size());
+  std::vector<bench_support::RawRequest> requests = Requests(codes, *probe);
+  std::printf("report download: %zu securities x %d indicators = %zu requests, %d workers\n", codes.size(), kColumns,
+              requests.size(), kWorkers);
   TavChartLog::SetEchoToStderr(false);
 
   long failures = 0;
   int filled = 0;
-  RawFloor(services.BaseUrl(), bodies, failures);  // warm-up
+  bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures);  // warm-up
   double bestRaw = 1e9, bestTable = 1e9;
   for (int i = 0; i < rounds; ++i) {
-    bestRaw = std::min(bestRaw, RawFloor(services.BaseUrl(), bodies, failures));
+    bestRaw = std::min(bestRaw, bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures));
     bestTable = std::min(bestTable, TableDownload(services.BaseUrl(), services.Data(), codes, filled));
   }
   std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", bestRaw, failures);

@@ -1,12 +1,16 @@
 // TavGrid9: rows and columns of text cells.
 #include "host/Grid.h"
 
+#include "chart/WidgetRegistry.h"
 #include "host/Window.h"
 
 namespace Quillon {
 namespace UI {
 
+TavGrid9::TavGrid9() { Widgets::AddGrid(this); }
+
 TavGrid9::~TavGrid9() {
+  Widgets::RemoveGrid(this);
   if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 

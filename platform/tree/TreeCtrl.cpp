@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "chart/WidgetRegistry.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 
@@ -28,9 +29,13 @@ HTREEITEM Handle(const void* n) { return reinterpret_cast<HTREEITEM>(const_cast<
 
 }  // namespace
 
-TavTreeCtrl::TavTreeCtrl() : root_(new Node()) { root_->expanded = true; }
+TavTreeCtrl::TavTreeCtrl() : root_(new Node()) {
+  root_->expanded = true;
+  Quillon::UI::Widgets::AddTree(this);
+}
 
 TavTreeCtrl::~TavTreeCtrl() {
+  Quillon::UI::Widgets::RemoveTree(this);
   if (m_hWnd) DestroyWindow(m_hWnd);
 }
 
@@ -42,6 +47,8 @@ BOOL TavTreeCtrl::Create(DWORD style, const RECT& rc, HWND parent, UINT id) {
   m_hWnd = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, parent,
                                            "SysTreeView32");
   MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+  // A created tree is shown with its parent (as a visible child control).
+  if (m_hWnd) ::ShowWindow(m_hWnd, SW_SHOW);
   return m_hWnd ? TRUE : FALSE;
 }
 

@@ -11,25 +11,11 @@ namespace {
 using Quillon::Services::ServiceContext;
 using Quillon::Services::ServiceReply;
 using Quillon::Services::ServiceRequest;
+using Quillon::Text::EscapeHtml;
 
 std::string HostOf(const ServiceRequest& rq) {
   std::string host = rq.Header("host");
   return host.empty() ? std::string("127.0.0.1") : host;
-}
-
-std::string EscapeHtml(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // {"userid", "optype": 1 overwrite / 2 new / 3 delete, "name", "market", "index"}.
 // Reply {"code": 0, "message"}; code 1 when a new set's name is taken (or a
 // set to delete is missing), 2 for a bad request, 3 when the store fails.
-#include <sqlite3.h>
-
-#include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "services/Router.h"
+#include "services/SqliteStore.h"
 #include "services/endpoints/PlanOpStore.h"
 
 namespace Quillon {
@@ -15,57 +14,12 @@ namespace Services {
 
 namespace {
 
-struct Store {
-  std::mutex mutex;
-  sqlite3* db = nullptr;
-  std::string error;
-};
-
-Store& TheStore() {
-  static Store* s = [] {
-    Store* st = new Store;  // lives until exit: services may answer during static teardown
-    if (sqlite3_open(":memory:", &st->db) != SQLITE_OK) {
-      st->error = st->db ? sqlite3_errmsg(st->db) : "sqlite3_open failed";
-      return st;
-    }
-    const char* ddl =
-        "CREATE TABLE plans (seq INTEGER PRIMARY KEY AUTOINCREMENT, userid TEXT NOT NULL, name TEXT NOT NULL, "
-        "market TEXT NOT NULL, date TEXT NOT NULL, indexjson TEXT NOT NULL, UNIQUE(userid, name, market))";
-    char* msg = nullptr;
-    if (sqlite3_exec(st->db, ddl, nullptr, nullptr, &msg) != SQLITE_OK) {
-      st->error = msg ? msg : "create table failed";
-      sqlite3_free(msg);
-    }
-    return st;
-  }();
+SqliteStore& TheStore() {
+  // lives until exit: services may answer during static teardown
+  static SqliteStore* s = new SqliteStore(
+      "CREATE TABLE plans (seq INTEGER PRIMARY KEY AUTOINCREMENT, userid TEXT NOT NULL, name TEXT NOT NULL, "
+      "market TEXT NOT NULL, date TEXT NOT NULL, indexjson TEXT NOT NULL, UNIQUE(userid, name, market))");
   return *s;
-}
-
-// A prepared statement with bound texts; finalised on scope exit.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) == SQLITE_OK; }
-  ~Statement() { sqlite3_finalize(st_); }
-  bool ok() const { return ok_; }
-  void Bind(int i, const std::string& text) { sqlite3_bind_text(st_, i, text.c_str(), (int)text.size(), SQLITE_TRANSIENT); }
-  int Step() { return sqlite3_step(st_); }
-  std::string Column(int i) {
-    const unsigned char* t = sqlite3_column_text(st_, i);
-    return t ? std::string((const char*)t, (size_t)sqlite3_column_bytes(st_, i)) : std::string();
-  }
-
- private:
-  sqlite3_stmt* st_ = nullptr;
-  bool ok_ = false;
-};
-
-std::string Today() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-  return buf;
 }
 
 std::string Compact(const Json::Value& v) {
@@ -79,7 +33,7 @@ std::string Compact(const Json::Value& v) {
 
 int PlanOpSave(const std::string& userid, int optype, const std::string& name, const std::string& market,
                const Json::Value& index, std::string& error) {
-  Store& s = TheStore();
+  SqliteStore& s = TheStore();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.db || !s.error.empty()) {
     error = s.error;
@@ -89,7 +43,7 @@ int PlanOpSave(const std::string& userid, int optype, const std::string& name, c
                         ? "INSERT INTO plans (userid, name, market, date, indexjson) VALUES (?1, ?2, ?3, ?4, ?5) "
                           "ON CONFLICT(userid, name, market) DO UPDATE SET date = ?4, indexjson = ?5"
                         : "INSERT INTO plans (userid, name, market, date, indexjson) VALUES (?1, ?2, ?3, ?4, ?5)";
-  Statement st(s.db, sql);
+  SqliteStatement st(s.db, sql);
   if (!st.ok()) {
     error = sqlite3_errmsg(s.db);
     return -1;
@@ -97,7 +51,7 @@ int PlanOpSave(const std::string& userid, int optype, const std::string& name, c
   st.Bind(1, userid);
   st.Bind(2, name);
   st.Bind(3, market);
-  st.Bind(4, Today());
+  st.Bind(4, LocalTimeText("%Y-%m-%d"));
   st.Bind(5, Compact(index));
   int rc = st.Step();
   if (rc == SQLITE_DONE) return 0;
@@ -108,10 +62,10 @@ int PlanOpSave(const std::string& userid, int optype, const std::string& name, c
 
 Json::Value PlanOpList(const std::string& userid) {
   Json::Value out(Json::arrayValue);
-  Store& s = TheStore();
+  SqliteStore& s = TheStore();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.db) return out;
-  Statement st(s.db, "SELECT name, market, date, indexjson FROM plans WHERE userid = ?1 ORDER BY seq");
+  SqliteStatement st(s.db, "SELECT name, market, date, indexjson FROM plans WHERE userid = ?1 ORDER BY seq");
   if (!st.ok()) return out;
   st.Bind(1, userid);
   while (st.Step() == SQLITE_ROW) {
@@ -131,10 +85,10 @@ Json::Value PlanOpList(const std::string& userid) {
 }
 
 bool PlanOpDelete(const std::string& userid, const std::string& name, const std::string& market) {
-  Store& s = TheStore();
+  SqliteStore& s = TheStore();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.db) return false;
-  Statement st(s.db, "DELETE FROM plans WHERE userid = ?1 AND name = ?2 AND market = ?3");
+  SqliteStatement st(s.db, "DELETE FROM plans WHERE userid = ?1 AND name = ?2 AND market = ?3");
   if (!st.ok()) return false;
   st.Bind(1, userid);
   st.Bind(2, name);

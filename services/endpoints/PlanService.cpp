@@ -8,72 +8,22 @@
 //   POST /ehr-interface/sxAPI/deletePlan {"userid","planName"}    -> {"code":0}
 // Failures answer {"code": n, "message": text}: 1 no such plan, 2 bad request,
 // 3 store failure.
-#include <sqlite3.h>
-
-#include <ctime>
-#include <memory>
 #include <mutex>
 
 #include "services/Router.h"
+#include "services/SqliteStore.h"
 
 namespace Quillon {
 namespace Services {
 
 namespace {
 
-struct PlanDb {
-  std::mutex mutex;
-  sqlite3* db = nullptr;
-  std::string error;
-};
-
-PlanDb& ThePlanDb() {
-  static PlanDb* s = [] {
-    PlanDb* st = new PlanDb;  // lives until exit: services may answer during static teardown
-    if (sqlite3_open(":memory:", &st->db) != SQLITE_OK) {
-      st->error = st->db ? sqlite3_errmsg(st->db) : "sqlite3_open failed";
-      return st;
-    }
-    const char* ddl =
-        "CREATE TABLE report_plans (seq INTEGER PRIMARY KEY AUTOINCREMENT, userid TEXT NOT NULL, "
-        "name TEXT NOT NULL, updated TEXT NOT NULL, plan TEXT NOT NULL, UNIQUE(userid, name))";
-    char* msg = nullptr;
-    if (sqlite3_exec(st->db, ddl, nullptr, nullptr, &msg) != SQLITE_OK) {
-      st->error = msg ? msg : "create table failed";
-      sqlite3_free(msg);
-    }
-    return st;
-  }();
+SqliteStore& ThePlanDb() {
+  // lives until exit: services may answer during static teardown
+  static SqliteStore* s = new SqliteStore(
+      "CREATE TABLE report_plans (seq INTEGER PRIMARY KEY AUTOINCREMENT, userid TEXT NOT NULL, "
+      "name TEXT NOT NULL, updated TEXT NOT NULL, plan TEXT NOT NULL, UNIQUE(userid, name))");
   return *s;
-}
-
-// A prepared statement; texts are always bound, never formatted into the SQL.
-class PlanStatement {
- public:
-  PlanStatement(sqlite3* db, const char* sql) { ok_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) == SQLITE_OK; }
-  ~PlanStatement() { sqlite3_finalize(st_); }
-  bool ok() const { return ok_; }
-  void Bind(int i, const std::string& text) {
-    sqlite3_bind_text(st_, i, text.c_str(), (int)text.size(), SQLITE_TRANSIENT);
-  }
-  int Step() { return sqlite3_step(st_); }
-  std::string Column(int i) {
-    const unsigned char* t = sqlite3_column_text(st_, i);
-    return t ? std::string((const char*)t, (size_t)sqlite3_column_bytes(st_, i)) : std::string();
-  }
-
- private:
-  sqlite3_stmt* st_ = nullptr;
-  bool ok_ = false;
-};
-
-std::string NowText() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
 }
 
 std::string TextMember(const Json::Value& body, const char* key) {
@@ -89,7 +39,7 @@ void Fail(ServiceReply& rp, int code, const std::string& message) {
 // Runs fn with the open database, or answers a store failure.
 template <class Fn>
 void WithDb(ServiceReply& rp, Fn fn) {
-  PlanDb& s = ThePlanDb();
+  SqliteStore& s = ThePlanDb();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.db || !s.error.empty()) return Fail(rp, 3, "store failure: " + s.error);
   fn(s.db);
@@ -114,7 +64,7 @@ VERDAN_SERVICE_ENDPOINT(PlanListEndpoint) {
     const std::string userid = TextMember(rq.json, "userid");
     if (userid.empty()) return Fail(rp, 2, "bad request: userid is needed");
     WithDb(rp, [&](sqlite3* db) {
-      PlanStatement st(db, "SELECT name, updated FROM report_plans WHERE userid = ?1 ORDER BY seq");
+      SqliteStatement st(db, "SELECT name, updated FROM report_plans WHERE userid = ?1 ORDER BY seq");
       if (!st.ok()) return Fail(rp, 3, sqlite3_errmsg(db));
       st.Bind(1, userid);
       Json::Value result(Json::arrayValue);
@@ -141,7 +91,7 @@ VERDAN_SERVICE_ENDPOINT(PlanSelectOneEndpoint) {
     const std::string name = TextMember(rq.json, "planName");
     if (userid.empty() || name.empty()) return Fail(rp, 2, "bad request: userid and planName are needed");
     WithDb(rp, [&](sqlite3* db) {
-      PlanStatement st(db, "SELECT plan FROM report_plans WHERE userid = ?1 AND name = ?2");
+      SqliteStatement st(db, "SELECT plan FROM report_plans WHERE userid = ?1 AND name = ?2");
       if (!st.ok()) return Fail(rp, 3, sqlite3_errmsg(db));
       st.Bind(1, userid);
       st.Bind(2, name);
@@ -170,13 +120,13 @@ VERDAN_SERVICE_ENDPOINT(PlanSaveEndpoint) {
     wb["emitUTF8"] = true;
     const std::string planText = Json::writeString(wb, plan);
     WithDb(rp, [&](sqlite3* db) {
-      PlanStatement st(db,
-                       "INSERT INTO report_plans (userid, name, updated, plan) VALUES (?1, ?2, ?3, ?4) "
-                       "ON CONFLICT(userid, name) DO UPDATE SET updated = ?3, plan = ?4");
+      SqliteStatement st(db,
+                         "INSERT INTO report_plans (userid, name, updated, plan) VALUES (?1, ?2, ?3, ?4) "
+                         "ON CONFLICT(userid, name) DO UPDATE SET updated = ?3, plan = ?4");
       if (!st.ok()) return Fail(rp, 3, sqlite3_errmsg(db));
       st.Bind(1, userid);
       st.Bind(2, name);
-      st.Bind(3, NowText());
+      st.Bind(3, LocalTimeText("%Y-%m-%d %H:%M:%S"));
       st.Bind(4, planText);
       if (st.Step() != SQLITE_DONE) return Fail(rp, 3, sqlite3_errmsg(db));
       rp.json["code"] = 0;
@@ -195,7 +145,7 @@ VERDAN_SERVICE_ENDPOINT(PlanDeleteEndpoint) {
     const std::string name = TextMember(rq.json, "planName");
     if (userid.empty() || name.empty()) return Fail(rp, 2, "bad request: userid and planName are needed");
     WithDb(rp, [&](sqlite3* db) {
-      PlanStatement st(db, "DELETE FROM report_plans WHERE userid = ?1 AND name = ?2");
+      SqliteStatement st(db, "DELETE FROM report_plans WHERE userid = ?1 AND name = ?2");
       if (!st.ok()) return Fail(rp, 3, sqlite3_errmsg(db));
       st.Bind(1, userid);
       st.Bind(2, name);

@@ -9,6 +9,8 @@ namespace ORB {
 namespace VERDAN {
 namespace CompetitionDataAnalysis {
 
+using Quillon::Text::EscapeHtml;
+
 namespace {
 
 const char* const kHead = R"HTML(<!DOCTYPE html>
@@ -257,22 +259,6 @@ const std::vector<CompetitionReportPath>& CompetitionReportPaths() {
       {"未来发展展望", "/ehr-interface/API/WLZW"},
   };
   return paths;
-}
-
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string ScriptString(const std::string& text) {

@@ -42,8 +42,6 @@ struct CompetitionReportPath {
 };
 const std::vector<CompetitionReportPath>& CompetitionReportPaths();
 
-// Text for an HTML text node or a quoted attribute value.
-std::string EscapeHtml(const std::string& text);
 // A script string literal in single quotes that stays inert inside HTML attributes
 // and script blocks ("</script>", quotes, '&', '<', '>', line terminators escaped).
 std::string ScriptString(const std::string& text);

@@ -41,6 +41,9 @@ ORBDataAnalysisPanel::PageChoice ORBDataAnalysisPanel::ChoosePage(const utility:
   if (EqualsNoCase(label, "IPO前景展望")) return {"_@Tutu_VRN_IPODataAnalysis_", "维丹IPO前景展望", false};
   if (EqualsNoCase(label, "经营分析")) return {"_@Tutu_VRN_OperDataAnalysis_", "维丹经营分析", false};
   if (EqualsNoCase(label, "资本市场路线")) return {"_@Tutu_VRN_CMRDataAnalysis_", "资本市场路线", false};
+  // The capital-market lines module shares the subject (and its caption) with the
+  // route module; the menus name it "资本市场线".
+  if (EqualsNoCase(label, "资本市场线")) return {"_@Tutu_VRN_CMLDataAnalysis_", "资本市场路线", false};
   if (EqualsNoCase(label, "竞争分析")) return {"_@Tutu_VRN_CompDataAnalysis_", "维丹竞争分析", true};
   return {"_@Tutu_VRN_DataAnalysis_", "维丹估值分析", false};
 }

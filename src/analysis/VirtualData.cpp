@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +15,6 @@
 #include "host/Module.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
-#include "module/FixedDecimal.h"
 #include "net/NetRequest.h"
 
 namespace Quillon {
@@ -432,20 +430,20 @@ void VirtualData::StoreCellValue(const Json::Value& j, VirtualItemData& cell) {
     case Json::uintValue:
       if (j.isInt()) {
         cell.value = j.asInt();
-        cell.text.assign(buf, std::to_chars(buf, buf + sizeof buf, j.asInt()).ptr);
+        std::snprintf(buf, sizeof buf, "%d", j.asInt());
       } else if (j.isInt64()) {
         cell.value = (double)j.asInt64();
-        cell.text.assign(buf, std::to_chars(buf, buf + sizeof buf, (long long)j.asInt64()).ptr);
+        std::snprintf(buf, sizeof buf, "%lld", (long long)j.asInt64());
       } else {
         cell.value = j.asDouble();
-        FixedDecimal::Format(buf, sizeof buf, cell.value, 2);  // "%.02f", cut as snprintf cuts
-        cell.text = buf;
+        std::snprintf(buf, sizeof buf, "%.02f", cell.value);
       }
+      cell.text = buf;
       cell.invalid = 0;
       return;
     case Json::realValue:
       cell.value = j.asDouble();
-      FixedDecimal::Format(buf, sizeof buf, cell.value, 2);  // "%.02f", cut as snprintf cuts
+      std::snprintf(buf, sizeof buf, "%.02f", cell.value);
       cell.text = buf;
       cell.invalid = 0;
       return;
@@ -573,7 +571,7 @@ void VirtualData::ComputeDerivedIndexes() {
         continue;
       }
       out->value = (num->second->value / den->second->value - 1) * 100;
-      FixedDecimal::Assign(out->text, out->value, 2);  // "%.02f"
+      out->text = Quillon::Text::Format("%.02f", out->value);
       out->invalid = 0;
     }
   }

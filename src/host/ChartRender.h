@@ -35,6 +35,10 @@ bool RenderChartContainer(ChartContainer* container, RenderedImage& image, Rende
 // Renders and writes a PNG file; false on any failure (message in error).
 bool RenderChartContainerToPng(ChartContainer* container, const std::string& path, RenderStats* stats = nullptr,
                                std::string* error = nullptr);
+// Draws the tree controls, grids and controls placed inside a window (at any
+// depth; the window's own client area, white behind them) into a picture of the
+// window's size. False when the window holds none of them or cannot be drawn.
+bool RenderHostWindow(HWND hwnd, RenderedImage& image, RenderStats* stats = nullptr);
 // Reads a PNG file back (for checks and picture uploads).
 bool LoadPngImage(const std::string& path, RenderedImage& image);
 // Whether pictures can be drawn in this build.

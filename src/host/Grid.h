@@ -12,7 +12,7 @@ namespace UI {
 
 class TavGrid9 {
  public:
-  TavGrid9() = default;
+  TavGrid9();
   ~TavGrid9();
   TavGrid9(const TavGrid9&) = delete;
   TavGrid9& operator=(const TavGrid9&) = delete;

@@ -56,6 +56,8 @@ std::string Trim(const std::string& s, const char* chars = " \t\r\n");
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Replaces every occurrence of from by to.
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to);
+// Text for an HTML text node or a quoted attribute value: & < > " ' as entities.
+std::string EscapeHtml(const std::string& text);
 
 }  // namespace Text
 

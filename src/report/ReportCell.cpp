@@ -1,13 +1,11 @@
 #include "report/ReportCell.h"
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/SysKit.h"
-#include "module/FixedDecimal.h"
 #include "report/ReportIndexData.h"
 
 namespace Quillon {
@@ -140,7 +138,7 @@ int ReportItemData::Store(const Json::Value& v, int valuetype) {
         if (ParseDouble(text, d)) {
           type = kItemDouble;
           char buf[400];
-          FixedDecimal::Format(buf, sizeof buf, d, 2);  // "%.02f"
+          std::snprintf(buf, sizeof buf, "%.02f", d);
           text = ReportCellText::Group(buf);
         }
         break;
@@ -163,15 +161,15 @@ int ReportItemData::Store(const Json::Value& v, int valuetype) {
     if (integral && v.isInt()) {
       type = kItemInt32;
       l = v.asInt();
-      *std::to_chars(buf, buf + sizeof buf, (int)l).ptr = '\0';  // "%d"
+      std::snprintf(buf, sizeof buf, "%d", (int)l);
     } else if (integral && v.isInt64()) {
       type = kItemInt64;
       l = v.asInt64();
-      *std::to_chars(buf, buf + sizeof buf, (long long)l).ptr = '\0';  // "%lld"
+      std::snprintf(buf, sizeof buf, "%lld", (long long)l);
     } else {
       type = kItemDouble;
       d = v.asDouble();
-      FixedDecimal::Format(buf, sizeof buf, d, 6);  // "%f"
+      std::snprintf(buf, sizeof buf, "%f", d);
     }
     text = ReportCellText::Group(buf);
   } else {

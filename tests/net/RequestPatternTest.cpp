@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 
 #include "host/SysKit.h"
@@ -45,6 +46,17 @@ class RequestPatternTest : public ::testing::Test {
     return r;
   }
 
+  // A request to the endpoint that answers with what it received (method, path,
+  // query, headers, body); the answer lands in got.
+  Net::Request ToHeaders(const char* tag, Json::Value& got) {
+    Net::Request r;
+    r.tag = tag;
+    r.baseUrl = services_->BaseUrl();
+    r.path = "/test/headers";
+    r.onJson = [&got](const Json::Value& v) { got = v; };
+    return r;
+  }
+
   static Quillon::Services::SampleServices* services_;
 };
 
@@ -59,13 +71,9 @@ Json::Value Small() {
 }
 
 TEST_F(RequestPatternTest, PostJsonSendsTheBuilderHeadersAndLogsTheBody) {
-  Net::Request r;
-  r.tag = "[HeaderOwner::DownLoad]";
-  r.baseUrl = services_->BaseUrl();
-  r.path = "/test/headers";
-  r.body["userid"] = "alice";
   Json::Value got;
-  r.onJson = [&](const Json::Value& v) { got = v; };
+  Net::Request r = ToHeaders("[HeaderOwner::DownLoad]", got);
+  r.body["userid"] = "alice";
   NetLogCapture capture;
   Net::Outcome o = Net::SendAndWait(r);
   EXPECT_EQ(o.status, 200);
@@ -79,14 +87,10 @@ TEST_F(RequestPatternTest, PostJsonSendsTheBuilderHeadersAndLogsTheBody) {
 }
 
 TEST_F(RequestPatternTest, PostLogMasksSecretsButTheWireCarriesThem) {
-  Net::Request r;
-  r.tag = "[SecretOwner::Upload]";
-  r.baseUrl = services_->BaseUrl();
-  r.path = "/test/headers";
+  Json::Value got;
+  Net::Request r = ToHeaders("[SecretOwner::Upload]", got);
   r.body["userid"] = "alice";
   r.body["session"] = "tok-123";
-  Json::Value got;
-  r.onJson = [&](const Json::Value& v) { got = v; };
   NetLogCapture capture;
   Net::SendAndWait(r);
   EXPECT_EQ(got["body"].asString(), "{\"session\":\"tok-123\",\"userid\":\"alice\"}");
@@ -95,26 +99,19 @@ TEST_F(RequestPatternTest, PostLogMasksSecretsButTheWireCarriesThem) {
 }
 
 TEST_F(RequestPatternTest, PathWithoutLeadingSlashIsAppended) {
-  Net::Request r;
-  r.tag = "[T]";
-  r.baseUrl = services_->BaseUrl();
+  Json::Value got;
+  Net::Request r = ToHeaders("[T]", got);
   r.path = "test/headers";
   r.method = Net::Method::Get;
-  Json::Value got;
-  r.onJson = [&](const Json::Value& v) { got = v; };
   Net::SendAndWait(r);
   EXPECT_EQ(got["path"].asString(), "/test/headers");
 }
 
 TEST_F(RequestPatternTest, GetHasNoBodyNoExtraHeadersAndItsQuery) {
-  Net::Request r;
-  r.tag = "[MenuAuthorityManage::DownLoad]";
-  r.baseUrl = services_->BaseUrl();
-  r.path = "/test/headers";
+  Json::Value got;
+  Net::Request r = ToHeaders("[MenuAuthorityManage::DownLoad]", got);
   r.method = Net::Method::Get;
   r.query = {{"userid", "alice bob"}};
-  Json::Value got;
-  r.onJson = [&](const Json::Value& v) { got = v; };
   NetLogCapture capture;
   Net::SendAndWait(r);
   EXPECT_EQ(got["method"].asString(), "GET");
@@ -144,14 +141,10 @@ TEST_F(RequestPatternTest, GetWithReadyMadeQueryText) {
 }
 
 TEST_F(RequestPatternTest, PatternBPostsTextWithoutAcceptEncoding) {
-  Net::Request r;
-  r.tag = "[VirtualListData::SaveMyIndex]";
-  r.baseUrl = services_->BaseUrl();
-  r.path = "/test/headers";
+  Json::Value got;
+  Net::Request r = ToHeaders("[VirtualListData::SaveMyIndex]", got);
   r.method = Net::Method::PostText;
   r.bodyText = "{\"b\":1,\"a\":2}";
-  Json::Value got;
-  r.onJson = [&](const Json::Value& v) { got = v; };
   NetLogCapture capture;
   Net::Outcome o = Net::SendAndWait(r);
   EXPECT_TRUE(o.parsed);
@@ -295,34 +288,33 @@ TEST_F(RequestPatternTest, DeflateIsReadAsPlainJson) {
   EXPECT_EQ(got, Small());
 }
 
-TEST_F(RequestPatternTest, DeflateLabelOnCompressedBodyFailsToParse) {
-  Fault f;
-  f.encodingValue = "deflate";
-  f.gzip = 1;
-  services_->SetFault("/verdan/echo", f);
-  Net::Request r = Echo(Small());
-  bool called = false;
-  r.onJson = [&](const Json::Value&) { called = true; };
-  NetLogCapture capture;
-  Net::Outcome o = Net::SendAndWait(r);
-  EXPECT_FALSE(called);
-  EXPECT_TRUE(o.failed);
-  EXPECT_EQ(capture.CountContaining("[EchoOwner::DownLoad] exception:"), 1) << capture.Dump();
-}
-
-TEST_F(RequestPatternTest, PatternBDoesNotDecodeGzip) {
-  Fault f;
-  f.gzip = 1;  // the server compresses although pattern B did not ask
-  services_->SetFault("/verdan/echo", f);
-  Net::Request r = Echo(Small());
-  r.method = Net::Method::PostText;
-  bool called = false;
-  r.onJson = [&](const Json::Value&) { called = true; };
-  NetLogCapture capture;
-  Net::Outcome o = Net::SendAndWait(r);
-  EXPECT_FALSE(called);
-  EXPECT_TRUE(o.failed);
-  EXPECT_EQ(capture.CountContaining("[EchoOwner::DownLoad] exception:"), 1) << capture.Dump();
+TEST_F(RequestPatternTest, CompressedBodyThatIsNotDecodedFailsToParse) {
+  struct Case {
+    const char* name;
+    const char* encodingValue;  // nullptr: the server's own label
+    Net::Method method;
+  };
+  const Case cases[] = {
+      {"deflate label on a gzip body", "deflate", Net::Method::PostJson},
+      // the server compresses although pattern B did not ask
+      {"pattern B does not decode gzip", nullptr, Net::Method::PostText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fault f;
+    if (c.encodingValue) f.encodingValue = c.encodingValue;
+    f.gzip = 1;
+    services_->SetFault("/verdan/echo", f);
+    Net::Request r = Echo(Small());
+    r.method = c.method;
+    bool called = false;
+    r.onJson = [&](const Json::Value&) { called = true; };
+    NetLogCapture capture;
+    Net::Outcome o = Net::SendAndWait(r);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(o.failed);
+    EXPECT_EQ(capture.CountContaining("[EchoOwner::DownLoad] exception:"), 1) << capture.Dump();
+  }
 }
 
 // --- failures ---
@@ -373,24 +365,29 @@ TEST_F(RequestPatternTest, MalformedJsonIsLoggedInTheFinalContinuation) {
   EXPECT_EQ(lines[0].level, TavChartLog::Warning);
 }
 
+// A standard exception from the parser is logged with its text; any other
+// throw is the wide line without one.
 TEST_F(RequestPatternTest, ParserExceptionIsLoggedInTheFinalContinuation) {
-  Net::Request r = Echo(Small());
-  r.postLog = Net::PostLog::None;
-  r.onJson = [](const Json::Value&) { throw std::runtime_error("owner could not parse"); };
-  NetLogCapture capture;
-  Net::Outcome o = Net::SendAndWait(r);
-  EXPECT_TRUE(o.failed);
-  EXPECT_EQ(capture.Texts(), std::vector<std::string>({"[EchoOwner::DownLoad] exception:owner could not parse"}));
-}
-
-TEST_F(RequestPatternTest, NonStandardExceptionIsTheWideLine) {
-  Net::Request r = Echo(Small());
-  r.postLog = Net::PostLog::None;
-  r.onJson = [](const Json::Value&) { throw 7; };
-  NetLogCapture capture;
-  Net::Outcome o = Net::SendAndWait(r);
-  EXPECT_TRUE(o.failed);
-  EXPECT_EQ(capture.Texts(), std::vector<std::string>({"[EchoOwner::DownLoad] exception"}));
+  struct Case {
+    const char* name;
+    std::function<void(const Json::Value&)> parser;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"std::exception", [](const Json::Value&) { throw std::runtime_error("owner could not parse"); },
+       "[EchoOwner::DownLoad] exception:owner could not parse"},
+      {"non-standard exception", [](const Json::Value&) { throw 7; }, "[EchoOwner::DownLoad] exception"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Net::Request r = Echo(Small());
+    r.postLog = Net::PostLog::None;
+    r.onJson = c.parser;
+    NetLogCapture capture;
+    Net::Outcome o = Net::SendAndWait(r);
+    EXPECT_TRUE(o.failed);
+    EXPECT_EQ(capture.Texts(), std::vector<std::string>({c.line}));
+  }
 }
 
 TEST_F(RequestPatternTest, ConnectionRefusedIsLoggedAndTheWaitingOwnerReturns) {

@@ -77,6 +77,19 @@ TEST(Text, CutCharsNeverSplitsASequence) {
   EXPECT_EQ(4u, Quillon::Text::CharCount("行情概览"));
 }
 
+TEST(Text, EscapeHtmlTurnsMarkupIntoEntities) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&#39;"},
+      {"&amp;", "&amp;amp;"},  // entities already in the text are escaped again
+      {"贵州茅台", "贵州茅台"},
+      {"", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.out, Quillon::Text::EscapeHtml(c.in)) << c.in;
+}
+
 TEST(Path, MakeNormalisesTemplates) {
   EXPECT_EQ("/opt/v/syswsp/u1/localmenu.json",
             Quillon::Path::Make("%ssyswsp\\%s\\localmenu.json", "/opt/v/", "u1"));

@@ -31,6 +31,7 @@ const CHROMIUM = '/usr/bin/chromium';
 const TIMEOUT = 15000;
 
 class CheckFailed extends Error {}
+let step = 'start';  // named in the failure line of a wait that timed out
 
 function check(name, cond, detail) {
   if (!cond) throw new CheckFailed(name + ': ' + detail);
@@ -96,6 +97,7 @@ async function run(pagePath, servicesUrl) {
     await page.waitForFunction(() => window.app && window.app._isMounted && window.ELEMENT, null, { timeout: TIMEOUT });
 
     // Company count: the header's number is the number of cards.
+    step = 'count';
     const total = Number(await page.textContent('.totalNum'));
     const all = await cards(page);
     check('count', all.length > 1 && total === all.length, 'header says ' + total + ', page has ' + all.length);
@@ -109,6 +111,7 @@ async function run(pagePath, servicesUrl) {
     check('assets', await page.evaluate(async () => (await document.fonts.load('14px element-icons')).length > 0),
           'the element-icons font did not load');
 
+    step = 'search';
     // Search: open one card that will not match first, so that collapsing shows.
     const targetIndex = Math.min(all.length - 1, 40);
     const target = all[targetIndex];
@@ -143,16 +146,19 @@ async function run(pagePath, servicesUrl) {
       console.log('ok search (' + how + ') "' + key + '": ' + hits + ' of ' + after.length +
                   ' cards marked and expanded, the others collapsed');
     }
+    step = 'no hit';
     await search(page, '没有这家企业XYZ', 'enter');
     await notice(page, '无相关搜索结果');
     const none = await cards(page);
     check('no hit', none.every(c => !c.hit && !c.open && c.expand === '展开>>'), 'cards still marked or open');
     console.log('ok no hit: 无相关搜索结果');
+    step = 'empty search';
     await search(page, '', 'enter');
     await notice(page, '请输入搜索关键词');
     console.log('ok empty search: 请输入搜索关键词');
 
     // Insert the section into a report: the report list, one report's outline, "+".
+    step = 'report';
     const reports = await post(servicesUrl, '/sx-api/API/getReport', { userid });
     check('report', reports.code === 0 && reports.data.length > 0, 'no reports: ' + JSON.stringify(reports));
     const report = reports.data[0].name;
@@ -167,15 +173,21 @@ async function run(pagePath, servicesUrl) {
     const plus = page.locator('.reportDialog .treeNode .plus');
     await plus.first().waitFor({ state: 'visible', timeout: TIMEOUT });
     const parentTitle = (await page.locator('.reportDialog .treeNode .nodeTitle').first().textContent()).trim();
+    const childrenOf = async () => {
+      const r = await post(servicesUrl, '/sx-api/API/getReport', { userid, name: report });
+      check('report node', r.code === 0, JSON.stringify(r));
+      const parent = r.data.tree.find(n => n.title === parentTitle);
+      check('report node', parent, 'no node "' + parentTitle + '"');
+      return parent.children || [];
+    };
+    const before = new Set((await childrenOf()).map(n => n.guid));
+    step = 'report node';
     await plus.first().click();
     await notice(page, '节点添加成功');
-    const saved = await post(servicesUrl, '/sx-api/API/getReport', { userid, name: report });
-    check('report node', saved.code === 0, JSON.stringify(saved));
-    const parent = saved.data.tree.find(n => n.title === parentTitle);
-    check('report node', parent && Array.isArray(parent.children), 'no node "' + parentTitle + '"');
-    const node = parent.children.find(n => n.title === '竞争分析_' + target.name);
-    check('report node', node, 'no child "竞争分析_' + target.name + '" under "' + parentTitle + '": ' +
-          JSON.stringify(parent.children));
+    const added = (await childrenOf()).filter(n => !before.has(n.guid));
+    check('report node', added.length === 1, 'new children under "' + parentTitle + '": ' + JSON.stringify(added));
+    const node = added[0];
+    check('report node', node.title === '竞争分析_' + target.name, 'title ' + node.title);
     const typePath = await page.evaluate(() => window.app.typePath());
     check('report node', typePath && node.type === 'date' &&
           /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/.test(node.guid) &&
@@ -186,15 +198,25 @@ async function run(pagePath, servicesUrl) {
     console.log('ok report node: ' + report + ' / ' + parentTitle + ' / ' + JSON.stringify(node));
 
     // A new report from the list dialog, dated from the local clock.
+    step = 'new report';
     await page.click('.reportDialog .backBtn');
     await page.locator('.reportDialog .newReportBtn').click();
     const name = '浏览器测试报告 ' + Date.now();
     await page.locator('.newReportDialog .newReportName input').fill(name);
+    // The report is dated when OK is clicked: a fixed local time for that click shows
+    // which parts of the date are padded.
+    await page.evaluate(() => {
+      const Real = window.__RealDate = Date;
+      window.Date = class extends Real {
+        constructor(...a) { if (a.length) super(...a); else super(2026, 2, 5, 8, 4, 9); }
+      };
+    });
     await page.locator('.newReportDialog .newReportOk').click();
+    await page.evaluate(() => { window.Date = window.__RealDate; });
     await list.filter({ hasText: name }).waitFor({ state: 'visible', timeout: TIMEOUT });
     const after = await post(servicesUrl, '/sx-api/API/getReport', { userid });
     const created = after.data.find(r => r.name === name);
-    check('new report', created && /^\d{4}-\d{2}-\d{2} \d{1,2}:\d{1,2}:\d{1,2}$/.test(created.time),
+    check('new report', created && created.time === '2026-03-05 8:4:9',
           JSON.stringify(created));
     console.log('ok new report: ' + JSON.stringify(created));
     await page.click('.reportDialog .el-dialog__headerbtn');
@@ -203,6 +225,7 @@ async function run(pagePath, servicesUrl) {
     // Company background link: the pseudo-URL that the left frame opens, captured and
     // never loaded. Routing is switched on only now: while a route is active the
     // driver answers CORS pre-flights itself, which would hide the report server's.
+    step = 'jumpToLink';
     const pseudo = [];
     let pseudoSeen;
     const firstPseudo = new Promise(resolve => { pseudoSeen = resolve; });
@@ -228,7 +251,9 @@ async function run(pagePath, servicesUrl) {
     const label = decodeURI(rest.substring(0, at));
     const m = /^name=\((\d{3}\.\d{2})\)$/.exec(label);
     check('jumpToLink', m && Number(m[1]) >= 100 && Number(m[1]) <= 110, 'name part ' + label);
-    const company = decodeURIComponent(rest.substring(at + marker.length));
+    const encoded = rest.substring(at + marker.length);
+    const company = decodeURIComponent(encoded);
+    check('jumpToLink', encodeURIComponent(company) === encoded, 'company page not encoded as one value: ' + encoded);
     const want = '/verdoNew/companybgc.html?userid=' + userid + '&symbol=' + target.symbol;
     check('jumpToLink', /^http:\/\/[^/]+\/verdoNew\/companybgc\.html\?/.test(company) && company.endsWith(want),
           'company page ' + company);
@@ -252,6 +277,6 @@ run(pagePath, servicesUrl.replace(/\/+$/, '')).then(() => {
   console.log('competition page: all checks passed');
   process.exit(0);
 }, e => {
-  console.log('FAIL ' + (e instanceof CheckFailed ? e.message : 'error: ' + (e && e.stack || e)));
+  console.log('FAIL ' + (e instanceof CheckFailed ? e.message : step + ': ' + (e && e.stack || e)));
   process.exit(1);
 });
