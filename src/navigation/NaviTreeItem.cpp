@@ -1,6 +1,11 @@
 #include "navigation/NaviTreeItem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 #include "frame/FrameMenu.h"
@@ -29,6 +34,31 @@ utility::string_t& StorageBase() {
 // `needle` occurs somewhere after the first character of s.
 bool ContainsAfterFirst(const utility::string_t& s, const char* needle) {
   return s.size() > 1 && s.find(needle, 1) != utility::string_t::npos;
+}
+
+// The whole file in one allocation of its size.
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? (size_t)st.st_size : 0;
+  out.resize(expected + 1);  // the spare byte lets the end-of-file read happen without growing
+  size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == out.size()) out.resize(out.size() * 2);
+    ssize_t r = ::read(fd, &out[got], out.size() - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    got += (size_t)r;
+  }
+  ::close(fd);
+  out.resize(got);
+  return ok;
 }
 
 }  // namespace
@@ -112,15 +142,20 @@ size_t NaviTreeItem::SortIntoMarketLists(const Json::Value& document, const util
   if (!symbols.isArray() || !names.isArray()) return 0;
   Json::ArrayIndex n = std::min(symbols.size(), names.size());
   size_t stored = 0;
-  for (Json::ArrayIndex i = 0; i < n; ++i) {
-    const Json::Value& entry = symbols[i];
+  // Both arrays walked side by side: indexing a jsoncpp array is a tree look-up.
+  Json::Value::const_iterator symbolIt = symbols.begin(), nameIt = names.begin();
+  utility::string_t symbol, display;
+  for (Json::ArrayIndex i = 0; i < n; ++i, ++symbolIt, ++nameIt) {
+    const Json::Value& entry = *symbolIt;
     const char* begin = nullptr;
     const char* end = nullptr;
     if (!entry.isString() || !entry.getString(&begin, &end) || begin == end) continue;
-    utility::string_t symbol(begin, end);
+    symbol.assign(begin, end);
     MarketPlacement p = PlaceSymbol(symbol);
     if (p.list < 0) continue;
-    utility::string_t display = names[i].isString() ? names[i].asString() : utility::string_t();
+    const Json::Value& name = *nameIt;
+    if (name.isString() && name.getString(&begin, &end)) display.assign(begin, end);
+    else display.clear();
     lists[(size_t)p.list]->AddStock(symbol, display);
     if (!p.zgSymbol.empty()) lists[kZg]->AddStock(p.zgSymbol, display);
     ++stored;
@@ -137,7 +172,7 @@ bool NaviTreeItem::LoadSecuritiesFile(const std::string& home) {
   std::string path = SecuritiesFilePath(home);
   if (path.empty()) return false;
   std::string text;
-  if (!Quillon::Path::ReadFile(path, text)) return false;
+  if (!ReadWholeFile(path, text)) return false;
   Json::Value document;
   if (!ParseJsonText(text, document)) return false;
   std::array<StockListPtr, kMarketListCount> lists;
