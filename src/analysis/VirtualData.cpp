@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "host/Module.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "module/FixedDecimal.h"
+#include "module/JsonArrayCursor.h"
 #include "net/NetRequest.h"
 
 namespace Quillon {
@@ -430,20 +433,20 @@ void VirtualData::StoreCellValue(const Json::Value& j, VirtualItemData& cell) {
     case Json::uintValue:
       if (j.isInt()) {
         cell.value = j.asInt();
-        std::snprintf(buf, sizeof buf, "%d", j.asInt());
+        cell.text.assign(buf, std::to_chars(buf, buf + sizeof buf, j.asInt()).ptr);
       } else if (j.isInt64()) {
         cell.value = (double)j.asInt64();
-        std::snprintf(buf, sizeof buf, "%lld", (long long)j.asInt64());
+        cell.text.assign(buf, std::to_chars(buf, buf + sizeof buf, (long long)j.asInt64()).ptr);
       } else {
         cell.value = j.asDouble();
-        std::snprintf(buf, sizeof buf, "%.02f", cell.value);
+        FixedDecimal::Format(buf, sizeof buf, cell.value, 2);  // "%.02f", cut as snprintf cuts
+        cell.text = buf;
       }
-      cell.text = buf;
       cell.invalid = 0;
       return;
     case Json::realValue:
       cell.value = j.asDouble();
-      std::snprintf(buf, sizeof buf, "%.02f", cell.value);
+      FixedDecimal::Format(buf, sizeof buf, cell.value, 2);  // "%.02f", cut as snprintf cuts
       cell.text = buf;
       cell.invalid = 0;
       return;
@@ -465,19 +468,21 @@ void VirtualData::StoreCellValue(const Json::Value& j, VirtualItemData& cell) {
 
 void VirtualData::StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys, int column) {
   std::lock_guard<std::mutex> lock(cellsMutex_);
+  JsonArrayCursor symbol(symbols), x(xs), y(ys ? *ys : Json::Value::nullSingleton());
   for (Json::ArrayIndex i = 0; i < symbols.size(); ++i) {
-    if (!symbols[i].isString()) continue;
-    auto it = rowsByCode_.find(symbols[i].asString());
+    const Json::Value& code = symbol.At(i);
+    if (!code.isString()) continue;
+    auto it = rowsByCode_.find(code.asString());
     if (it == rowsByCode_.end()) continue;
     auto& cell = it->second->cells[column];
     if (!cell) cell = std::make_shared<VirtualItemData>();
     if (!ys) {
-      StoreCellValue(xs[i], *cell);
+      StoreCellValue(x.At(i), *cell);
       continue;
     }
-    StoreCellValue(xs[i], *cell);
+    StoreCellValue(x.At(i), *cell);
     if (cell->invalid) continue;
-    cell->second = NumberOf((*ys)[i]);
+    cell->second = NumberOf(y.At(i));
   }
   if (column == sortColumn_) SortLocked(column);
 }
@@ -571,7 +576,7 @@ void VirtualData::ComputeDerivedIndexes() {
         continue;
       }
       out->value = (num->second->value / den->second->value - 1) * 100;
-      out->text = Quillon::Text::Format("%.02f", out->value);
+      FixedDecimal::Assign(out->text, out->value, 2);  // "%.02f"
       out->invalid = 0;
     }
   }

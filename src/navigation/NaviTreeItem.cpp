@@ -12,6 +12,7 @@
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "module/Config.h"
+#include "module/JsonArrayCursor.h"
 #include "navigation/NaviJson.h"
 #include "net/NetRequest.h"
 
@@ -142,18 +143,17 @@ size_t NaviTreeItem::SortIntoMarketLists(const Json::Value& document, const util
   if (!symbols.isArray() || !names.isArray()) return 0;
   Json::ArrayIndex n = std::min(symbols.size(), names.size());
   size_t stored = 0;
-  // Both arrays walked side by side: indexing a jsoncpp array is a tree look-up.
-  Json::Value::const_iterator symbolIt = symbols.begin(), nameIt = names.begin();
+  JsonArrayCursor symbolAt(symbols), nameAt(names);
   utility::string_t symbol, display;
-  for (Json::ArrayIndex i = 0; i < n; ++i, ++symbolIt, ++nameIt) {
-    const Json::Value& entry = *symbolIt;
+  for (Json::ArrayIndex i = 0; i < n; ++i) {
+    const Json::Value& entry = symbolAt.At(i);
     const char* begin = nullptr;
     const char* end = nullptr;
     if (!entry.isString() || !entry.getString(&begin, &end) || begin == end) continue;
     symbol.assign(begin, end);
     MarketPlacement p = PlaceSymbol(symbol);
     if (p.list < 0) continue;
-    const Json::Value& name = *nameIt;
+    const Json::Value& name = nameAt.At(i);
     if (name.isString() && name.getString(&begin, &end)) display.assign(begin, end);
     else display.clear();
     lists[(size_t)p.list]->AddStock(symbol, display);

@@ -10,6 +10,7 @@
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "module/JsonArrayCursor.h"
 #include "net/NetRequest.h"
 
 namespace Quillon {
@@ -336,12 +337,13 @@ void VirtualListData::FillJsonData(const Json::Value& reply, const DownloadTaskI
   }
   std::vector<int> widest(item.columnIds.size(), 0);
   std::shared_lock<std::shared_mutex> lock(structMutex_);
+  JsonArrayCursor codes(symbol), values(data);
   for (Json::ArrayIndex i = 0; i < symbol.size(); ++i) {
-    const Json::Value& code = symbol[i];
+    const Json::Value& code = codes.At(i);
     if (!code.isString()) continue;
     auto row = rowsByCode_.find(code.asString());
     if (row == rowsByCode_.end()) continue;
-    const Json::Value& value = data[i];
+    const Json::Value& value = values.At(i);
     for (size_t k = 0; k < item.columnIds.size(); ++k) {
       auto cell = row->second->cells.find(item.columnIds[k]);
       if (cell == row->second->cells.end()) continue;
