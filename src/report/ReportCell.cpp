@@ -1,11 +1,13 @@
 #include "report/ReportCell.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/SysKit.h"
+#include "module/FixedDecimal.h"
 #include "report/ReportIndexData.h"
 
 namespace Quillon {
@@ -138,7 +140,7 @@ int ReportItemData::Store(const Json::Value& v, int valuetype) {
         if (ParseDouble(text, d)) {
           type = kItemDouble;
           char buf[400];
-          std::snprintf(buf, sizeof buf, "%.02f", d);
+          FixedDecimal::Format(buf, sizeof buf, d, 2);  // "%.02f"
           text = ReportCellText::Group(buf);
         }
         break;
@@ -161,15 +163,15 @@ int ReportItemData::Store(const Json::Value& v, int valuetype) {
     if (integral && v.isInt()) {
       type = kItemInt32;
       l = v.asInt();
-      std::snprintf(buf, sizeof buf, "%d", (int)l);
+      *std::to_chars(buf, buf + sizeof buf, (int)l).ptr = '\0';  // "%d"
     } else if (integral && v.isInt64()) {
       type = kItemInt64;
       l = v.asInt64();
-      std::snprintf(buf, sizeof buf, "%lld", (long long)l);
+      *std::to_chars(buf, buf + sizeof buf, (long long)l).ptr = '\0';  // "%lld"
     } else {
       type = kItemDouble;
       d = v.asDouble();
-      std::snprintf(buf, sizeof buf, "%f", d);
+      FixedDecimal::Format(buf, sizeof buf, d, 6);  // "%f"
     }
     text = ReportCellText::Group(buf);
   } else {
