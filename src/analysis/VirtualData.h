@@ -128,7 +128,7 @@ struct tagAnalysisPieItem {
 };
 static_assert(sizeof(tagAnalysisPieItem) == 304, "pie items are 304 bytes");
 
-class VERDAN_API VirtualData : public Quillon::UI::ChartData, public std::enable_shared_from_this<VirtualData> {
+class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_from_this<VirtualData> {
  public:
   // Posted to the window when a download has ended (wparam as given to
   // ShowDownloadProgress).

@@ -33,7 +33,7 @@ namespace VERDAN {
 // characters (FrameMenu::GetPendingUrl()), lParam = 0.
 constexpr UINT kMsgGoToWebWorkspace = 26105;  // 0x65F9
 
-class VERDAN_API FrameMenu {
+class FrameMenu {
  public:
   using ItemMap = std::map<utility::string_t, FrameMenuItemPtr>;
 
@@ -46,7 +46,7 @@ class VERDAN_API FrameMenu {
   // API base for this run, chosen by the host program (the --api URL or the
   // embedded services): acts as if the "ApiDomain" key held it. Empty clears it.
   // Also applied to an instance that already exists.
-  static VERDAN_API void SetApiBaseOverride(const utility::string_t& url);
+  static void SetApiBaseOverride(const utility::string_t& url);
   static utility::string_t GetApiBaseOverride();
 
   // Sets the paths (when a logon account is set) and creates the workspace folder,

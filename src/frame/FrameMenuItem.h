@@ -13,7 +13,7 @@ namespace VERDAN {
 
 class FrameMenu;
 
-class VERDAN_API FrameMenuItem {
+class FrameMenuItem {
  public:
   // Item kinds ("type" of the menu document).
   enum Kind : int32_t {

@@ -25,10 +25,10 @@ constexpr int kMaxDecimals = 9;
 // snprintf(buf, size, "%.<decimals>f", v): writes at most size - 1 characters and
 // a terminating zero (nothing when size is 0) and returns the length of the whole
 // text. decimals is clamped to 0 .. kMaxDecimals.
-VERDAN_API int Format(char* buf, size_t size, double v, int decimals);
+int Format(char* buf, size_t size, double v, int decimals);
 
 // The whole text, assigned to out.
-VERDAN_API void Assign(std::string& out, double v, int decimals);
+void Assign(std::string& out, double v, int decimals);
 
 }  // namespace FixedDecimal
 }  // namespace VERDAN

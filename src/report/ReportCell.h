@@ -32,7 +32,7 @@ struct ReportItemSnapshot {
 // One cell. Download workers store replies into cells while the list reads them
 // on the UI thread; a tiny lock per cell keeps a reader from seeing a text that is
 // being replaced.
-class VERDAN_API ReportItemData {
+class ReportItemData {
  public:
   // Stores a reply value with the indicator's value type (formats the text once).
   // Returns the width of the new text in the list font, -1 when the cell is empty.
@@ -82,10 +82,10 @@ typedef std::shared_ptr<ReportRowData> ReportRowDataPtr;
 namespace ReportCellText {
 // "," between groups of three digits of the integer part; a leading "-" stays in
 // front; what follows the first "." is kept as it is. "1234567.5" -> "1,234,567.5".
-VERDAN_API utility::string_t Group(const utility::string_t& number);
+utility::string_t Group(const utility::string_t& number);
 // Width of a text in the list font (pixels): 7 per ASCII character, 13 per other
 // character (the list draws in a 12-pixel CJK font).
-VERDAN_API int TextWidth(const utility::string_t& text);
+int TextWidth(const utility::string_t& text);
 }  // namespace ReportCellText
 
 }  // namespace ReportView

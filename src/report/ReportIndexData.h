@@ -35,7 +35,7 @@ struct ReportIndexParam {
   utility::string_t valuetext;  // shown for the value where it differs from it
 };
 
-class VERDAN_API ReportIndexData {
+class ReportIndexData {
  public:
   ReportIndexData() = default;
   ReportIndexData(const utility::string_t& name, const utility::string_t& guid, int valuetype,
@@ -74,7 +74,7 @@ class VERDAN_API ReportIndexData {
 typedef std::shared_ptr<ReportIndexData> ReportIndexDataPtr;
 
 // A JSON string literal of text (quotes and escapes added, UTF-8 kept as is).
-VERDAN_API std::string JsonQuote(const utility::string_t& text);
+std::string JsonQuote(const utility::string_t& text);
 
 }  // namespace ReportView
 }  // namespace VERDAN

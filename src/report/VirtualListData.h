@@ -43,7 +43,7 @@ struct DownloadTaskItem {
   std::vector<int> valuetypes;  // of the columns, in the same order
 };
 
-class VERDAN_API VirtualListData : public Quillon::UI::ChartData, public std::enable_shared_from_this<VirtualListData> {
+class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared_from_this<VirtualListData> {
  public:
   // Message posted to the view's window after a plan was saved.
   static constexpr UINT kMsgPlanSaved = 0x65E7;
