@@ -1,4 +1,4 @@
-// NetJson and host request functions (Part 1.2, "NetJson and host transports").
+// NetJson and host request functions: message-based and blocking HTTP transports.
 //
 // Message-based requests return at once; the reply later arrives at the target
 // window as the given message with

@@ -14,7 +14,7 @@ namespace ORB {
 namespace VERDAN {
 
 namespace {
-// The proxy text buffer of Part 1.2 holds 64 wide characters (63 and the end mark).
+// The proxy text buffer holds 64 wide characters (63 and the end mark).
 constexpr size_t kProxyTextChars = 63;
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The one module-wide cpprestsdk client configuration and its proxy rules (Part 1.2).
+// The one module-wide cpprestsdk client configuration and its proxy rules.
 // cpprestsdk header: include only from src/net/.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The blocking logon transport of Part 1.2 (used by ZEVUVLogon::Logon, Part 1.3).
+// The blocking logon transport (used by ZEVUVLogon::Logon).
 // No cpprestsdk in this header.
 #pragma once
 

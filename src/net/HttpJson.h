@@ -1,5 +1,5 @@
 // Building pattern A JSON POST requests and extracting (gzip-aware) JSON replies
-// (Part 1.2). cpprestsdk header: include only from src/net/.
+// cpprestsdk header: include only from src/net/.
 #pragma once
 
 #include <cpprest/http_client.h>

@@ -1,9 +1,9 @@
-// The module's request layer as seen from code that must not include cpprestsdk
-// (Part 1.2). Owners of requests (src/session, src/frame, src/report, ...) describe
+// The module's request layer as seen from code that must not include cpprestsdk.
+// Owners of requests (src/session, src/frame, src/report, ...) describe
 // a pattern A or pattern B request here: their log tag, base URL, path, body and
 // parser; the layer builds it on cpprestsdk with the shared client configuration,
-// runs the reply continuation and the final continuation with the log lines of
-// Part 1.2, and either waits for the chain (waiting owners) or returns at once.
+// runs the reply continuation and the final continuation with their log lines,
+// and either waits for the chain (waiting owners) or returns at once.
 //
 //   Net::Request r;
 //   r.tag = "[UserAuthorityManage::DownLoad]";
@@ -38,7 +38,7 @@ namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 
-// Applies the proxy rules of Part 1.2 to the shared client configuration (called by
+// Applies the proxy rules to the shared client configuration (called by
 // Initialize, step 7). Declared here too so that src/module needs no cpprestsdk.
 void LoadCpprestClientConfig();
 

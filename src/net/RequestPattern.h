@@ -1,4 +1,4 @@
-// The continuation chain shared by pattern A and pattern B (Part 1.2, step 5 to 7),
+// The continuation chain shared by pattern A and pattern B (the reply continuation, the final continuation and the request-function catch),
 // at the cpprestsdk level. Owners normally use NetRequest.h; this header is for code
 // inside src/net/ and for benchmarks and tests that need the raw chain.
 #pragma once

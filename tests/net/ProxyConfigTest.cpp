@@ -1,4 +1,4 @@
-// LoadCpprestClientConfig: the proxy rules and log lines of Part 1.2.
+// LoadCpprestClientConfig: the proxy rules and their log lines.
 #include <gtest/gtest.h>
 
 #include "host/SysKit.h"
