@@ -167,7 +167,10 @@ void DrawFrame(Painter& p, IFramePainting* frame) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   p.FillRectBrush(r, frame->GetBrush("Frame_BG_Brush"));
   p.FillRectBrush(r, frame->GetBrush("Frame_Data_BG_Brush"));
-  bool axes = frame->GetType() != 7;
+  // A pie has no value axes: a frame that shows one draws no split lines or axis texts.
+  bool pie = false;
+  for (IChartPainting* c : frame->GetChartPaints()) pie = pie || (c->IsVisible() && c->GetType() == 17);
+  bool axes = frame->GetType() != 7 && !pie;
   const UIPen* border = frame->GetPen("Frame_Border_Pen");
   uint32_t gridColor = border ? border->GetARGB() : 0xFFE6E6E6;
   Painter::TextStyle label;

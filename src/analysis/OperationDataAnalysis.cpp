@@ -52,8 +52,11 @@ void ORBDataAnalysis::OnMenuItemSelected(int index) {
 }
 
 void ORBDataAnalysis::ApplyPageLayout() {
-  if (!m_pChart || m_strCurrentMenu != DataAnalysis::kSharePageLabel) return;
-  // The pie needs no list below it.
+  if (!m_pChart) return;
+  const bool share = m_strCurrentMenu == DataAnalysis::kSharePageLabel;
+  // The pie needs no list below it: the list is hidden on the share page.
+  if (Quillon::UI::IExtendPainting* list = GetExtend("CHART_EXTEND_MULTILINE_LIST")) list->Show(share ? FALSE : TRUE);
+  if (!share) return;
   m_pChart->SetBorder(192, 138, 20, 20);
   m_pChart->RecalcLayout();
   InvalidateRect(m_hWnd, nullptr, TRUE);

@@ -249,6 +249,7 @@ TEST_F(OperationModuleTest, AbilityPageSpreadsItsIndicatorsOverFourListsAndReque
   RECT border = module_->GetChart()->GetBorder();
   EXPECT_EQ(border.top, 200);
   EXPECT_EQ(border.right, 74);
+  EXPECT_TRUE(module_->GetExtend("CHART_EXTEND_MULTILINE_LIST")->IsVisible());
 
   // A growth label toggles on its own and goes to the efficiency service.
   SendMessage(module_->GetSafeHwnd(), DA::kMsgChartExtendClick,
@@ -260,9 +261,10 @@ TEST_F(OperationModuleTest, AbilityPageSpreadsItsIndicatorsOverFourListsAndReque
   for (const auto& i : module_->GetData()->GetIndexes()) selected += i->selected;
   EXPECT_EQ(selected, 3);
 
-  // Back to the share page: its border again.
+  // Back to the share page: its border again, and no list below the pie.
   ClickMenu(0);
   EXPECT_EQ(module_->GetChart()->GetBorder().top, 138);
+  EXPECT_FALSE(module_->GetExtend("CHART_EXTEND_MULTILINE_LIST")->IsVisible());
 }
 
 TEST_F(OperationModuleTest, BigDataPageJoinsTheMenuWhenAskedForByLabel) {
