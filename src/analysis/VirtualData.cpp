@@ -407,7 +407,8 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     };
     Net::Outcome out = Net::SendAndWait(r);
     if (out.status != 200)
-      TavChartLog::LogWarning("[VirtualListData::DownloadTask] failed. status code :%d\r\nPost:%s", out.status,
+      TavChartLog::LogWarning("[VirtualListData::%s] failed. status code :%d\r\nPost:%s",
+                              store->FailedRequestOperation(), out.status,
                               Net::MaskSecretsForLog(Compact(item->body)).c_str());
     // One step at a time, so that the progress shown never goes backwards.
     std::lock_guard<std::mutex> progress(store->progressMutex_);

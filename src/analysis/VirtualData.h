@@ -198,6 +198,8 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   virtual void CreateRequests(ReqeustDataQueue& queue);
   // Parses one 200 reply of a request into the cells (worker thread).
   virtual bool FillReply(const Json::Value& reply, const ReqeustDataItem& request);
+  // Operation named in the line logged for a request that did not answer 200.
+  virtual const char* FailedRequestOperation() const { return "DownloadTask"; }
   // Stores value into the cell of (code, column) by StoreCellValue under the cells'
   // lock; false when the code is no row.
   bool StoreCodeCell(const utility::string_t& code, int column, const Json::Value& value);

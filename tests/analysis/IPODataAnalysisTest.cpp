@@ -232,3 +232,20 @@ TEST_F(IPOModuleTest, RenderedPageShowsBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request that does not answer 200 is logged as the outlook store's own download
+// operation, and the download still completes.
+TEST_F(IPOModuleTest, FailedRequestIsLoggedAsTheDownloadOperation) {
+  Quillon::Services::Fault fault;
+  fault.status = 500;
+  services_->SetFault("/ehr-interface/API/busIncome", fault);
+  ASSERT_TRUE(LoadBlock());
+  services_->ClearFaults();
+  EXPECT_TRUE(HasLineContaining("[VirtualListData::DownloadData] failed. status code :500\r\nPost:"));
+  // (The request layer's own status line carries the request tag; the store's line with the body does not.)
+  EXPECT_FALSE(HasLineContaining("[VirtualListData::DownloadTask] failed. status code :500\r\nPost:"));
+}
+
+}  // namespace
