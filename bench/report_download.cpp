@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+
+#include <sys/resource.h>
 
 #include "bench/BenchSupport.h"
 #include "bench/report_common.h"
@@ -49,11 +52,24 @@ double TableDownload(const std::string& base, const Quillon::Services::SampleDat
   t->SetApiBase(base);
   t->SetMarket("沪深");
   t->AttachView(&chart, nullptr, nullptr);
+  // The end is the moment the splash closes (the worker that finishes the last
+  // request closes it), not the moment this loop next looks at it.
+  std::mutex endMutex;
+  std::chrono::steady_clock::time_point closed{};
+  chart.SetSplashObserver([&](bool enabled, const std::string&) {
+    std::lock_guard<std::mutex> lock(endMutex);
+    if (!enabled) closed = std::chrono::steady_clock::now();
+  });
   auto started = std::chrono::steady_clock::now();
   t->StartDownload();
   Quillon::Host::MessageLoop::Instance().RunUntil([&] { return !t->IsDownloading() && !chart.IsSplashEnabled(); },
                                                   std::chrono::minutes(5));
-  double s = Seconds(started);
+  double s;
+  {
+    std::lock_guard<std::mutex> lock(endMutex);
+    s = closed > started ? std::chrono::duration<double>(closed - started).count() : Seconds(started);
+  }
+  chart.SetSplashObserver(nullptr);
   filled = 0;
   for (int r = 0; r < t->GetRowCount(); ++r)
     for (int c = 2; c < kColumns + 2; ++c) filled += t->GetItem(r, c)->GetCount() && (*t->GetItem(r, c))[0].text != "--";
@@ -83,11 +99,21 @@ int main(int argc, char** argv) {
   long failures = 0;
   int filled = 0;
   bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures);  // warm-up
-  double bestRaw = 1e9, bestTable = 1e9;
+  double bestRaw = 1e9, bestTable = 1e9, cpuRaw = 0, cpuTable = 0;
+  auto cpu = [] {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
   for (int i = 0; i < rounds; ++i) {
+    double c0 = cpu();
     bestRaw = std::min(bestRaw, bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures));
+    double c1 = cpu();
     bestTable = std::min(bestTable, TableDownload(services.BaseUrl(), services.Data(), codes, filled));
+    cpuRaw += c1 - c0;
+    cpuTable += cpu() - c1;
   }
+  std::printf("cpu (client+services): %.3f s raw, %.3f s table per round\n", cpuRaw / rounds, cpuTable / rounds);
   std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", bestRaw, failures);
   std::printf("report table         : %8.3f s (%d cells with a value of %zu)\n", bestTable, filled,
               codes.size() * kColumns);

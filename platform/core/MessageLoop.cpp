@@ -458,6 +458,8 @@ int GetWindowPaintCount(HWND hwnd) {
 }
 
 // ---- background tasks ----
+#include <pthread.h>
+
 #include <thread>
 
 namespace Quillon {
@@ -476,6 +478,7 @@ Tasks& T() {
 void TaskPool::Run(std::function<void()> task) {
   std::lock_guard<std::mutex> lock(T().mutex);
   T().threads.emplace_back([task]() {
+    pthread_setname_np(pthread_self(), "verdan-task");  // tells pool work apart in profiles and debuggers
     try {
       task();
     } catch (...) {

@@ -27,17 +27,30 @@ DWORD g_ORBUIColorStyle = 0;
 
 int gzdecompress(const unsigned char* src, unsigned long srcLen, unsigned char* dst, unsigned long* dstLen) {
   if (!src || !dst || !dstLen) return -1;
-  z_stream zs;
-  memset(&zs, 0, sizeof zs);
-  // 32 + MAX_WBITS: accept gzip and zlib headers.
-  if (inflateInit2(&zs, 32 + MAX_WBITS) != Z_OK) return -1;
+  // One inflate state per thread, reset between calls: a download decompresses
+  // thousands of replies on the same workers, and a fresh state (window included)
+  // per reply costs an allocation and release of some 40 KB each time.
+  struct Inflater {
+    z_stream zs;
+    bool ready = false;
+    Inflater() {
+      memset(&zs, 0, sizeof zs);
+      // 32 + MAX_WBITS: accept gzip and zlib headers.
+      ready = inflateInit2(&zs, 32 + MAX_WBITS) == Z_OK;
+    }
+    ~Inflater() {
+      if (ready) inflateEnd(&zs);
+    }
+  };
+  thread_local Inflater inflater;
+  if (!inflater.ready || inflateReset(&inflater.zs) != Z_OK) return -1;
+  z_stream& zs = inflater.zs;
   zs.next_in = const_cast<unsigned char*>(src);
   zs.avail_in = (uInt)srcLen;
   zs.next_out = dst;
   zs.avail_out = (uInt)*dstLen;
   int rc = inflate(&zs, Z_FINISH);
   unsigned long produced = zs.total_out;
-  inflateEnd(&zs);
   if (rc != Z_STREAM_END) return rc == Z_OK || rc == Z_BUF_ERROR ? -5 : rc;
   *dstLen = produced;
   return 0;

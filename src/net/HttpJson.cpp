@@ -48,13 +48,30 @@ bool GunzipText(const std::vector<unsigned char>& body, std::string& text) {
   if (n == 0) return false;
   // 20 x n output bound; gzdecompress fails (non-zero) when the output needs more.
   unsigned long capacity = 20UL * n;
-  std::unique_ptr<unsigned char[]> out(new unsigned char[capacity]);
+  // Replies of a download arrive by the thousand on the same workers: a buffer of
+  // up to 1 MB stays with the thread instead of a fresh 20 x n block per reply
+  // (whose release made the allocator consolidate its free lists every time).
+  constexpr unsigned long kKeptBuffer = 1UL << 20;
+  thread_local std::unique_ptr<unsigned char[]> kept;
+  thread_local unsigned long keptSize = 0;
+  std::unique_ptr<unsigned char[]> own;
+  unsigned char* out;
+  if (capacity <= kKeptBuffer) {
+    if (keptSize < capacity) {
+      kept.reset(new unsigned char[capacity]);
+      keptSize = capacity;
+    }
+    out = kept.get();
+  } else {
+    own.reset(new unsigned char[capacity]);
+    out = own.get();
+  }
   unsigned long produced = capacity;
-  if (gzdecompress(body.data(), n, out.get(), &produced) != 0) return false;
+  if (gzdecompress(body.data(), n, out, &produced) != 0) return false;
   if (produced > capacity) return false;
-  const unsigned char* zero = static_cast<const unsigned char*>(std::memchr(out.get(), 0, produced));
-  size_t len = zero ? static_cast<size_t>(zero - out.get()) : static_cast<size_t>(produced);
-  text.assign(reinterpret_cast<const char*>(out.get()), len);
+  const unsigned char* zero = static_cast<const unsigned char*>(std::memchr(out, 0, produced));
+  size_t len = zero ? static_cast<size_t>(zero - out) : static_cast<size_t>(produced);
+  text.assign(reinterpret_cast<const char*>(out), len);
   return true;
 }
 

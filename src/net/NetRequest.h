@@ -71,7 +71,8 @@ struct Request {
   utility::string_t queryText;
   PostLog postLog = PostLog::TagPost;
 
-  // Parsers, called on the task pool for a 200 reply only. Exactly one is used:
+  // Parsers, called for a 200 reply only: on the task pool for SendAsync, on the
+  // waiting thread for SendAndWait. Exactly one is used:
   // onText when set (raw body bytes as received, no decoding), else onJson with
   // the extracted JSON value (null when a gzip body cannot be decoded or exceeds
   // the 20 x bound). An exception thrown by a parser is logged by the final

@@ -251,8 +251,13 @@ pplx::task<http_response> SendOnClient(const web::uri& base, const std::function
   return client->request(build());
 }
 
-// Steps 1 to 5: builds the client and the request and starts the chain.
-pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
+// Steps 1 to 4: the URL, the body (logged) and the function that builds the request.
+struct PreparedRequest {
+  web::uri base;
+  std::function<http_request()> build;
+};
+
+PreparedRequest Prepare(const Request& r) {
   const web::uri base(r.baseUrl);
   web::uri_builder builder;
   builder.append_path(r.path);
@@ -287,9 +292,75 @@ pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
     }
     return request;
   };
+  return {base, std::move(build)};
+}
+
+// Step 5: sends and starts the chain.
+pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
+  PreparedRequest p = Prepare(r);
   std::function<pplx::task<http_response>()> resend;
-  pplx::task<http_response> sent = SendOnClient(base, build, resend);
+  pplx::task<http_response> sent = SendOnClient(p.base, p.build, resend);
   return RunRequestChain(r.tag, std::move(sent), OwnerHandler(r), outcome, std::move(resend));
+}
+
+// The owner's parser for a 200 reply, run on the calling thread (the same
+// extraction rules as OwnerHandler).
+void HandleReplyHere(const Request& r, const http_response& response) {
+  if (r.onText) {
+    const std::vector<unsigned char> body = response.extract_vector().get();
+    r.onText(std::string(body.begin(), body.end()));
+    return;
+  }
+  const bool gzip = r.method != Method::PostText && IsGzipEncoded(response);
+  if (!gzip && !IsUtf8JsonReply(response)) {
+    const web::json::value v = response.extract_json().get();
+    if (r.onJson) r.onJson(ToJsonCpp(v));
+    return;
+  }
+  const std::vector<unsigned char> body = response.extract_vector().get();
+  Json::Value v;
+  if (gzip)
+    v = DecodeGzipJsonCpp(body);
+  else if (!body.empty())
+    v = ParseJsonCpp(std::string(body.begin(), body.end()));
+  if (r.onJson) r.onJson(v);
+}
+
+// A waiting owner's request run on its own thread: the same steps, log lines and
+// outcome as the continuation chain, without handing each step to the task pool
+// and back (three thread switches per request that a waiting caller gains nothing
+// from).
+void RunHere(const Request& r, Outcome& outcome) {
+  // Request function: a failure here is logged by the caller's catch.
+  PreparedRequest p = Prepare(r);
+  std::function<pplx::task<http_response>()> resend;
+  pplx::task<http_response> sent = SendOnClient(p.base, p.build, resend);
+  try {
+    http_response response;
+    try {
+      response = sent.get();
+    } catch (const web::http::http_exception& e) {
+      if (!resend || !IsStaleConnectionError(e.error_code())) throw;
+      response = resend().get();
+    }
+    // Reply continuation.
+    outcome.status = response.status_code();
+    if (response.status_code() == status_codes::OK)
+      HandleReplyHere(r, response);
+    else
+      TavChartLog::LogWarning("%s failed. status code :%d", r.tag.c_str(), (int)response.status_code());
+    outcome.parsed = outcome.status == status_codes::OK;
+  } catch (const std::exception& e) {
+    // Final continuation.
+    outcome.parsed = false;
+    outcome.failed = true;
+    outcome.error = e.what();
+    TavChartLog::LogWarningA("%s exception:%s", r.tag.c_str(), e.what());
+  } catch (...) {
+    outcome.parsed = false;
+    outcome.failed = true;
+    TavChartLog::LogWarning("%s exception", r.tag.c_str());
+  }
 }
 
 void LogRequestFunctionFailure(const std::string& tag, const std::exception* e, Outcome& outcome) {
@@ -307,15 +378,15 @@ void LogRequestFunctionFailure(const std::string& tag, const std::exception* e, 
 void SetConnectionReuse(bool on) { g_reuseConnections.store(on); }
 
 Outcome SendAndWait(const Request& request) {
-  auto outcome = std::make_shared<Outcome>();
+  Outcome outcome;
   try {
-    Start(request, outcome).wait();
+    RunHere(request, outcome);
   } catch (const std::exception& e) {
-    LogRequestFunctionFailure(request.tag, &e, *outcome);
+    LogRequestFunctionFailure(request.tag, &e, outcome);
   } catch (...) {
-    LogRequestFunctionFailure(request.tag, nullptr, *outcome);
+    LogRequestFunctionFailure(request.tag, nullptr, outcome);
   }
-  return *outcome;
+  return outcome;
 }
 
 void SendAsync(const Request& request, std::function<void(const Outcome&)> done) {

@@ -209,8 +209,16 @@ bool VirtualListData::StartDownload() {
     codes.reserve(rowOrder_.size());
     for (int i : rowOrder_) codes.push_back(rows_[(size_t)i]->code);
   }
-  pending_.store(1);  // holds off a second start until the tasks are counted
-  total_.store(1);
+  std::shared_ptr<TaskPlan> tasks;
+  try {
+    tasks = PlanTasks(std::move(codes), plan);
+  } catch (const std::exception& e) {
+    TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", e.what(), "");
+    return false;
+  }
+  if (tasks->count == 0) return false;
+  total_.store(tasks->count);
+  pending_.store(tasks->count);
   {
     std::lock_guard<std::mutex> lock(link_->mutex);
     if (link_->container) {
@@ -219,86 +227,66 @@ bool VirtualListData::StartDownload() {
     }
   }
   std::shared_ptr<VirtualListData> self = shared_from_this();
-  Quillon::Host::TaskPool::Run([self, codes, plan]() {
-    try {
-      self->BuildTasks(codes, plan);
-    } catch (const std::exception& e) {
-      TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", e.what(), "");
-      self->pending_.store(0);
-      self->UpdateProgress();
-      return;
-    }
-    for (int i = 0; i < kWorkers; ++i) Quillon::Host::TaskPool::Run([self]() { self->RunWorker(); });
-  });
+  for (int i = 0; i < kWorkers; ++i) Quillon::Host::TaskPool::Run([self, tasks]() { self->RunWorker(tasks); });
   return true;
 }
 
-void VirtualListData::BuildTasks(const std::vector<utility::string_t>& codes, const std::vector<ColumnPlan>& plan) {
-  // Columns with equal indicator objects share one request per batch.
-  struct Group {
-    const ColumnPlan* first;
-    std::vector<int> ids, types;
-  };
-  std::vector<Group> groups;
+std::shared_ptr<VirtualListData::TaskPlan> VirtualListData::PlanTasks(std::vector<utility::string_t> codes,
+                                                                      const std::vector<ColumnPlan>& plan) {
+  auto tasks = std::make_shared<TaskPlan>();
   for (const auto& c : plan) {
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.first->indexText == c.indexText; });
-    if (g == groups.end()) {
-      groups.push_back({&c, {}, {}});
-      g = groups.end() - 1;
+    auto g = std::find_if(tasks->groups.begin(), tasks->groups.end(),
+                          [&](const TaskGroup& x) { return x.indexText == c.indexText; });
+    if (g == tasks->groups.end()) {
+      tasks->groups.push_back({c.indexText, c.indexObject, {}, {}});
+      g = tasks->groups.end() - 1;
     }
     g->ids.push_back(c.id);
     g->types.push_back(c.valuetype);
   }
-  std::deque<DownloadTaskItem> items;
-  const utility::string_t user = __logon_account__;
-  for (size_t start = 0; start < codes.size(); start += kBatchSize) {
-    Json::Value symbol(Json::arrayValue);
-    for (size_t i = start; i < codes.size() && i < start + kBatchSize; ++i) symbol.append(codes[i]);
-    for (const auto& g : groups) {
-      DownloadTaskItem item;
-      item.body["userid"] = user;
-      item.body["symbol"] = symbol;
-      item.body["index"] = g.first->indexObject;
-      item.columnIds = g.ids;
-      item.valuetypes = g.types;
-      items.push_back(std::move(item));
-    }
-  }
-  int n = (int)items.size();
-  {
-    std::lock_guard<std::mutex> lock(tasksMutex_);
-    tasks_.swap(items);
-  }
-  total_.store(n);
-  pending_.store(n);
-  if (n == 0) UpdateProgress();
+  tasks->codes = std::move(codes);
+  tasks->user = __logon_account__;
+  const size_t batches = (tasks->codes.size() + kBatchSize - 1) / kBatchSize;
+  tasks->count = (int)(batches * tasks->groups.size());
+  return tasks;
 }
 
-void VirtualListData::RunWorker() {
+bool VirtualListData::TaskPlan::Take(DownloadTaskItem& item) {
+  const int n = next.fetch_add(1);
+  if (n >= count) return false;
+  const TaskGroup& g = groups[(size_t)n % groups.size()];
+  const size_t start = (size_t)n / groups.size() * kBatchSize;
+  Json::Value symbol(Json::arrayValue);
+  for (size_t i = start; i < codes.size() && i < start + kBatchSize; ++i) symbol.append(codes[i]);
+  item.body = Json::Value(Json::objectValue);
+  item.body["userid"] = user;
+  item.body["symbol"] = std::move(symbol);
+  item.body["index"] = g.indexObject;
+  item.columnIds = g.ids;
+  item.valuetypes = g.types;
+  return true;
+}
+
+void VirtualListData::RunWorker(const std::shared_ptr<TaskPlan>& tasks) {
   for (;;) {
     DownloadTaskItem item;
-    {
-      std::lock_guard<std::mutex> lock(tasksMutex_);
-      if (tasks_.empty()) return;
-      item = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
+    if (!tasks->Take(item)) return;
     Net::Request r;
     r.tag = "[VirtualListData::DownloadTask]";
     r.baseUrl = apiBase_;
     r.path = GetDataPath();
     r.method = Net::Method::PostJson;
     r.postLog = Net::PostLog::UrlPost;
-    r.body = item.body;
-    r.onJson = [this, &item](const Json::Value& reply) {
+    r.body = std::move(item.body);
+    r.onJson = [this, &item, &r](const Json::Value& reply) {
       try {
         FillJsonData(reply, item);
       } catch (const std::exception& e) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", e.what(),
-                                 Compact(item.body).c_str());
+                                 Compact(r.body).c_str());
       } catch (...) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", "unknown",
-                                 Compact(item.body).c_str());
+                                 Compact(r.body).c_str());
       }
     };
     Net::SendAndWait(r);  // never throws; failures count as finished

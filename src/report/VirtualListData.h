@@ -15,6 +15,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -127,8 +128,26 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
     Json::Value indexObject;
   };
 
-  void BuildTasks(const std::vector<utility::string_t>& codes, const std::vector<ColumnPlan>& plan);
-  void RunWorker();
+  // The requests of one download: request n asks batch n / groups.size() of the codes
+  // for group n % groups.size() of the columns (columns with equal indicator objects
+  // share a request). Workers take the next number and build its body themselves,
+  // so the first requests leave before the rest are prepared.
+  struct TaskGroup {
+    std::string indexText;
+    Json::Value indexObject;
+    std::vector<int> ids, types;
+  };
+  struct TaskPlan {
+    std::vector<utility::string_t> codes;
+    std::vector<TaskGroup> groups;
+    utility::string_t user;
+    int count = 0;
+    std::atomic<int> next{0};
+    bool Take(DownloadTaskItem& item);
+  };
+
+  static std::shared_ptr<TaskPlan> PlanTasks(std::vector<utility::string_t> codes, const std::vector<ColumnPlan>& plan);
+  void RunWorker(const std::shared_ptr<TaskPlan>& tasks);
   void UpdateProgress();
   void RaiseWidth(int columnId, int width);
   void UpdateCaptions(int oldColumn, int newColumn, int state);
@@ -141,7 +160,7 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   mutable std::shared_mutex structMutex_;
   std::vector<ReportRowDataPtr> rows_;
   std::vector<int> rowOrder_;
-  std::map<utility::string_t, ReportRowDataPtr> rowsByCode_;
+  std::unordered_map<utility::string_t, ReportRowDataPtr> rowsByCode_;
   std::vector<ReportIndexDataPtr> columns_;
   std::map<int, std::atomic<int>> widths_;
   int nextColumnId_ = 1;
@@ -149,8 +168,6 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   int sortColumn_ = 0;
   int sortState_ = 0;
 
-  std::mutex tasksMutex_;
-  std::deque<DownloadTaskItem> tasks_;
   std::atomic<int> pending_{0};
   std::atomic<int> total_{0};
 
