@@ -5,6 +5,7 @@
 
 #include <cpprest/http_client.h>
 #include <json/json.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,13 @@ inline std::string CompactJson(const Json::Value& v) {
   b["indentation"] = "";
   b["emitUTF8"] = true;
   return Json::writeString(b, v);
+}
+
+// User plus system CPU of the whole process (client and in-process services).
+inline double ProcessCpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 struct RawRequest {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include <sys/resource.h>
 
 #include "bench/BenchSupport.h"
 #include "bench/report_common.h"
@@ -100,18 +99,13 @@ int main(int argc, char** argv) {
   int filled = 0;
   bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures);  // warm-up
   double bestRaw = 1e9, bestTable = 1e9, cpuRaw = 0, cpuTable = 0;
-  auto cpu = [] {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-  };
   for (int i = 0; i < rounds; ++i) {
-    double c0 = cpu();
+    double c0 = bench_support::ProcessCpuSeconds();
     bestRaw = std::min(bestRaw, bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures));
-    double c1 = cpu();
+    double c1 = bench_support::ProcessCpuSeconds();
     bestTable = std::min(bestTable, TableDownload(services.BaseUrl(), services.Data(), codes, filled));
     cpuRaw += c1 - c0;
-    cpuTable += cpu() - c1;
+    cpuTable += bench_support::ProcessCpuSeconds() - c1;
   }
   std::printf("cpu (client+services): %.3f s raw, %.3f s table per round\n", cpuRaw / rounds, cpuTable / rounds);
   std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", bestRaw, failures);

@@ -65,6 +65,10 @@ struct Request {
   // empty, else the compact serialisation of `body`.
   Json::Value body = Json::Value(Json::objectValue);
   std::string bodyText;
+  // PostJson only: the body already serialised, exactly as the compact jsoncpp writer
+  // (no indentation, UTF-8 kept) writes `body`; sent and logged instead of `body`.
+  // For owners that send thousands of bodies assembled from a few serialised parts.
+  std::string bodyJsonText;
   // GET (and pattern B path with query): parameters appended in order, and/or a
   // ready-made query text ("method=search&data=key:%s,company_type:listed").
   std::vector<std::pair<utility::string_t, utility::string_t>> query;

@@ -267,7 +267,7 @@ PreparedRequest Prepare(const Request& r) {
   const std::string url = web::uri_builder(base).append(relative).to_string();
 
   std::string body;
-  if (r.method == Method::PostJson) body = CompactJson(r.body);
+  if (r.method == Method::PostJson) body = r.bodyJsonText.empty() ? CompactJson(r.body) : r.bodyJsonText;
   if (r.method == Method::PostText) body = r.bodyText.empty() ? CompactJson(r.body) : r.bodyText;
   LogPost(r, url, body);
 

@@ -238,55 +238,57 @@ std::shared_ptr<VirtualListData::TaskPlan> VirtualListData::PlanTasks(std::vecto
     auto g = std::find_if(tasks->groups.begin(), tasks->groups.end(),
                           [&](const TaskGroup& x) { return x.indexText == c.indexText; });
     if (g == tasks->groups.end()) {
-      tasks->groups.push_back({c.indexText, c.indexObject, {}, {}});
+      tasks->groups.push_back({c.indexText, Compact(c.indexObject), {}, {}});
       g = tasks->groups.end() - 1;
     }
     g->ids.push_back(c.id);
     g->types.push_back(c.valuetype);
   }
-  tasks->codes = std::move(codes);
-  tasks->user = __logon_account__;
-  const size_t batches = (tasks->codes.size() + kBatchSize - 1) / kBatchSize;
-  tasks->count = (int)(batches * tasks->groups.size());
+  for (size_t start = 0; start < codes.size(); start += kBatchSize) {
+    Json::Value symbol(Json::arrayValue);
+    for (size_t i = start; i < codes.size() && i < start + kBatchSize; ++i) symbol.append(codes[i]);
+    tasks->batchJson.push_back(Compact(symbol));
+  }
+  tasks->userJson = Compact(Json::Value(__logon_account__));
+  tasks->count = (int)(tasks->batchJson.size() * tasks->groups.size());
   return tasks;
 }
 
-bool VirtualListData::TaskPlan::Take(DownloadTaskItem& item) {
+bool VirtualListData::TaskPlan::Take(std::string& body, const TaskGroup*& group) {
   const int n = next.fetch_add(1);
   if (n >= count) return false;
-  const TaskGroup& g = groups[(size_t)n % groups.size()];
-  const size_t start = (size_t)n / groups.size() * kBatchSize;
-  Json::Value symbol(Json::arrayValue);
-  for (size_t i = start; i < codes.size() && i < start + kBatchSize; ++i) symbol.append(codes[i]);
-  item.body = Json::Value(Json::objectValue);
-  item.body["userid"] = user;
-  item.body["symbol"] = std::move(symbol);
-  item.body["index"] = g.indexObject;
-  item.columnIds = g.ids;
-  item.valuetypes = g.types;
+  group = &groups[(size_t)n % groups.size()];
+  const std::string& batch = batchJson[(size_t)n / groups.size()];
+  body.clear();
+  body.reserve(group->indexJson.size() + batch.size() + userJson.size() + 32);
+  body.append("{\"index\":").append(group->indexJson);
+  body.append(",\"symbol\":").append(batch);
+  body.append(",\"userid\":").append(userJson).append("}");
   return true;
 }
 
 void VirtualListData::RunWorker(const std::shared_ptr<TaskPlan>& tasks) {
   for (;;) {
-    DownloadTaskItem item;
-    if (!tasks->Take(item)) return;
     Net::Request r;
+    const TaskGroup* group = nullptr;
+    if (!tasks->Take(r.bodyJsonText, group)) return;
+    DownloadTaskItem item;
+    item.columnIds = group->ids;
+    item.valuetypes = group->types;
     r.tag = "[VirtualListData::DownloadTask]";
     r.baseUrl = apiBase_;
     r.path = GetDataPath();
     r.method = Net::Method::PostJson;
     r.postLog = Net::PostLog::UrlPost;
-    r.body = std::move(item.body);
     r.onJson = [this, &item, &r](const Json::Value& reply) {
       try {
         FillJsonData(reply, item);
       } catch (const std::exception& e) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", e.what(),
-                                 Compact(r.body).c_str());
+                                 r.bodyJsonText.c_str());
       } catch (...) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", "unknown",
-                                 Compact(r.body).c_str());
+                                 r.bodyJsonText.c_str());
       }
     };
     Net::SendAndWait(r);  // never throws; failures count as finished

@@ -132,18 +132,20 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   // for group n % groups.size() of the columns (columns with equal indicator objects
   // share a request). Workers take the next number and build its body themselves,
   // so the first requests leave before the rest are prepared.
+  // Bodies are assembled from serialised parts: the compact writer puts the members
+  // in name order, so a body is {"index":<group>,"symbol":<batch>,"userid":<user>}.
   struct TaskGroup {
     std::string indexText;
-    Json::Value indexObject;
+    std::string indexJson;  // the indicator object, serialised
     std::vector<int> ids, types;
   };
   struct TaskPlan {
-    std::vector<utility::string_t> codes;
+    std::vector<std::string> batchJson;  // each batch of codes, serialised
     std::vector<TaskGroup> groups;
-    utility::string_t user;
+    std::string userJson;
     int count = 0;
     std::atomic<int> next{0};
-    bool Take(DownloadTaskItem& item);
+    bool Take(std::string& body, const TaskGroup*& group);
   };
 
   static std::shared_ptr<TaskPlan> PlanTasks(std::vector<utility::string_t> codes, const std::vector<ColumnPlan>& plan);

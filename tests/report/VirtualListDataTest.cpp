@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,49 @@ TEST_F(VirtualListDataTest, BatchesOfFiftyPerDistinctIndicatorAndSplashProgress)
   EXPECT_GT(GetWindowPaintCount(chart_->GetSafeHwnd()), paintsBefore);
   EXPECT_GT(list_->GetColumnWidth(a->columnid), 0);
   EXPECT_LE(list_->GetColumnWidth(a->columnid), 400);
+}
+
+// Bodies are assembled from pieces written once per batch and per indicator; what is
+// sent must still be exactly the compact writing of the whole request object, also
+// when the user name and the parameters hold characters the writer escapes.
+TEST_F(VirtualListDataTest, RequestBodiesAreTheCompactWritingOfTheirObjects) {
+  const std::string account = __logon_account__;
+  __logon_account__ = "分析\"员\\1";
+  AddUniverse(70);
+  auto a = Indicator("guid-a", kValueDecimal, "营业\"收入");
+  a->AddParameter("rdate");
+  a->SetParameter("rdate", "2019\t12\\31");
+  list_->AddColumn(a);
+  list_->AddColumn(Indicator("guid-c", kValueInt32));
+  ASSERT_TRUE(list_->StartDownload());
+  ASSERT_TRUE(WaitDone());
+  __logon_account__ = account;
+
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  std::set<std::string> expected;
+  const auto& all = services_->Data().Securities();
+  for (int start = 0; start < 70; start += 50) {
+    Json::Value symbol(Json::arrayValue);
+    for (int i = start; i < 70 && i < start + 50; ++i) symbol.append(all[(size_t)i].code);
+    for (int c = 0; c < 2; ++c) {
+      Json::Value body;
+      body["userid"] = "分析\"员\\1";
+      body["symbol"] = symbol;
+      body["index"] = list_->GetColumn(c)->ToIndexObject();
+      expected.insert(Json::writeString(w, body));
+    }
+  }
+  const std::string prefix =
+      "[VirtualListData::DownloadTask] url:" + services_->BaseUrl() + "/ehr-interface/Test/PostTestApi. Post:\r\n";
+  std::set<std::string> sent;
+  for (const auto& l : Lines())
+    if (l.text.compare(0, prefix.size(), prefix) == 0) sent.insert(l.text.substr(prefix.size()));
+  EXPECT_EQ(sent, expected);
+  int filled = 0;  // the services understood them (the sample data leaves some values empty)
+  for (int r = 0; r < 70; ++r) filled += Cell(r, 2) != "--";
+  EXPECT_GT(filled, 50);
 }
 
 TEST_F(VirtualListDataTest, OverseasMarketUsesItsOwnPath) {
