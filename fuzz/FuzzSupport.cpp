@@ -8,6 +8,7 @@
 #include "host/Log.h"
 #include "host/Registry.h"
 #include "host/SysKit.h"
+#include "net/HttpJson.h"
 
 namespace verdan_fuzz {
 
@@ -35,6 +36,19 @@ bool ParseJson(const uint8_t* data, size_t size, Json::Value& out) {
   std::string errors;
   const char* begin = reinterpret_cast<const char*>(data);
   return reader->parse(begin, begin + size, &out, &errors);
+}
+
+bool ParseReply(const uint8_t* data, size_t size, Json::Value& out) {
+  if (size == 0) {  // an empty body reaches the owner as null
+    out = Json::Value();
+    return true;
+  }
+  try {
+    out = Quillon::ORB::VERDAN::Net::ParseJsonCpp(Text(data, size));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool WriteHomeFile(const std::string& relative, const uint8_t* data, size_t size) {

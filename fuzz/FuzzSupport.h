@@ -20,6 +20,11 @@ inline std::string Text(const uint8_t* data, size_t size) { return std::string(r
 // Parses the input with jsoncpp as the module's readers do; false when it is not JSON.
 bool ParseJson(const uint8_t* data, size_t size, Json::Value& out);
 
+// Parses the input as the request layer parses a reply body it hands to an owner's
+// JSON parser (Net::ParseJsonCpp); false when the layer would report the body as
+// malformed instead.
+bool ParseReply(const uint8_t* data, size_t size, Json::Value& out);
+
 // Writes the bytes to "<home><relative>" (folders made); false when it cannot.
 bool WriteHomeFile(const std::string& relative, const uint8_t* data, size_t size);
 

@@ -19,8 +19,10 @@ utility::string_t StringMember(const Json::Value& v, const char* name) {
 
 const Json::Value* FolderReplyResult(const Json::Value& reply) {
   if (!reply.isObject()) return nullptr;
+  // Compared as a double: any integral value, however large, converts without a
+  // throw, and only 0 converts to 0.
   const Json::Value& code = reply["code"];
-  if (!code.isIntegral() || code.asLargestInt() != 0) return nullptr;
+  if (!code.isIntegral() || code.asDouble() != 0) return nullptr;
   const Json::Value& result = reply["result"];
   return result.isArray() ? &result : nullptr;
 }
@@ -95,7 +97,7 @@ bool ReportNodeData::Assign(const Json::Value& element) {
   }
   name = StringMember(element, "index_name");
   const Json::Value& flag = element["isIndex"];
-  isIndex = flag.isBool() ? flag.asBool() : (flag.isIntegral() && flag.asLargestInt() != 0);
+  isIndex = flag.isBool() ? flag.asBool() : (flag.isIntegral() && flag.asDouble() != 0);
   returntype = StringMember(element, "returntype");
   valuetype = ValueTypeOf(returntype);
   if (element["unit"].isString()) unit = element["unit"].asString();

@@ -135,10 +135,13 @@ void ORBTreeIndexData::HandleReplies() {
 }
 
 void ORBTreeIndexData::HandleFolderReply(const Reply& reply) {
-  HTREEITEM folder = reply.item;
-  if (folder != TVI_ROOT && !m_treeCtrl.IsItem(folder)) return;
-  const Json::Value* result = reply.parsed ? FolderReplyResult(reply.json) : nullptr;
-  if (!result) return;
+  if (reply.parsed) ApplyFolderReply(reply.item, reply.json);
+}
+
+bool ORBTreeIndexData::ApplyFolderReply(HTREEITEM folder, const Json::Value& reply) {
+  if (folder != TVI_ROOT && !m_treeCtrl.IsItem(folder)) return false;
+  const Json::Value* result = FolderReplyResult(reply);
+  if (!result) return false;
   for (HTREEITEM child : m_treeCtrl.GetChildren(folder))
     if (m_treeCtrl.GetItemData(child) == 0) m_treeCtrl.DeleteItem(child);
   for (const Json::Value& element : *result) {
@@ -158,6 +161,7 @@ void ORBTreeIndexData::HandleFolderReply(const Reply& reply) {
     if (kind == ReportNodeData::ElementKind::Folder) m_treeCtrl.InsertItem(kPlaceholderText, item);
   }
   if (folder != TVI_ROOT) m_treeCtrl.Expand(folder, TVE_EXPAND);
+  return true;
 }
 
 ReportNodeDataPtr ORBTreeIndexData::NodeFromItem(HTREEITEM item) const {

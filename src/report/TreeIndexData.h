@@ -69,6 +69,10 @@ class ORBTreeIndexData : public TavModule9 {
   size_t PendingDownloads() const { return m_inFlight.size(); }
   bool IsOpeningPath() const { return !m_openPath.empty(); }
   HTREEITEM FindChildByKey(HTREEITEM parent, const utility::string_t& key) const;
+  // Puts the elements of a folder reply under `folder` (TVI_ROOT for the root),
+  // replacing its placeholder; false, and the folder left as it was, when the
+  // reply is not a success or the folder is gone.
+  bool ApplyFolderReply(HTREEITEM folder, const Json::Value& reply);
 
  protected:
   explicit ORBTreeIndexData(const char* sectionId);

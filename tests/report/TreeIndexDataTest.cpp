@@ -159,6 +159,41 @@ TEST(ReportNodeDataTest, IndicatorFieldsAndColumnWithoutScode) {
   EXPECT_EQ(column->parameters[0].displayname, "报告期");
 }
 
+TEST(ReportNodeDataTest, FolderRepliesWithNumbersBeyondInt64AreReadNotThrown) {
+  // A "code" or "isIndex" beyond the signed 64-bit range made the reader throw out
+  // of the panel's message handler.
+  struct Case {
+    const char* reply;
+    bool success;
+    std::vector<std::string> items;  // texts under the root afterwards
+  };
+  const Case cases[] = {
+      {R"({"code": 18446744073709551615, "result": [{"sectionid": 1, "name": "a"}]})", false, {}},
+      {R"({"code": 1.5e19, "result": [{"sectionid": 1, "name": "a"}]})", false, {}},
+      {R"({"code": -1e300, "result": []})", false, {}},
+      {R"({"code": 0.0, "result": [{"sectionid": 1, "name": "a"}]})", true, {"a"}},
+      {R"({"code": 0, "result": [{"guid": "G", "index_name": "x", "isIndex": 18446744073709551615},
+                                 {"guid": "H", "index_name": "y", "isIndex": -1.5e19},
+                                 {"guid": "I", "index_name": "z", "isIndex": 0.0}]})", true, {"x", "y", "z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    ORBTreeIndexData panel;  // never created: only its tree is used
+    bool applied = false;
+    ASSERT_NO_THROW(applied = panel.ApplyFolderReply(TVI_ROOT, Parse(c.reply)));
+    EXPECT_EQ(applied, c.success);
+    std::vector<std::string> texts;
+    for (HTREEITEM item : panel.GetTreeCtrl().GetChildren(TVI_ROOT)) texts.push_back(panel.GetTreeCtrl().GetItemText(item));
+    EXPECT_EQ(texts, c.items);
+  }
+  ORBTreeIndexData panel;
+  ASSERT_TRUE(panel.ApplyFolderReply(TVI_ROOT, Parse(R"({"code": 0, "result": [
+      {"guid": "G", "index_name": "x", "isIndex": 18446744073709551615},
+      {"guid": "I", "index_name": "z", "isIndex": 0.0}]})")));
+  EXPECT_TRUE(panel.FindIndex("G")->isIndex);
+  EXPECT_FALSE(panel.FindIndex("I")->isIndex);
+}
+
 TEST_F(TreeIndexDataTest, EachVariantLoadsItsSectionRootWithPlaceholders) {
   struct Case {
     const char* type;
