@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include "module/PlainJsonReader.h"
+
 namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 namespace Classification {
 
 bool ParseJsonText(const std::string& text, Json::Value& out, std::string* error) {
+  if (PlainJsonReader::Read(text, out)) return true;
   static const Json::CharReaderBuilder builder = [] {
     Json::CharReaderBuilder b;
     b["collectComments"] = false;

@@ -13,6 +13,7 @@
 #include "host/SysKit.h"
 #include "module/Config.h"
 #include "module/JsonArrayCursor.h"
+#include "module/PlainJsonReader.h"
 #include "navigation/NaviJson.h"
 #include "net/NetRequest.h"
 
@@ -129,14 +130,41 @@ void NaviTreeItem::SetMarketLists(std::array<StockListPtr, kMarketListCount> lis
   lists_ = std::move(lists);
 }
 
-size_t NaviTreeItem::SortIntoMarketLists(const Json::Value& document, const utility::string_t& code,
-                                         const utility::string_t& name,
-                                         std::array<StockListPtr, kMarketListCount>& lists) {
+namespace {
+
+void NewMarketLists(const utility::string_t& code, const utility::string_t& name,
+                    std::array<StockListPtr, kMarketListCount>& lists) {
   for (int i = 0; i < kMarketListCount; ++i) {
     lists[(size_t)i] = std::make_shared<HQ::StockList>();
     lists[(size_t)i]->SetCode(code);
     lists[(size_t)i]->SetName(name);
   }
+}
+
+// One pair: the symbol placed by its market (skipped when empty or of no market),
+// with its display name (empty when the name is not a string).
+bool StorePair(const char* symbolBegin, const char* symbolEnd, const char* nameBegin, const char* nameEnd,
+               utility::string_t& symbol, utility::string_t& display,
+               std::array<StockListPtr, kMarketListCount>& lists) {
+  if (!symbolBegin || symbolBegin == symbolEnd) return false;
+  symbol.assign(symbolBegin, symbolEnd);
+  MarketPlacement p = PlaceSymbol(symbol);
+  if (p.list < 0) return false;
+  if (nameBegin)
+    display.assign(nameBegin, nameEnd);
+  else
+    display.clear();
+  lists[(size_t)p.list]->AddStock(symbol, display);
+  if (!p.zgSymbol.empty()) lists[kZg]->AddStock(p.zgSymbol, display);
+  return true;
+}
+
+}  // namespace
+
+size_t NaviTreeItem::SortIntoMarketLists(const Json::Value& document, const utility::string_t& code,
+                                         const utility::string_t& name,
+                                         std::array<StockListPtr, kMarketListCount>& lists) {
+  NewMarketLists(code, name, lists);
   if (!document.isObject()) return 0;
   const Json::Value& symbols = document["symbols"];
   const Json::Value& names = document["names"];
@@ -149,16 +177,29 @@ size_t NaviTreeItem::SortIntoMarketLists(const Json::Value& document, const util
     const Json::Value& entry = symbolAt.At(i);
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (!entry.isString() || !entry.getString(&begin, &end) || begin == end) continue;
-    symbol.assign(begin, end);
-    MarketPlacement p = PlaceSymbol(symbol);
-    if (p.list < 0) continue;
-    const Json::Value& name = nameAt.At(i);
-    if (name.isString() && name.getString(&begin, &end)) display.assign(begin, end);
-    else display.clear();
-    lists[(size_t)p.list]->AddStock(symbol, display);
-    if (!p.zgSymbol.empty()) lists[kZg]->AddStock(p.zgSymbol, display);
-    ++stored;
+    if (!entry.isString() || !entry.getString(&begin, &end)) continue;
+    const Json::Value& entryName = nameAt.At(i);
+    const char* nameBegin = nullptr;
+    const char* nameEnd = nullptr;
+    if (!entryName.isString() || !entryName.getString(&nameBegin, &nameEnd)) nameBegin = nameEnd = nullptr;
+    if (StorePair(begin, end, nameBegin, nameEnd, symbol, display, lists)) ++stored;
+  }
+  return stored;
+}
+
+size_t NaviTreeItem::SortIntoMarketLists(bool present, const std::vector<std::string_view>& symbols,
+                                         const std::vector<std::string_view>& names, const utility::string_t& code,
+                                         const utility::string_t& name,
+                                         std::array<StockListPtr, kMarketListCount>& lists) {
+  NewMarketLists(code, name, lists);
+  if (!present) return 0;
+  const size_t n = std::min(symbols.size(), names.size());
+  size_t stored = 0;
+  utility::string_t symbol, display;
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view& s = symbols[i];
+    const std::string_view& d = names[i];
+    if (StorePair(s.data(), s.data() + s.size(), d.data(), d.data() + d.size(), symbol, display, lists)) ++stored;
   }
   return stored;
 }
@@ -173,10 +214,18 @@ bool NaviTreeItem::LoadSecuritiesFile(const std::string& home) {
   if (path.empty()) return false;
   std::string text;
   if (!ReadWholeFile(path, text)) return false;
-  Json::Value document;
-  if (!ParseJsonText(text, document)) return false;
   std::array<StockListPtr, kMarketListCount> lists;
-  SortIntoMarketLists(document, code_, name_, lists);
+  // The two arrays straight from the text; a file outside the plain form is read
+  // with the library, with the same outcome.
+  PlainStringArrays arrays({"symbols", "names"});
+  if (PlainJsonReader::ReadStringArrays(text, arrays)) {
+    const bool present = arrays[0].isArray && arrays[1].isArray;
+    SortIntoMarketLists(present, arrays[0].items, arrays[1].items, code_, name_, lists);
+  } else {
+    Json::Value document;
+    if (!ParseJsonText(text, document)) return false;
+    SortIntoMarketLists(document, code_, name_, lists);
+  }
   SetMarketLists(std::move(lists));
   return true;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Quotes.h"
@@ -78,6 +79,12 @@ class NaviTreeItem : public std::enable_shared_from_this<NaviTreeItem> {
   // [...]}) into six new lists: the first min(len(symbols), len(names)) entries,
   // empty symbols skipped. Returns the number of symbols stored.
   static size_t SortIntoMarketLists(const Json::Value& document, const utility::string_t& code,
+                                    const utility::string_t& name,
+                                    std::array<StockListPtr, kMarketListCount>& lists);
+  // The same from the two arrays read straight from the text (elements with no
+  // data are not strings); `present` false when the document lacks either array.
+  static size_t SortIntoMarketLists(bool present, const std::vector<std::string_view>& symbols,
+                                    const std::vector<std::string_view>& names, const utility::string_t& code,
                                     const utility::string_t& name,
                                     std::array<StockListPtr, kMarketListCount>& lists);
   // Loads the node's securities file into its market lists; false when the code

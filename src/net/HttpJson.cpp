@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/SysKit.h"
+#include "module/PlainJsonReader.h"
 #include "net/RequestPattern.h"
 
 namespace Quillon {
@@ -211,8 +212,9 @@ bool IsUtf8JsonReply(const web::http::http_response& response) {
 
 Json::Value ParseJsonCpp(const std::string& text) {
   if (PlainJsonText(text)) {
-    thread_local std::unique_ptr<Json::CharReader> reader = NewStrictReader();
     Json::Value v;
+    if (PlainJsonReader::Read(text, v)) return v;
+    thread_local std::unique_ptr<Json::CharReader> reader = NewStrictReader();
     std::string errors;
     try {
       if (reader->parse(text.data(), text.data() + text.size(), &v, &errors)) return v;

@@ -8,6 +8,7 @@
 #include "host/SysKit.h"
 #include "module/StartupHooks.h"
 #include "navigation/ClassificationData.h"
+#include "navigation/NaviJson.h"
 #include "support/TestHome.h"
 
 namespace C = Quillon::ORB::VERDAN::Classification;
@@ -69,6 +70,49 @@ TEST(MarketPlacementTest, OnlyPairsWithANameAreSortedAndEmptySymbolsSkipped) {
   EXPECT_EQ(lists[C::kZg]->GetStockName(0), "苹果");
   EXPECT_TRUE(Codes(lists[C::kOc]).empty());  // beyond the names
   EXPECT_EQ(lists[C::kShsz]->GetCode(), "LF01");
+}
+
+// Securities files are read straight into the lists when they are plain JSON and
+// through the value tree otherwise: both ways must give the same lists.
+class SecuritiesFileTest : public verdan_test::HostFixture {};
+
+TEST_F(SecuritiesFileTest, FileReadingMatchesTheValueTree) {
+  const char* const files[] = {
+      R"({"names":["浦发银行","腾讯控股"],"symbols":["600000.sh","00700.hk"]})",
+      R"({"symbols":["600000.sh","00700.hk","830001.oc"],"names":["浦发\"银行","腾讯\\控股"]})",  // escapes
+      R"({"symbols":["600000.sh",5,null,{"a":[1]},"AAPL-US.zg",""],"names":[1,"b","c","d",null,"e"]})",
+      R"( { "md5" : "x" , "names" : [ "a" ] , "extra" : {"k":[true,false]}, "symbols" : [ "600000.sh" , "00700.hk" ] } )",
+      R"({"names":["a"],"symbols":"600000.sh"})",            // symbols not an array
+      R"({"symbols":["600000.sh"]})",                         // names missing
+      R"({"names":[],"symbols":[]})",
+      R"({})",
+      R"(["600000.sh"])",                                     // root not an object
+      R"({"names":["a"],"symbols":["600000.sh"],"symbols":["00700.hk"]})",  // repeated member
+      R"({"names":["a"],"symbols":["600000.sh"]} trailing)",  // text after the document
+      R"({"names":["a"], /* note */ "symbols":["600000.sh"]})",
+      R"({"names":["浦"],"symbols":["600000.sh"]})",
+      R"({"names":["a"],"symbols":["600000.sh",]})",
+  };
+  const std::string home = Home();
+  for (const char* text : files) {
+    auto node = std::make_shared<C::NaviTreeItem>("银行", "LF99");
+    const std::string path = node->SecuritiesFilePath(home);
+    Quillon::Path::CreateDirectories(Quillon::Path::Parent(path));
+    ASSERT_TRUE(Quillon::Path::WriteFileAtomic(path, text)) << path;
+    Json::Value doc;
+    const bool json = C::ParseJsonText(text, doc);
+    EXPECT_EQ(node->LoadSecuritiesFile(home), json) << text;
+    if (!json) continue;
+    std::array<C::StockListPtr, C::kMarketListCount> expected;
+    C::NaviTreeItem::SortIntoMarketLists(doc, "LF99", "银行", expected);
+    for (int i = 0; i < C::kMarketListCount; ++i) {
+      const C::StockListPtr got = node->GetMarketList(C::kMarketListNames[i]);
+      ASSERT_NE(got, nullptr) << text;
+      EXPECT_EQ(Codes(got), Codes(expected[(size_t)i])) << text << " list " << i;
+      for (int k = 0; k < got->GetCount(); ++k)
+        EXPECT_EQ(got->GetStockName(k), expected[(size_t)i]->GetStockName(k)) << text;
+    }
+  }
 }
 
 // ---- tag trees ----
