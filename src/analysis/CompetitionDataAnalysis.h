@@ -51,6 +51,7 @@ class CompetitionData : public DataAnalysis::VirtualData {
  public:
   void CreateRequests(DataAnalysis::ReqeustDataQueue& queue) override;
   bool FillReply(const Json::Value& reply, const DataAnalysis::ReqeustDataItem& request) override;
+  bool FillReplyText(const std::string&, const DataAnalysis::ReqeustDataItem&) override { return false; }
 };
 
 class ORBDataAnalysis : public DataAnalysis::ORBDataAnalysis {

@@ -43,6 +43,7 @@ class VirtualData : public DataAnalysis::VirtualData {
 
   void CreateRequests(DataAnalysis::ReqeustDataQueue& queue) override;
   bool FillJsonData(const Json::Value& reply, const DataAnalysis::ReqeustDataItem& request) override;
+  bool FillReplyText(const std::string&, const DataAnalysis::ReqeustDataItem&) override { return false; }
   const char* FailedRequestOperation() const override { return "DownloadData"; }
 
  private:

@@ -75,6 +75,7 @@ class VirtualData : public DataAnalysis::VirtualData {
 
   void CreateRequests(DataAnalysis::ReqeustDataQueue& queue) override;
   bool FillReply(const Json::Value& reply, const DataAnalysis::ReqeustDataItem& request) override;
+  bool FillReplyText(const std::string&, const DataAnalysis::ReqeustDataItem&) override { return false; }
 
   // Route filling of one indicator: item k = x - 1 (truncated) of values and
   // tooltips for every stored item with 0 <= k < 40, in reply order. Positions

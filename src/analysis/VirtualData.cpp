@@ -18,6 +18,7 @@
 #include "host/Window.h"
 #include "module/FixedDecimal.h"
 #include "module/JsonArrayCursor.h"
+#include "module/PlainJsonReader.h"
 #include "net/NetRequest.h"
 
 namespace Quillon {
@@ -394,9 +395,10 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     r.method = Net::Method::PostJson;
     r.postLog = Net::PostLog::UrlPost;
     r.body = item->body;
-    r.onJson = [&store, &item](const Json::Value& reply) {
+    // A reply the store cannot take from its text is handed over as a value.
+    auto guarded = [&store, &item](const std::function<bool()>& fill) {
       try {
-        store->FillReply(reply, *item);
+        return fill();
       } catch (const std::exception& e) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadTask] exception:%s\r\nPost:%s", e.what(),
                                  Net::MaskSecretsForLog(Compact(item->body)).c_str());
@@ -404,6 +406,13 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
         TavChartLog::LogWarning("[VirtualListData::DownloadTask] exception\r\nPost:%s",
                                 Net::MaskSecretsForLog(Compact(item->body)).c_str());
       }
+      return true;
+    };
+    r.onJsonText = [&store, &item, &guarded](const std::string& text) {
+      return guarded([&] { return store->FillReplyText(text, *item); });
+    };
+    r.onJson = [&store, &item, &guarded](const Json::Value& reply) {
+      guarded([&] { return store->FillReply(reply, *item); });
     };
     Net::Outcome out = Net::SendAndWait(r);
     if (out.status != 200)
@@ -467,25 +476,59 @@ void VirtualData::StoreCellValue(const Json::Value& j, VirtualItemData& cell) {
   cell.text.clear();
 }
 
+void VirtualData::StoreCodeValueLocked(std::string_view code, int column, const Json::Value& x,
+                                       const Json::Value* y) {
+  auto it = rowsByCode_.find(code);
+  if (it == rowsByCode_.end()) return;
+  auto& cell = it->second->cells[column];
+  if (!cell) cell = std::make_shared<VirtualItemData>();
+  StoreCellValue(x, *cell);
+  if (!y || cell->invalid) return;
+  cell->second = NumberOf(*y);
+}
+
 void VirtualData::StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys, int column) {
   std::lock_guard<std::mutex> lock(cellsMutex_);
   JsonArrayCursor symbol(symbols), x(xs), y(ys ? *ys : Json::Value::nullSingleton());
   for (Json::ArrayIndex i = 0; i < symbols.size(); ++i) {
     const Json::Value& code = symbol.At(i);
-    if (!code.isString()) continue;
-    auto it = rowsByCode_.find(code.asString());
-    if (it == rowsByCode_.end()) continue;
-    auto& cell = it->second->cells[column];
-    if (!cell) cell = std::make_shared<VirtualItemData>();
-    if (!ys) {
-      StoreCellValue(x.At(i), *cell);
-      continue;
-    }
-    StoreCellValue(x.At(i), *cell);
-    if (cell->invalid) continue;
-    cell->second = NumberOf(y.At(i));
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!code.isString() || !code.getString(&begin, &end)) continue;
+    StoreCodeValueLocked(std::string_view(begin, (size_t)(end - begin)), column, x.At(i), ys ? &y.At(i) : nullptr);
   }
   if (column == sortColumn_) SortLocked(column);
+}
+
+void VirtualData::StoreReply(const std::vector<std::string_view>& symbols, const std::vector<Json::Value>& xs,
+                             const std::vector<Json::Value>* ys, int column) {
+  std::lock_guard<std::mutex> lock(cellsMutex_);
+  for (size_t i = 0; i < symbols.size() && i < xs.size(); ++i) {
+    if (!symbols[i].data()) continue;  // not a string
+    StoreCodeValueLocked(symbols[i], column, xs[i], ys && i < ys->size() ? &(*ys)[i] : nullptr);
+  }
+  if (column == sortColumn_) SortLocked(column);
+}
+
+bool VirtualData::FillReplyText(const std::string& text, const ReqeustDataItem& request) {
+  using M = PlainObjectMembers;
+  if (Quillon::Text::EqualsNoCase(request.path, kRoutePath)) {
+    M reply({{"symbol", M::Strings}, {"x", M::Values}, {"y", M::Values}});
+    if (!PlainJsonReader::ReadObjectMembers(text, reply)) return false;
+    const size_t n = reply[0].strings.size();
+    // Anything FillJsonData2 reports as a data error goes there with the value.
+    if (!reply[0].isArray || !reply[1].isArray || !reply[2].isArray || reply[1].values.size() != n ||
+        reply[2].values.size() != n)
+      return false;
+    StoreReply(reply[0].strings, reply[1].values, &reply[2].values, request.column);
+    return true;
+  }
+  M reply({{"symbol", M::Strings}, {"field", M::Values}, {"enddate", M::Whole}});
+  if (!PlainJsonReader::ReadObjectMembers(text, reply)) return false;
+  if (!reply[0].isArray || !reply[1].isArray || reply[0].strings.size() != reply[1].values.size()) return false;
+  StoreReply(reply[0].strings, reply[1].values, nullptr, request.column);
+  StoreEndDate(reply[2].value, request.column);
+  return true;
 }
 
 bool VirtualData::FillJsonData(const Json::Value& reply, const ReqeustDataItem& request) {
@@ -501,14 +544,16 @@ bool VirtualData::FillJsonData(const Json::Value& reply, const ReqeustDataItem& 
     return false;
   }
   StoreReply(symbols, field, nullptr, request.column);
-  const Json::Value& end = reply["enddate"];
-  if (!end.isNull()) {
-    if (VirtaulIndexDataPtr ind = FindIndex(request.column)) {
-      std::lock_guard<std::mutex> lock(cellsMutex_);
-      ind->endDate = end.isString() ? end.asString() : Quillon::Text::Trim(Compact(end), "\"");
-    }
-  }
+  StoreEndDate(reply["enddate"], request.column);
   return true;
+}
+
+void VirtualData::StoreEndDate(const Json::Value& end, int column) {
+  if (end.isNull()) return;
+  if (VirtaulIndexDataPtr ind = FindIndex(column)) {
+    std::lock_guard<std::mutex> lock(cellsMutex_);
+    ind->endDate = end.isString() ? end.asString() : Quillon::Text::Trim(Compact(end), "\"");
+  }
 }
 
 bool VirtualData::FillJsonData2(const Json::Value& reply, const ReqeustDataItem& request) {

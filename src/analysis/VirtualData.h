@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ChartData.h"
@@ -198,6 +199,11 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   virtual void CreateRequests(ReqeustDataQueue& queue);
   // Parses one 200 reply of a request into the cells (worker thread).
   virtual bool FillReply(const Json::Value& reply, const ReqeustDataItem& request);
+  // The same for a reply still in text form, read without a value tree; false when
+  // the text is not a plain reply of the expected shape (or a store that reads its
+  // replies otherwise), and the reply then goes to FillReply as a value. Stores that
+  // override FillReply or FillJsonData override this to return false.
+  virtual bool FillReplyText(const std::string& text, const ReqeustDataItem& request);
   // Operation named in the line logged for a request that did not answer 200.
   virtual const char* FailedRequestOperation() const { return "DownloadTask"; }
   // Stores value into the cell of (code, column) by StoreCellValue under the cells'
@@ -249,6 +255,11 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   void SortLocked(int column);
   VirtualItemDataPtr FindCellLocked(int pos, int column) const;
   void StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys, int column);
+  void StoreReply(const std::vector<std::string_view>& symbols, const std::vector<Json::Value>& xs,
+                  const std::vector<Json::Value>* ys, int column);
+  // One company's value (and second value) into its cell; cellsMutex_ held.
+  void StoreEndDate(const Json::Value& end, int column);
+  void StoreCodeValueLocked(std::string_view code, int column, const Json::Value& x, const Json::Value* y);
   template <class Item, class Write>
   int FillItems(int column, Quillon::UI::ChartData* values, int first, int count, Quillon::UI::ChartData* labels,
                 double& high, double& low, Write write) const;
@@ -256,7 +267,7 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   std::vector<VirtualRowDataPtr> rows_;
   std::vector<int> displayOrder_;
   int sortColumn_ = -1;
-  std::map<utility::string_t, VirtualRowDataPtr> rowsByCode_;
+  std::map<utility::string_t, VirtualRowDataPtr, std::less<>> rowsByCode_;  // found by views too
   std::vector<VirtaulIndexDataPtr> indicators_;
   std::map<int, VirtaulIndexDataPtr> indicatorsByColumn_;
   std::shared_ptr<OwnerLink> link_;

@@ -247,7 +247,7 @@ class Reader {
     }
   }
 
-  bool StringArraysDocument(PlainStringArrays& out) {
+  bool MembersDocument(PlainObjectMembers& out) {
     SkipSpace();
     if (p_ == end_ || *p_ != '{') return false;
     ++p_;
@@ -269,7 +269,7 @@ class Reader {
         ++p_;
         SkipSpace();
         auto m = std::find_if(out.members.begin(), out.members.end(),
-                              [&](const PlainStringArrays::Member& x) { return x.name == name; });
+                              [&](const PlainObjectMembers::Member& x) { return x.name == name; });
         if (m != out.members.end()) {
           m->present = true;
           if (!ReadWanted(*m, out)) return false;
@@ -287,11 +287,8 @@ class Reader {
   }
 
  private:
-  bool ReadWanted(PlainStringArrays::Member& m, PlainStringArrays& out) {
-    if (p_ == end_ || *p_ != '[') {
-      Json::Value other;
-      return ReadValue(other, 1);
-    }
+  bool ReadWanted(PlainObjectMembers::Member& m, PlainObjectMembers& out) {
+    if (m.kind == PlainObjectMembers::Whole || p_ == end_ || *p_ != '[') return ReadValue(m.value, 1);
     m.isArray = true;
     ++p_;
     SkipSpace();
@@ -301,20 +298,23 @@ class Reader {
     }
     for (;;) {
       if (p_ == end_) return false;
-      if (*p_ == '"') {
+      if (m.kind == PlainObjectMembers::Values) {
+        m.values.emplace_back();
+        if (!ReadValue(m.values.back(), 2)) return false;
+      } else if (*p_ == '"') {
         const char* b;
         const char* e;
         if (!ReadString(b, e)) return false;
         if (b == scratch_.data()) {
           out.decoded.emplace_back(b, e);
-          m.items.emplace_back(out.decoded.back());
+          m.strings.emplace_back(out.decoded.back());
         } else {
-          m.items.emplace_back(b, (size_t)(e - b));
+          m.strings.emplace_back(b, (size_t)(e - b));
         }
       } else {
         Json::Value other;
         if (!ReadValue(other, 2)) return false;
-        m.items.emplace_back();
+        m.strings.emplace_back();
       }
       const Step step = AfterElement(']');
       if (step != Step::Next) return step == Step::Closed;
@@ -337,11 +337,16 @@ bool PlainJsonReader::Read(const char* begin, const char* end, Json::Value& out)
   return true;
 }
 
-bool PlainJsonReader::ReadStringArrays(const std::string& text, PlainStringArrays& arrays) {
-  for (auto& m : arrays.members) m = {m.name, false, false, {}};
-  arrays.decoded.clear();
+bool PlainJsonReader::ReadObjectMembers(const std::string& text, PlainObjectMembers& members) {
+  for (auto& m : members.members) {
+    m.present = m.isArray = false;
+    m.strings.clear();
+    m.values.clear();
+    m.value = Json::Value();
+  }
+  members.decoded.clear();
   Reader reader(text.data(), text.data() + text.size());
-  return reader.StringArraysDocument(arrays);
+  return reader.MembersDocument(members);
 }
 
 }  // namespace VERDAN

@@ -14,6 +14,8 @@
 #include <json/json.h>
 
 #include <deque>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,20 +24,33 @@ namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 
-// The members of interest of a document that is one object holding arrays of
-// strings (a node's securities file: {"names":[...],"symbols":[...]}), read without
-// building the value tree. Other members are read and dropped.
-struct PlainStringArrays {
+// The members of interest of a document that is one object, read without building
+// the whole value tree (a node's securities file {"names":[...],"symbols":[...]}, a
+// download reply {"symbol":[...],"field":[...],"enddate":...}). Other members are
+// read and dropped.
+struct PlainObjectMembers {
+  enum Kind {
+    Strings,  // an array read as texts: `strings`
+    Values,   // an array read element by element: `values`
+    Whole,    // the member's value as it is: `value`
+  };
   struct Member {
     std::string name;
+    Kind kind = Strings;
     bool present = false;
-    bool isArray = false;
-    // Elements in order: the text of a string element; a view with no data for an
-    // element that is not a string.
-    std::vector<std::string_view> items;
+    bool isArray = false;  // Strings and Values: the member is an array (else `value` holds it)
+    // Strings: the text of each string element; a view with no data for an element
+    // that is not a string.
+    std::vector<std::string_view> strings;
+    std::vector<Json::Value> values;
+    Json::Value value;
   };
-  explicit PlainStringArrays(std::initializer_list<const char*> names) {
-    for (const char* n : names) members.push_back({n, false, false, {}});
+  PlainObjectMembers(std::initializer_list<std::pair<const char*, Kind>> wanted) {
+    for (const auto& w : wanted) {
+      members.emplace_back();
+      members.back().name = w.first;
+      members.back().kind = w.second;
+    }
   }
   const Member& operator[](size_t i) const { return members[i]; }
 
@@ -46,11 +61,11 @@ struct PlainStringArrays {
 class PlainJsonReader {
  public:
   // Reads a plain document (same rules as Read) whose root is an object into
-  // `arrays`; the string views point into the text or into arrays.decoded. False
+  // `members`; string views point into the text or into members.decoded. False
   // when the text is outside the plain rules or its root is not an object: the
-  // caller then reads it with the library and walks the value tree (what `arrays`
+  // caller then reads it with the library and walks the value tree (what `members`
   // holds then is meaningless).
-  static bool ReadStringArrays(const std::string& text, PlainStringArrays& arrays);
+  static bool ReadObjectMembers(const std::string& text, PlainObjectMembers& members);
 
   // True and the value in `out` when the text is plain JSON as described above;
   // false (out untouched) when the caller must use the library's reader.

@@ -217,10 +217,10 @@ bool NaviTreeItem::LoadSecuritiesFile(const std::string& home) {
   std::array<StockListPtr, kMarketListCount> lists;
   // The two arrays straight from the text; a file outside the plain form is read
   // with the library, with the same outcome.
-  PlainStringArrays arrays({"symbols", "names"});
-  if (PlainJsonReader::ReadStringArrays(text, arrays)) {
+  PlainObjectMembers arrays({{"symbols", PlainObjectMembers::Strings}, {"names", PlainObjectMembers::Strings}});
+  if (PlainJsonReader::ReadObjectMembers(text, arrays)) {
     const bool present = arrays[0].isArray && arrays[1].isArray;
-    SortIntoMarketLists(present, arrays[0].items, arrays[1].items, code_, name_, lists);
+    SortIntoMarketLists(present, arrays[0].strings, arrays[1].strings, code_, name_, lists);
   } else {
     Json::Value document;
     if (!ParseJsonText(text, document)) return false;

@@ -225,6 +225,8 @@ Json::Value ParseJsonCpp(const std::string& text) {
   return ToJsonCpp(web::json::value::parse(utility::conversions::to_string_t(text)));
 }
 
+bool DecodeGzipText(const std::vector<unsigned char>& body, std::string& text) { return GunzipText(body, text); }
+
 Json::Value DecodeGzipJsonCpp(const std::vector<unsigned char>& body) {
   std::string text;
   if (!GunzipText(body, text)) return Json::Value(Json::nullValue);

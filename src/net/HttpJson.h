@@ -50,6 +50,8 @@ bool IsUtf8JsonReply(const web::http::http_response& response);
 Json::Value ParseJsonCpp(const std::string& text);
 // Steps 3 and 4 of ExtractJsonReply to jsoncpp (null where DecodeGzipJson gives null).
 Json::Value DecodeGzipJsonCpp(const std::vector<unsigned char>& body);
+// Step 3 alone: the decompressed text; false where DecodeGzipJson gives null.
+bool DecodeGzipText(const std::vector<unsigned char>& body, std::string& text);
 }  // namespace Net
 
 }  // namespace VERDAN

@@ -83,6 +83,12 @@ struct Request {
   // continuation like a network failure.
   std::function<void(const Json::Value&)> onJson;
   std::function<void(const std::string&)> onText;
+  // Optional companion of onJson for owners that read their common replies straight
+  // from the text: called first with the JSON text the layer would parse for onJson
+  // (a gzip body decoded under the same rules, or a UTF-8 JSON body). Returning true
+  // ends the reply; false has the layer parse the text and call onJson as usual, so
+  // anything the owner's reader does not take keeps the ordinary path.
+  std::function<bool(const std::string&)> onJsonText;
 };
 
 struct Outcome {

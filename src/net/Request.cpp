@@ -134,6 +134,26 @@ std::string CompactJson(const Json::Value& v) {
   return Json::writeString(b, v);
 }
 
+// A reply body read as JSON for the owner (gzip rule applied): its text to
+// onJsonText first, else the parsed value to onJson.
+void DeliverJson(const std::function<void(const Json::Value&)>& onJson,
+                 const std::function<bool(const std::string&)>& onJsonText, bool gzip,
+                 const std::vector<unsigned char>& body) {
+  Json::Value v;
+  if (gzip) {
+    std::string text;
+    if (DecodeGzipText(body, text)) {
+      if (onJsonText && onJsonText(text)) return;
+      v = ParseJsonCpp(text);
+    }
+  } else if (!body.empty()) {  // an empty body is a null value, as the library extracts it
+    const std::string text(body.begin(), body.end());
+    if (onJsonText && onJsonText(text)) return;
+    v = ParseJsonCpp(text);
+  }
+  if (onJson) onJson(v);
+}
+
 ReplyHandler OwnerHandler(const Request& r) {
   if (r.onText) {
     auto onText = r.onText;
@@ -144,9 +164,10 @@ ReplyHandler OwnerHandler(const Request& r) {
     };
   }
   auto onJson = r.onJson;
+  auto onJsonText = r.onJsonText;
   // Pattern B reads every reply with the library's extraction (no gzip rule).
   const bool gzipRule = r.method != Method::PostText;
-  return [onJson, gzipRule](const http_response& response) -> pplx::task<void> {
+  return [onJson, onJsonText, gzipRule](const http_response& response) -> pplx::task<void> {
     const bool gzip = gzipRule && IsGzipEncoded(response);
     if (!gzip && !IsUtf8JsonReply(response)) {
       // Other content types and character sets: the library's extraction rules.
@@ -155,13 +176,8 @@ ReplyHandler OwnerHandler(const Request& r) {
       });
     }
     // The body bytes read once and parsed straight into jsoncpp.
-    return response.extract_vector().then([onJson, gzip](const std::vector<unsigned char>& body) {
-      Json::Value v;
-      if (gzip)
-        v = DecodeGzipJsonCpp(body);
-      else if (!body.empty())  // an empty body is a null value, as the library extracts it
-        v = ParseJsonCpp(std::string(body.begin(), body.end()));
-      if (onJson) onJson(v);
+    return response.extract_vector().then([onJson, onJsonText, gzip](const std::vector<unsigned char>& body) {
+      DeliverJson(onJson, onJsonText, gzip, body);
     });
   };
 }
@@ -317,13 +333,7 @@ void HandleReplyHere(const Request& r, const http_response& response) {
     if (r.onJson) r.onJson(ToJsonCpp(v));
     return;
   }
-  const std::vector<unsigned char> body = response.extract_vector().get();
-  Json::Value v;
-  if (gzip)
-    v = DecodeGzipJsonCpp(body);
-  else if (!body.empty())
-    v = ParseJsonCpp(std::string(body.begin(), body.end()));
-  if (r.onJson) r.onJson(v);
+  DeliverJson(r.onJson, r.onJsonText, gzip, response.extract_vector().get());
 }
 
 // A waiting owner's request run on its own thread: the same steps, log lines and

@@ -11,6 +11,7 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "module/JsonArrayCursor.h"
+#include "module/PlainJsonReader.h"
 #include "net/NetRequest.h"
 
 namespace Quillon {
@@ -280,9 +281,9 @@ void VirtualListData::RunWorker(const std::shared_ptr<TaskPlan>& tasks) {
     r.path = GetDataPath();
     r.method = Net::Method::PostJson;
     r.postLog = Net::PostLog::UrlPost;
-    r.onJson = [this, &item, &r](const Json::Value& reply) {
+    auto guarded = [&r](const std::function<bool()>& fill) {
       try {
-        FillJsonData(reply, item);
+        return fill();
       } catch (const std::exception& e) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", e.what(),
                                  r.bodyJsonText.c_str());
@@ -290,6 +291,17 @@ void VirtualListData::RunWorker(const std::shared_ptr<TaskPlan>& tasks) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s", "unknown",
                                  r.bodyJsonText.c_str());
       }
+      return true;
+    };
+    // A reply that cannot be taken from its text is handed over as a value.
+    r.onJsonText = [this, &item, &guarded](const std::string& text) {
+      return guarded([&] { return FillJsonText(text, item); });
+    };
+    r.onJson = [this, &item, &guarded](const Json::Value& reply) {
+      guarded([&] {
+        FillJsonData(reply, item);
+        return true;
+      });
     };
     Net::SendAndWait(r);  // never throws; failures count as finished
     pending_.fetch_sub(1);
@@ -330,19 +342,42 @@ void VirtualListData::FillJsonData(const Json::Value& reply, const DownloadTaskI
   JsonArrayCursor codes(symbol), values(data);
   for (Json::ArrayIndex i = 0; i < symbol.size(); ++i) {
     const Json::Value& code = codes.At(i);
-    if (!code.isString()) continue;
-    auto row = rowsByCode_.find(code.asString());
-    if (row == rowsByCode_.end()) continue;
-    const Json::Value& value = values.At(i);
-    for (size_t k = 0; k < item.columnIds.size(); ++k) {
-      auto cell = row->second->cells.find(item.columnIds[k]);
-      if (cell == row->second->cells.end()) continue;
-      int w = cell->second->Store(value, item.valuetypes[k]);
-      if (w >= 0) widest[k] = std::max(widest[k], std::min(w + 20, 400));
-    }
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!code.isString() || !code.getString(&begin, &end)) continue;
+    StoreValueLocked(std::string_view(begin, (size_t)(end - begin)), values.At(i), item, widest);
   }
   for (size_t k = 0; k < item.columnIds.size(); ++k)
     if (widest[k] > 0) RaiseWidth(item.columnIds[k], widest[k]);
+}
+
+bool VirtualListData::FillJsonText(const std::string& text, const DownloadTaskItem& item) {
+  using M = PlainObjectMembers;
+  M reply({{"symbol", M::Strings}, {"data", M::Values}, {"index", M::Whole}});
+  if (!PlainJsonReader::ReadObjectMembers(text, reply)) return false;
+  const M::Member& symbol = reply[0];
+  const M::Member& data = reply[1];
+  if (!symbol.isArray || !data.isArray || reply[2].value.isNull() || symbol.strings.size() != data.values.size())
+    return false;
+  std::vector<int> widest(item.columnIds.size(), 0);
+  std::shared_lock<std::shared_mutex> lock(structMutex_);
+  for (size_t i = 0; i < symbol.strings.size(); ++i)
+    if (symbol.strings[i].data()) StoreValueLocked(symbol.strings[i], data.values[i], item, widest);
+  for (size_t k = 0; k < item.columnIds.size(); ++k)
+    if (widest[k] > 0) RaiseWidth(item.columnIds[k], widest[k]);
+  return true;
+}
+
+void VirtualListData::StoreValueLocked(std::string_view code, const Json::Value& value, const DownloadTaskItem& item,
+                                       std::vector<int>& widest) {
+  auto row = rowsByCode_.find(code);
+  if (row == rowsByCode_.end()) return;
+  for (size_t k = 0; k < item.columnIds.size(); ++k) {
+    auto cell = row->second->cells.find(item.columnIds[k]);
+    if (cell == row->second->cells.end()) continue;
+    int w = cell->second->Store(value, item.valuetypes[k]);
+    if (w >= 0) widest[k] = std::max(widest[k], std::min(w + 20, 400));
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -15,11 +15,11 @@
 #include <atomic>
 #include <deque>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ChartData.h"
@@ -98,6 +98,10 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   void PrepareCells();
   // Stores one reply into the rows (what a worker does with a 200 reply).
   void FillJsonData(const Json::Value& reply, const DownloadTaskItem& item);
+  // The same for a reply still in text form, read without a value tree; false when
+  // the text is not a plain, well-formed reply, which then goes to FillJsonData as a
+  // value (with its data-error lines).
+  bool FillJsonText(const std::string& text, const DownloadTaskItem& item);
 
   // --- list queries (host virtuals) ---
   Quillon::UI::VirtualListItemBuffer* GetItem(int row, int col) override;
@@ -152,6 +156,9 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   void RunWorker(const std::shared_ptr<TaskPlan>& tasks);
   void UpdateProgress();
   void RaiseWidth(int columnId, int width);
+  // One security's value into the item's columns; structMutex_ held (shared).
+  void StoreValueLocked(std::string_view code, const Json::Value& value, const DownloadTaskItem& item,
+                        std::vector<int>& widest);
   void UpdateCaptions(int oldColumn, int newColumn, int state);
 
   Quillon::UI::VirtualListItemBuffer itemBuffer_;
@@ -162,7 +169,7 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   mutable std::shared_mutex structMutex_;
   std::vector<ReportRowDataPtr> rows_;
   std::vector<int> rowOrder_;
-  std::unordered_map<utility::string_t, ReportRowDataPtr> rowsByCode_;
+  std::map<utility::string_t, ReportRowDataPtr, std::less<>> rowsByCode_;  // found by views too
   std::vector<ReportIndexDataPtr> columns_;
   std::map<int, std::atomic<int>> widths_;
   int nextColumnId_ = 1;

@@ -526,3 +526,61 @@ TEST_F(VirtualDataTest, LabelTextIsCutWithoutSplittingCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a store shows for its rows in one column: text, validity, both values.
+std::string CellsOf(const VirtualData& store, int column) {
+  std::string out;
+  for (int pos = 0; pos < store.GetRowCount(); ++pos) {
+    VirtualItemDataPtr c = store.GetCell(pos, column);
+    if (!c) {
+      out += "-|";
+      continue;
+    }
+    out += c->text + "/" + std::to_string((int)c->invalid) + "/" + std::to_string(c->value) + "/" +
+           std::to_string(c->second) + "|";
+  }
+  return out + "end=" + store.GetEndDate(column);
+}
+
+// Replies read from their text must fill the store exactly as the same replies read
+// as values; replies the text reader leaves alone are refused so that they take the
+// value path (with its data-error lines).
+TEST(VirtualDataReplyText, FillsAsTheValuePathDoes) {
+  struct Case {
+    const char* path;
+    const char* reply;
+    bool byText;
+  } cases[] = {
+      {kAnalysisPath, R"({"enddate":"2025-06-30","field":[454531214024,-7.2194000000000003,"28.9869",null,true,[1,2],{"a":1}],"symbol":["600000.sh","000001.sz","600519.sh","000002.sz","600036.sh","601318.sh","000858.sz"]})", true},
+      {kAnalysisPath, R"({"symbol":["600000.sh",7,"nobody.sh"],"field":[1.5,2.5,3.5],"enddate":{"y":2024}})", true},
+      {kAnalysisPath, R"({"symbol":["60000\u0030.sh"],"field":[1]})", false},          // escape: value path
+      {kAnalysisPath, R"({"symbol":["600000.sh"],"field":[1,2]})", false},              // sizes differ
+      {kAnalysisPath, R"({"symbol":"600000.sh","field":[1]})", false},                  // not an array
+      {kAnalysisPath, R"({"symbol":["600000.sh"],"field":[1],"field":[2]})", false},    // repeated member
+      {kAnalysisPath, R"([1,2])", false},
+      {"/ehr-interface/API/Route", R"({"symbol":["600000.sh","000001.sz"],"x":[1.25,"2"],"y":[3,null]})", true},
+      {"/ehr-interface/API/Route", R"({"symbol":["600000.sh"],"x":[1],"y":[]})", false},
+  };
+  for (const Case& c : cases) {
+    auto byText = std::make_shared<VirtualData>();
+    auto byValue = std::make_shared<VirtualData>();
+    for (auto* s : {byText.get(), byValue.get()}) {
+      for (const char* code : {"600000.sh", "000001.sz", "600519.sh", "000002.sz", "600036.sh", "601318.sh", "000858.sz"})
+        s->AddRow(code, code);
+      s->AddIndex(Indicator("营业收入", c.path));
+    }
+    ReqeustDataItem item;
+    item.path = c.path;
+    item.column = byText->GetIndexes().front()->column;
+    EXPECT_EQ(byText->FillReplyText(c.reply, item), c.byText) << c.reply;
+    if (!c.byText) continue;
+    ReqeustDataItem valueItem = item;
+    valueItem.column = byValue->GetIndexes().front()->column;
+    byValue->FillReply(Parse(c.reply), valueItem);
+    EXPECT_EQ(CellsOf(*byText, item.column), CellsOf(*byValue, valueItem.column)) << c.reply;
+  }
+}
+
+}  // namespace

@@ -450,3 +450,54 @@ TEST_F(VirtualListDataTest, SavePlanNotifiesTheViewOnSuccessOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Replies read from their text must fill the table exactly as the same replies read
+// as values; replies the text reader leaves alone are refused so that they take the
+// value path (with its data-error lines).
+TEST(VirtualListDataReplyText, FillsAsTheValuePathDoes) {
+  struct Case {
+    const char* reply;
+    bool byText;
+  } cases[] = {
+      {R"({"code":0,"data":[1234567.5,"89.125",-3,18446744073709551615,null,true,[1],"2019-12-31"],"index":{"guid":"G1"},"symbol":["600000.sh","000001.sz","600519.sh","000002.sz","600036.sh","601318.sh","000858.sz","300750.sz"]})", true},
+      {R"({"symbol":["600000.sh",5,"nobody.sh"],"data":["1","2","3"],"index":"G1","extra":{"a":[1,{"b":null}]}})", true},
+      {R"({"symbol":["600000.sh"],"data":["1\n2"],"index":"G1"})", true},
+      {R"({"symbol":["600000.sh"],"data":[1],"index":null})", false},           // index null
+      {R"({"symbol":["600000.sh"],"data":[1]})", false},                        // index missing
+      {R"({"symbol":["600000.sh"],"data":[1,2],"index":"G1"})", false},         // sizes differ
+      {R"({"symbol":"600000.sh","data":[1],"index":"G1"})", false},
+      {R"({"symbol":["\u0036"],"data":[1],"index":"G1"})", false},              // escape: value path
+      {R"({"symbol":["600000.sh"],"data":[1],"index":"G1"} x)", false},
+  };
+  const char* const codes[] = {"600000.sh", "000001.sz", "600519.sh", "000002.sz",
+                               "600036.sh", "601318.sh", "000858.sz", "300750.sz"};
+  const int types[] = {kValueDecimal, kValueInt32, kValueInt64, kValueDate, kValueString};
+  for (const Case& c : cases) {
+    std::vector<std::string> shown[2];
+    for (int way = 0; way < 2; ++way) {
+      auto table = std::make_shared<VirtualListData>();
+      for (const char* code : codes) table->AddSecurity(code, code);
+      DownloadTaskItem item;
+      for (int type : types) {
+        item.columnIds.push_back(table->AddColumn(Indicator("G1", type)));
+        item.valuetypes.push_back(type);
+      }
+      table->PrepareCells();
+      if (way == 0)
+        EXPECT_EQ(table->FillJsonText(c.reply, item), c.byText) << c.reply;
+      else
+        table->FillJsonData(Parse(c.reply), item);
+      for (int r = 0; r < table->GetRowCount(); ++r)
+        for (int col = 2; col < 2 + (int)item.columnIds.size(); ++col) {
+          auto* items = table->GetItem(r, col);
+          shown[way].push_back(items && items->GetCount() ? (*items)[0].text : "<none>");
+        }
+      for (int id : item.columnIds) shown[way].push_back("w" + std::to_string(table->GetColumnWidth(id)));
+    }
+    if (c.byText) EXPECT_EQ(shown[0], shown[1]) << c.reply;
+  }
+}
+
+}  // namespace
