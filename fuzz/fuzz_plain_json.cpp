@@ -1,6 +1,7 @@
 // The fast reader against jsoncpp: whenever the fast reader accepts a text, both
 // library readers the module uses (the strict reply reader and the default file
-// reader) must accept it too and build the identical value.
+// reader) must accept it too and build the identical value; members read one by one
+// must be those of the whole tree.
 #include <json/json.h>
 
 #include <cstdint>
@@ -63,8 +64,38 @@ std::string Exact(const Json::Value& v) {
 
 }  // namespace
 
+// Members read one by one must be the members of the whole tree.
+void CheckMembers(const std::string& text) {
+  using M = Quillon::ORB::VERDAN::PlainObjectMembers;
+  M members({{"symbol", M::Strings}, {"data", M::Values}, {"index", M::Whole}});
+  if (!Quillon::ORB::VERDAN::PlainJsonReader::ReadObjectMembers(text, members)) return;
+  Json::Value whole;
+  if (!Quillon::ORB::VERDAN::PlainJsonReader::Read(text, whole) || !whole.isObject()) std::abort();
+  for (const auto& m : members.members) {
+    if (m.present != whole.isMember(m.name)) std::abort();
+    const Json::Value& v = static_cast<const Json::Value&>(whole)[m.name];
+    if (m.kind == M::Whole || !v.isArray()) {
+      if (m.isArray || Exact(m.value) != Exact(v)) std::abort();
+      continue;
+    }
+    if (!m.isArray) std::abort();
+    if (m.kind == M::Values) {
+      if (m.values.size() != v.size()) std::abort();
+      for (Json::ArrayIndex i = 0; i < v.size(); ++i)
+        if (Exact(m.values[i]) != Exact(v[i])) std::abort();
+      continue;
+    }
+    if (m.strings.size() != v.size()) std::abort();
+    for (Json::ArrayIndex i = 0; i < v.size(); ++i) {
+      if (v[i].isString() != (m.strings[i].data() != nullptr)) std::abort();
+      if (v[i].isString() && v[i].asString() != std::string(m.strings[i])) std::abort();
+    }
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* b = reinterpret_cast<const char*>(data);
+  CheckMembers(std::string(b, size));
   Json::Value fast;
   if (!Quillon::ORB::VERDAN::PlainJsonReader::Read(b, b + size, fast)) return 0;
   static const std::unique_ptr<Json::CharReader> strict = StrictReader();

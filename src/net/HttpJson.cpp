@@ -227,6 +227,8 @@ Json::Value ParseJsonCpp(const std::string& text) {
 
 bool DecodeGzipText(const std::vector<unsigned char>& body, std::string& text) { return GunzipText(body, text); }
 
+bool IsPlainJsonText(const std::string& text) { return PlainJsonText(text); }
+
 Json::Value DecodeGzipJsonCpp(const std::vector<unsigned char>& body) {
   std::string text;
   if (!GunzipText(body, text)) return Json::Value(Json::nullValue);

@@ -52,6 +52,9 @@ Json::Value ParseJsonCpp(const std::string& text);
 Json::Value DecodeGzipJsonCpp(const std::vector<unsigned char>& body);
 // Step 3 alone: the decompressed text; false where DecodeGzipJson gives null.
 bool DecodeGzipText(const std::vector<unsigned char>& body, std::string& text);
+// True when ParseJsonCpp reads the text with the fast readers (no character or
+// number form that the library reads otherwise or refuses, e.g. malformed UTF-8).
+bool IsPlainJsonText(const std::string& text);
 }  // namespace Net
 
 }  // namespace VERDAN

@@ -135,7 +135,9 @@ std::string CompactJson(const Json::Value& v) {
 }
 
 // A reply body read as JSON for the owner (gzip rule applied): its text to
-// onJsonText first, else the parsed value to onJson.
+// onJsonText first when the text is plain (what the library would refuse or read
+// otherwise, malformed UTF-8 for one, keeps the value path), else the parsed value
+// to onJson.
 void DeliverJson(const std::function<void(const Json::Value&)>& onJson,
                  const std::function<bool(const std::string&)>& onJsonText, bool gzip,
                  const std::vector<unsigned char>& body) {
@@ -143,12 +145,12 @@ void DeliverJson(const std::function<void(const Json::Value&)>& onJson,
   if (gzip) {
     std::string text;
     if (DecodeGzipText(body, text)) {
-      if (onJsonText && onJsonText(text)) return;
+      if (onJsonText && IsPlainJsonText(text) && onJsonText(text)) return;
       v = ParseJsonCpp(text);
     }
   } else if (!body.empty()) {  // an empty body is a null value, as the library extracts it
     const std::string text(body.begin(), body.end());
-    if (onJsonText && onJsonText(text)) return;
+    if (onJsonText && IsPlainJsonText(text) && onJsonText(text)) return;
     v = ParseJsonCpp(text);
   }
   if (onJson) onJson(v);

@@ -223,6 +223,50 @@ INSTANTIATE_TEST_SUITE_P(Headers, GzipHeaderCaseTest,
                                            HeaderCase{"UpperNameMixedValue", "CONTENT-ENCODING", "GZip"}),
                          [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
 
+// Owners that read replies from their text get only plain text: a body the library
+// would refuse (malformed UTF-8) or one the owner declines goes the value path, with
+// the library's outcome; gzip bodies are decoded first.
+TEST_F(RequestPatternTest, TextReadersGetOnlyPlainReplies) {
+  struct Case {
+    const char* body;
+    int gzip;
+    bool ownerTakes;
+    bool textCalled, jsonCalled, parsed;
+  } cases[] = {
+      {R"({"a":[1,"x"]})", 1, true, true, false, true},
+      {R"({"a":[1,"x"]})", 0, true, true, false, true},
+      {R"({"a":[1,"x"]})", 1, false, true, true, true},          // declined: value path
+      {"{\"a\":\"\xff\xfe\"}", 1, true, false, false, false},  // refused by the library
+      {"{\"a\":\"\xff\xfe\"}", 0, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Fault f;
+    f.body = c.body;
+    f.gzip = c.gzip;
+    services_->SetFault("/verdan/echo", f);
+    Net::Request r = Echo(Small());
+    bool textCalled = false, jsonCalled = false;
+    std::string text;
+    Json::Value got;
+    r.onJsonText = [&](const std::string& t) {
+      textCalled = true;
+      text = t;
+      return c.ownerTakes;
+    };
+    r.onJson = [&](const Json::Value& v) {
+      jsonCalled = true;
+      got = v;
+    };
+    NetLogCapture capture;
+    Net::Outcome o = Net::SendAndWait(r);
+    EXPECT_EQ(textCalled, c.textCalled) << c.body << " gzip " << c.gzip;
+    EXPECT_EQ(jsonCalled, c.jsonCalled) << c.body << " gzip " << c.gzip;
+    EXPECT_EQ(o.parsed, c.parsed) << c.body << " gzip " << c.gzip << capture.Dump();
+    if (c.textCalled) EXPECT_EQ(text, c.body);
+    if (c.jsonCalled) EXPECT_EQ(got["a"][1], Json::Value("x"));
+  }
+}
+
 TEST_F(RequestPatternTest, TruncatedGzipGivesNull) {
   Fault f;
   f.truncateGzip = true;
