@@ -58,17 +58,21 @@ bool ComputeQuadrantRange(const std::vector<const ChartData*>& tables, QuadrantR
     if (!table || table->GetTypeSize() < sizeof(tagQuadrantItem)) continue;
     for (int i = 0; i < table->GetCount(); ++i) {
       tagQuadrantItem item;
-      if (!table->GetItem(i, &item) || !std::isfinite(item.x) || !std::isfinite(item.y)) continue;
+      if (!table->GetItem(i, &item)) continue;
+      // Copied out of the packed item: std::max and std::min take references, and
+      // its doubles are not 8-byte aligned.
+      const double x = item.x, y = item.y;
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
       if (!any) {
-        xMax = xMin = item.x;
-        yMax = yMin = item.y;
+        xMax = xMin = x;
+        yMax = yMin = y;
         any = true;
         continue;
       }
-      xMax = std::max(xMax, item.x);
-      xMin = std::min(xMin, item.x);
-      yMax = std::max(yMax, item.y);
-      yMin = std::min(yMin, item.y);
+      xMax = std::max(xMax, x);
+      xMin = std::min(xMin, x);
+      yMax = std::max(yMax, y);
+      yMin = std::min(yMin, y);
     }
   }
   range = QuadrantRange();

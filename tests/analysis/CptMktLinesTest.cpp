@@ -153,10 +153,11 @@ TEST_F(CptMktLinesTest, QuadrantPageFromTheRoutePointsAndItsPicture) {
   for (int i = 0; i < points.GetCount(); ++i) {
     CML::tagQuadrantItem q;
     ASSERT_TRUE(points.GetItem(i, &q));
-    EXPECT_GE(q.x, range.xMin);
-    EXPECT_LE(q.x, range.xMax);
-    EXPECT_GE(q.y, range.yMin);
-    EXPECT_LE(q.y, range.yMax);
+    const double x = q.x, y = q.y;  // the expectations take references: not to packed members
+    EXPECT_GE(x, range.xMin);
+    EXPECT_LE(x, range.xMax);
+    EXPECT_GE(y, range.yMin);
+    EXPECT_LE(y, range.yMax);
     EXPECT_NE(std::string(q.code), "");
   }
 
