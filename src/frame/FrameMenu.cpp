@@ -1,5 +1,6 @@
 #include "frame/FrameMenu.h"
 
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -26,7 +27,9 @@ utility::string_t& ApiOverride() {
   return *s;
 }
 
-FrameMenu* g_instance = nullptr;
+// The shared instance while it lives; read and set from any thread (workers ask
+// for the API base and web domain).
+std::atomic<FrameMenu*> g_instance{nullptr};
 
 std::string StripTrailingSeparators(std::string dir) {
   while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
@@ -87,7 +90,7 @@ int Guarded(const char* tag, Step&& step) {
 FrameMenu& FrameMenu::GetInstance() {
   // Function-local: built on first use, destroyed at unload.
   static FrameMenu instance;
-  g_instance = &instance;
+  g_instance.store(&instance);
   return instance;
 }
 
@@ -100,15 +103,15 @@ void FrameMenu::SetApiBaseOverride(const utility::string_t& url) {
     std::lock_guard<std::mutex> lock(OverrideMutex());
     ApiOverride() = base;
   }
-  if (g_instance) {
-    std::lock_guard<std::mutex> lock(g_instance->addressMutex_);
-    g_instance->apiBase_ = base.empty()
+  if (FrameMenu* shared = g_instance.load()) {
+    std::lock_guard<std::mutex> lock(shared->addressMutex_);
+    shared->apiBase_ = base.empty()
                                ? Text::CutChars(GetPrivateProfileString(Config::kSectionVerdan, Config::kKeyApiDomain, "",
                                                                         Path::Make(Config::kSystemConfig,
                                                                                    __main_home__.c_str())),
                                                 Config::kApiDomainMaxChars)
                                : base;
-    if (g_instance->apiBase_.empty()) g_instance->apiBase_ = Config::kDefaultApiDomain;
+    if (shared->apiBase_.empty()) shared->apiBase_ = Config::kDefaultApiDomain;
   }
 }
 
@@ -131,7 +134,8 @@ FrameMenu::FrameMenu() {
 }
 
 FrameMenu::~FrameMenu() {
-  if (g_instance == this) g_instance = nullptr;
+  FrameMenu* self = this;
+  g_instance.compare_exchange_strong(self, nullptr);
 }
 
 void FrameMenu::SetPaths() {
