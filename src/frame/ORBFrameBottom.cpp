@@ -254,7 +254,7 @@ void ORBFrameBottom::OnSessionReply(int status, const std::string& body) {
   bool conflict = false;
   if (status == 200 && reader->parse(body.data(), body.data() + body.size(), &root, &errors) && root.isObject()) {
     const Json::Value& content = root["content"];
-    if (content.isObject() && content["code"].isIntegral() && content["code"].asLargestInt() == 0 &&
+    if (content.isObject() && content["code"].isInt64() && content["code"].asInt64() == 0 &&
         content["mac"].isString()) {
       const utility::string_t mac = CONVERT_WIDE(content["mac"].asString());
       conflict = !localMac_.empty() && !mac.empty() && mac != localMac_;

@@ -247,7 +247,7 @@ bool CDlgRecvData::ParseReply(const std::string& text) {
   std::string errors;
   std::unique_ptr<Json::CharReader> reader(b.newCharReader());
   if (!reader->parse(text.data(), text.data() + text.size(), &reply, &errors) || !reply.isObject()) return false;
-  m_nCode = reply["code"].isIntegral() ? reply["code"].asInt() : -1;
+  m_nCode = reply["code"].isInt() ? reply["code"].asInt() : -1;  // -1 also for codes beyond an int
   m_strMessage = reply["message"].isString() ? reply["message"].asString() : utility::string_t();
   const Json::Value& data = reply["data"];
   if (m_nCode != 0 || !data.isObject()) return false;

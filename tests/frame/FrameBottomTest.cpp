@@ -168,7 +168,10 @@ TEST_F(FrameBottomTest, ALogonFromAnotherComputerStopsTheCheckAndAsksToQuit) {
 }
 
 TEST_F(FrameBottomTest, UnusableSessionRepliesReArmTheCheck) {
-  for (const char* body : {"not json", R"({"content":{"code":1,"mac":"FFEEDDCCBBAA"}})", R"({"content":{"code":0}})"}) {
+  // Codes beyond the signed 64-bit range are read in the message handler too.
+  for (const char* body : {"not json", R"({"content":{"code":1,"mac":"FFEEDDCCBBAA"}})", R"({"content":{"code":0}})",
+                           R"({"content":{"code":18446744073709551615,"mac":"FFEEDDCCBBAA"}})",
+                           R"({"content":{"code":1e300,"mac":"FFEEDDCCBBAA"}})"}) {
     services_->ClearAccessLog();
     services_->SetFault("/sx-api/API/searchLogInfo", Quillon::Services::Fault{0, false, body});
     NextPeriod(1);

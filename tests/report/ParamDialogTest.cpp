@@ -395,4 +395,23 @@ TEST_F(RecvDataTest, PreviewAgainstTheReportIndexService) {
   EXPECT_EQ(HttpMsgData::LiveCount(), 0);
 }
 
+TEST_F(RecvDataTest, ReplyCodesBeyondTheIntRangeAreFailuresNotThrows) {
+  // The reply is read in the dialog's message handler: a code that does not fit an
+  // int made the reader throw out of it.
+  auto index = std::make_shared<ReportIndexData>("x", "GUID-1", 4, "double");
+  for (const char* body : {R"({"code":18446744073709551615,"data":{"title":["a"],"result":[]}})",
+                           R"({"code":4294967296,"data":{"title":["a"],"result":[]}})",
+                           R"({"code":-1e300,"data":{"title":["a"],"result":[]}})"}) {
+    SCOPED_TRACE(body);
+    services_->SetFault(kReportIndexApiPath, Quillon::Services::Fault{0, false, body});
+    CDlgRecvData dlg({"600000.sh"}, {index});
+    ASSERT_TRUE(dlg.Request());
+    ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil([&] { return dlg.IsFinished(); },
+                                                                std::chrono::seconds(20)));
+    EXPECT_EQ(dlg.m_nCode, -1);
+    EXPECT_TRUE(dlg.m_titles.empty());
+  }
+  EXPECT_EQ(HttpMsgData::LiveCount(), 0);
+}
+
 }  // namespace
