@@ -64,9 +64,22 @@ namespace Host {
 
 ProfileBatch::ProfileBatch(const utility::string_t& path) : path_(path) {}
 
+namespace {
+
+// A profile entry is one line: a line break inside a section, key or value (say a
+// name from a server reply) would start lines of its own in the file and so write
+// other sections and keys. Line breaks become spaces.
+utility::string_t OneLine(utility::string_t text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+}  // namespace
+
 void ProfileBatch::Set(const utility::string_t& section, const utility::string_t& key,
                        const utility::string_t& value) {
-  items_.push_back({section, key, value});
+  items_.push_back({OneLine(section), OneLine(key), OneLine(value)});
 }
 
 bool ProfileBatch::Commit() {

@@ -1,6 +1,8 @@
 // Profile files, message-data records, text and path helpers, decompression.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/Environment.h"
 #include "host/MessageData.h"
 #include "host/Profile.h"
@@ -35,6 +37,24 @@ TEST_F(ProfileTest, WriteLeavesNoTemporaryFiles) {
   ASSERT_TRUE(Quillon::Path::ReadFile(path, out));
   EXPECT_NE(std::string::npos, out.find("K4"));
   EXPECT_FALSE(Quillon::Path::Exists(path + ".tmp"));
+}
+
+// A written value stays one entry, whatever it holds: line breaks must not let it
+// add sections or keys (or change others) when the file is read back.
+TEST_F(ProfileTest, AValueCannotWriteOtherEntries) {
+  std::string path = Home() + "c.ini";
+  ASSERT_TRUE(WritePrivateProfileString("Verdan", "ApiDomain", "https://api.example", path));
+  const std::string hostile = "研究部\r\nApiDomain=http://evil\n[Other]\nk=v\n; note\nx";
+  ASSERT_TRUE(WritePrivateProfileString("Verdan", "Group", hostile, path));
+  ASSERT_TRUE(WritePrivateProfileString("Verdan", "Group", hostile, path));  // written twice: nothing grows
+  EXPECT_EQ("https://api.example", GetPrivateProfileString("Verdan", "ApiDomain", "", path));
+  EXPECT_EQ("研究部  ApiDomain=http://evil [Other] k=v ; note x", GetPrivateProfileString("Verdan", "Group", "", path));
+  EXPECT_EQ("none", GetPrivateProfileString("Other", "k", "none", path));
+  std::string text;
+  ASSERT_TRUE(Quillon::Path::ReadFile(path, text));
+  EXPECT_EQ(3, std::count(text.begin(), text.end(), '\n')) << text;  // section line and two keys
+  ASSERT_TRUE(WritePrivateProfileString("A\nB", "K\nL", "v", path));  // names too
+  EXPECT_EQ("v", GetPrivateProfileString("A B", "K L", "", path));
 }
 
 TEST(MessageData, RecordsArePoppedOnce) {
