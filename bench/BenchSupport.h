@@ -7,6 +7,7 @@
 #include <json/json.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -33,6 +34,26 @@ inline double ProcessCpuSeconds() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
   return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (double)(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Rounds of the raw floor and the module's download taken in turn (after one raw
+// warm-up): the best time of each and the process CPU each took per round.
+struct RoundFigures {
+  double bestRaw = 1e9, bestModule = 1e9, cpuRaw = 0, cpuModule = 0;
+};
+template <class Raw, class Module>
+RoundFigures AlternateRounds(int rounds, Raw raw, Module module) {
+  RoundFigures f;
+  raw();
+  for (int i = 0; i < rounds; ++i) {
+    double c0 = ProcessCpuSeconds();
+    f.bestRaw = std::min(f.bestRaw, raw());
+    double c1 = ProcessCpuSeconds();
+    f.bestModule = std::min(f.bestModule, module());
+    f.cpuRaw += (c1 - c0) / rounds;
+    f.cpuModule += (ProcessCpuSeconds() - c1) / rounds;
+  }
+  return f;
 }
 
 struct RawRequest {

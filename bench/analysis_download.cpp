@@ -118,21 +118,13 @@ int main(int argc, char** argv) {
 
   long failures = 0;
   int valid = 0;
-  bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures);  // warm-up
-  double bestRaw = 1e9, bestStore = 1e9;
-  double cpuRaw = 0, cpuStore = 0;
-  for (int i = 0; i < rounds; ++i) {
-    double c0 = bench_support::ProcessCpuSeconds();
-    bestRaw = std::min(bestRaw, bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures));
-    double c1 = bench_support::ProcessCpuSeconds();
-    bestStore = std::min(bestStore, StoreDownload(services.BaseUrl(), services.Data(), codes, valid));
-    cpuRaw += c1 - c0;
-    cpuStore += bench_support::ProcessCpuSeconds() - c1;
-  }
-  std::printf("cpu (client+services): %.3f s raw, %.3f s store per round\n", cpuRaw / rounds, cpuStore / rounds);
-  std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", bestRaw, failures);
-  std::printf("analysis data store  : %8.3f s (%d valid cells of %zu)\n", bestStore, valid,
+  bench_support::RoundFigures f = bench_support::AlternateRounds(
+      rounds, [&] { return bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures); },
+      [&] { return StoreDownload(services.BaseUrl(), services.Data(), codes, valid); });
+  std::printf("cpu (client+services): %.3f s raw, %.3f s store per round\n", f.cpuRaw, f.cpuModule);
+  std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", f.bestRaw, failures);
+  std::printf("analysis data store  : %8.3f s (%d valid cells of %zu)\n", f.bestModule, valid,
               codes.size() * kIndicators);
-  std::printf("ratio                : %8.2f (target <= 1.2)\n", bestStore / bestRaw);
+  std::printf("ratio                : %8.2f (target <= 1.2)\n", f.bestModule / f.bestRaw);
   return 0;
 }

@@ -97,20 +97,13 @@ int main(int argc, char** argv) {
 
   long failures = 0;
   int filled = 0;
-  bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures);  // warm-up
-  double bestRaw = 1e9, bestTable = 1e9, cpuRaw = 0, cpuTable = 0;
-  for (int i = 0; i < rounds; ++i) {
-    double c0 = bench_support::ProcessCpuSeconds();
-    bestRaw = std::min(bestRaw, bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures));
-    double c1 = bench_support::ProcessCpuSeconds();
-    bestTable = std::min(bestTable, TableDownload(services.BaseUrl(), services.Data(), codes, filled));
-    cpuRaw += c1 - c0;
-    cpuTable += bench_support::ProcessCpuSeconds() - c1;
-  }
-  std::printf("cpu (client+services): %.3f s raw, %.3f s table per round\n", cpuRaw / rounds, cpuTable / rounds);
-  std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", bestRaw, failures);
-  std::printf("report table         : %8.3f s (%d cells with a value of %zu)\n", bestTable, filled,
+  bench_support::RoundFigures f = bench_support::AlternateRounds(
+      rounds, [&] { return bench_support::RawFloor(services.BaseUrl(), requests, kWorkers, failures); },
+      [&] { return TableDownload(services.BaseUrl(), services.Data(), codes, filled); });
+  std::printf("cpu (client+services): %.3f s raw, %.3f s table per round\n", f.cpuRaw, f.cpuModule);
+  std::printf("raw cpprestsdk floor : %8.3f s (%ld failures)\n", f.bestRaw, failures);
+  std::printf("report table         : %8.3f s (%d cells with a value of %zu)\n", f.bestModule, filled,
               codes.size() * kColumns);
-  std::printf("ratio                : %8.2f (target <= 1.2)\n", bestTable / bestRaw);
+  std::printf("ratio                : %8.2f (target <= 1.2)\n", f.bestModule / f.bestRaw);
   return 0;
 }

@@ -15,9 +15,9 @@ namespace {
 
 constexpr int kMaxDepth = 60;  // the strictest library reader used here stops at 64
 
+// The grammar shared by Read (Document) and ReadObjectMembers (MembersDocument).
 class Reader {
  public:
-  // (Read and ReadStringArrays share the grammar below.)
   Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
 
   bool Document(Json::Value& out) {

@@ -37,9 +37,8 @@ namespace ORB {
 namespace VERDAN {
 namespace ReportView {
 
-// One request of a download: the body to post and the columns its reply fills.
+// The columns one reply of a download fills.
 struct DownloadTaskItem {
-  Json::Value body;
   std::vector<int> columnIds;
   std::vector<int> valuetypes;  // of the columns, in the same order
 };
