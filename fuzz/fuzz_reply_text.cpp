@@ -53,6 +53,9 @@ std::vector<std::string> AnalysisCells(bool byText, bool route, const std::strin
   DA::ReqeustDataItem item;
   item.path = path;
   item.column = store->GetIndexes().front()->column;
+  // The text path is also given a run of rows to look in first (none, or starting
+  // at row 0..2); the value path finds every row by code.
+  item.firstRow = byText ? (int)(text.size() % 4) - 1 : -1;
   std::vector<std::string> out;
   if (byText) {
     if (!store->FillReplyText(text, item)) return out;

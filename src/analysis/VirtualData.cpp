@@ -112,6 +112,8 @@ VirtaulIndexData::VirtaulIndexData(const utility::string_t& caption_, int select
       position(position_),
       flag(flag_) {}
 
+std::string ReqeustDataItem::BodyText() const { return bodyText.empty() ? Compact(body) : bodyText; }
+
 // What the workers may reach of the module, guarded by one lock.
 struct VirtualData::OwnerLink {
   std::mutex mutex;
@@ -281,14 +283,19 @@ bool VirtualData::RequestData() {
   total_.store(0);
 
   // Every cell a reply or the derived step may write exists before any worker runs:
-  // the handlers then only change cells, never the rows' maps.
+  // the handlers then only change cells, never the rows' maps. An indicator's new
+  // cells are one block, each cell sharing the block's ownership.
   {
     std::lock_guard<std::mutex> lock(cellsMutex_);
     for (const auto& ind : indicators_) {
       if (!ind->selected || ind->downloaded) continue;
-      for (const auto& row : rows_) {
-        auto& cell = row->cells[ind->column];
-        if (!cell) cell = std::make_shared<VirtualItemData>();
+      auto block = std::make_shared<std::vector<VirtualItemData>>(rows_.size());
+      for (size_t i = 0; i < rows_.size(); ++i) {
+        auto& cells = rows_[i]->cells;
+        auto at = cells.lower_bound(ind->column);
+        if (at == cells.end() || at->first != ind->column)
+          at = cells.emplace_hint(at, ind->column, VirtualItemDataPtr());
+        if (!at->second) at->second = VirtualItemDataPtr(block, &(*block)[i]);
       }
     }
   }
@@ -345,18 +352,26 @@ void VirtualData::CreateDownloadPostData() {
 }
 
 void VirtualData::CreateRequests(ReqeustDataQueue& queue) {
+  // The body {"field":[],"name":…,"symbol":[…]} is written from pieces, each written
+  // once: the members in the order the compact writer gives them (by name).
+  std::vector<std::string> names;
+  for (const auto& ind : indicators_)
+    names.push_back(Compact(Json::Value(ind->RequestName())));
   for (size_t start = 0; start < rows_.size(); start += kBatchSize) {
     Json::Value symbols(Json::arrayValue);
     for (size_t i = start; i < rows_.size() && i < start + kBatchSize; ++i) symbols.append(rows_[i]->code);
-    for (const auto& ind : indicators_) {
+    const std::string symbolText = Compact(symbols);
+    for (size_t k = 0; k < indicators_.size(); ++k) {
+      const auto& ind = indicators_[k];
       if (!ind->selected || ind->api.empty() || ind->downloaded) continue;
       auto item = std::make_shared<ReqeustDataItem>();
-      item->body["symbol"] = symbols;
-      item->body["field"] = Json::Value(Json::arrayValue);
-      item->body["name"] = ind->RequestName();
+      item->bodyText.reserve(names[k].size() + symbolText.size() + 32);
+      item->bodyText.append("{\"field\":[],\"name\":").append(names[k]);
+      item->bodyText.append(",\"symbol\":").append(symbolText).append("}");
       item->path = ind->api;
       item->column = ind->column;
       item->caption = ind->caption;
+      item->firstRow = (int)start;
       queue.push_back(std::move(item));
     }
   }
@@ -394,17 +409,20 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     r.path = item->path;
     r.method = Net::Method::PostJson;
     r.postLog = Net::PostLog::UrlPost;
-    r.body = item->body;
+    if (item->bodyText.empty())
+      r.body = item->body;
+    else
+      r.bodyJsonText = item->bodyText;
     // A reply the store cannot take from its text is handed over as a value.
     auto guarded = [&store, &item](const std::function<bool()>& fill) {
       try {
         return fill();
       } catch (const std::exception& e) {
         TavChartLog::LogWarningA("[VirtualListData::DownloadTask] exception:%s\r\nPost:%s", e.what(),
-                                 Net::MaskSecretsForLog(Compact(item->body)).c_str());
+                                 Net::MaskSecretsForLog(item->BodyText()).c_str());
       } catch (...) {
         TavChartLog::LogWarning("[VirtualListData::DownloadTask] exception\r\nPost:%s",
-                                Net::MaskSecretsForLog(Compact(item->body)).c_str());
+                                Net::MaskSecretsForLog(item->BodyText()).c_str());
       }
       return true;
     };
@@ -418,7 +436,7 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     if (out.status != 200)
       TavChartLog::LogWarning("[VirtualListData::%s] failed. status code :%d\r\nPost:%s",
                               store->FailedRequestOperation(), out.status,
-                              Net::MaskSecretsForLog(Compact(item->body)).c_str());
+                              Net::MaskSecretsForLog(item->BodyText()).c_str());
     // One step at a time, so that the progress shown never goes backwards.
     std::lock_guard<std::mutex> progress(store->progressMutex_);
     store->pending_.fetch_sub(1);
@@ -476,18 +494,26 @@ void VirtualData::StoreCellValue(const Json::Value& j, VirtualItemData& cell) {
   cell.text.clear();
 }
 
-void VirtualData::StoreCodeValueLocked(std::string_view code, int column, const Json::Value& x,
-                                       const Json::Value* y) {
+VirtualRowData* VirtualData::ReplyRowLocked(std::string_view code, const ReqeustDataItem& request, size_t i) const {
+  if (request.firstRow >= 0) {
+    const size_t at = (size_t)request.firstRow + i;
+    if (at < rows_.size() && rows_[at]->code == code) return rows_[at].get();
+  }
   auto it = rowsByCode_.find(code);
-  if (it == rowsByCode_.end()) return;
-  auto& cell = it->second->cells[column];
+  return it == rowsByCode_.end() ? nullptr : it->second.get();
+}
+
+void VirtualData::StoreRowValueLocked(VirtualRowData& row, int column, const Json::Value& x, const Json::Value* y) {
+  auto& cell = row.cells[column];
   if (!cell) cell = std::make_shared<VirtualItemData>();
   StoreCellValue(x, *cell);
   if (!y || cell->invalid) return;
   cell->second = NumberOf(*y);
 }
 
-void VirtualData::StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys, int column) {
+void VirtualData::StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys,
+                             const ReqeustDataItem& request) {
+  const int column = request.column;
   std::lock_guard<std::mutex> lock(cellsMutex_);
   JsonArrayCursor symbol(symbols), x(xs), y(ys ? *ys : Json::Value::nullSingleton());
   for (Json::ArrayIndex i = 0; i < symbols.size(); ++i) {
@@ -495,17 +521,20 @@ void VirtualData::StoreReply(const Json::Value& symbols, const Json::Value& xs, 
     const char* begin = nullptr;
     const char* end = nullptr;
     if (!code.isString() || !code.getString(&begin, &end)) continue;
-    StoreCodeValueLocked(std::string_view(begin, (size_t)(end - begin)), column, x.At(i), ys ? &y.At(i) : nullptr);
+    if (VirtualRowData* row = ReplyRowLocked(std::string_view(begin, (size_t)(end - begin)), request, i))
+      StoreRowValueLocked(*row, column, x.At(i), ys ? &y.At(i) : nullptr);
   }
   if (column == sortColumn_) SortLocked(column);
 }
 
 void VirtualData::StoreReply(const std::vector<std::string_view>& symbols, const std::vector<Json::Value>& xs,
-                             const std::vector<Json::Value>* ys, int column) {
+                             const std::vector<Json::Value>* ys, const ReqeustDataItem& request) {
+  const int column = request.column;
   std::lock_guard<std::mutex> lock(cellsMutex_);
   for (size_t i = 0; i < symbols.size() && i < xs.size(); ++i) {
     if (!symbols[i].data()) continue;  // not a string
-    StoreCodeValueLocked(symbols[i], column, xs[i], ys && i < ys->size() ? &(*ys)[i] : nullptr);
+    if (VirtualRowData* row = ReplyRowLocked(symbols[i], request, i))
+      StoreRowValueLocked(*row, column, xs[i], ys && i < ys->size() ? &(*ys)[i] : nullptr);
   }
   if (column == sortColumn_) SortLocked(column);
 }
@@ -520,13 +549,13 @@ bool VirtualData::FillReplyText(const std::string& text, const ReqeustDataItem& 
     if (!reply[0].isArray || !reply[1].isArray || !reply[2].isArray || reply[1].values.size() != n ||
         reply[2].values.size() != n)
       return false;
-    StoreReply(reply[0].strings, reply[1].values, &reply[2].values, request.column);
+    StoreReply(reply[0].strings, reply[1].values, &reply[2].values, request);
     return true;
   }
   M reply({{"symbol", M::Strings}, {"field", M::Values}, {"enddate", M::Whole}});
   if (!PlainJsonReader::ReadObjectMembers(text, reply)) return false;
   if (!reply[0].isArray || !reply[1].isArray || reply[0].strings.size() != reply[1].values.size()) return false;
-  StoreReply(reply[0].strings, reply[1].values, nullptr, request.column);
+  StoreReply(reply[0].strings, reply[1].values, nullptr, request);
   StoreEndDate(reply[2].value, request.column);
   return true;
 }
@@ -543,7 +572,7 @@ bool VirtualData::FillJsonData(const Json::Value& reply, const ReqeustDataItem& 
                             (int)field.size(), (int)symbols.size(), Compact(reply).c_str());
     return false;
   }
-  StoreReply(symbols, field, nullptr, request.column);
+  StoreReply(symbols, field, nullptr, request);
   StoreEndDate(reply["enddate"], request.column);
   return true;
 }
@@ -571,7 +600,7 @@ bool VirtualData::FillJsonData2(const Json::Value& reply, const ReqeustDataItem&
         (int)x.size(), (int)y.size(), (int)symbols.size(), Compact(reply).c_str());
     return false;
   }
-  StoreReply(symbols, x, &y, request.column);
+  StoreReply(symbols, x, &y, request);
   return true;
 }
 

@@ -99,12 +99,20 @@ struct VirtaulIndexData {
 };
 typedef std::shared_ptr<VirtaulIndexData> VirtaulIndexDataPtr;
 
-// One queued request.
+// One queued request. A store that writes its bodies itself sets bodyText (the
+// compact writing of the body, as sent and logged) and leaves body empty.
 struct ReqeustDataItem {
   Json::Value body = Json::Value(Json::objectValue);
+  std::string bodyText;
   utility::string_t path;
   int column = 0;
   utility::string_t caption;
+  // Block (list) position of the request's first code, -1 when the codes are not a
+  // run of rows: a reply's codes are looked up there first.
+  int firstRow = -1;
+
+  // The body as sent: bodyText, or the compact writing of body.
+  std::string BodyText() const;
 };
 typedef std::shared_ptr<ReqeustDataItem> ReqeustDataItemPtr;
 typedef std::deque<ReqeustDataItemPtr> ReqeustDataQueue;
@@ -254,12 +262,16 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   struct OwnerLink;
   void SortLocked(int column);
   VirtualItemDataPtr FindCellLocked(int pos, int column) const;
-  void StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys, int column);
+  void StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys,
+                  const ReqeustDataItem& request);
   void StoreReply(const std::vector<std::string_view>& symbols, const std::vector<Json::Value>& xs,
-                  const std::vector<Json::Value>* ys, int column);
-  // One company's value (and second value) into its cell; cellsMutex_ held.
+                  const std::vector<Json::Value>* ys, const ReqeustDataItem& request);
   void StoreEndDate(const Json::Value& end, int column);
-  void StoreCodeValueLocked(std::string_view code, int column, const Json::Value& x, const Json::Value* y);
+  // The row of a reply's i-th code: the request's own run of rows when the code is
+  // there, else found by code; null when the code is no row. cellsMutex_ held.
+  VirtualRowData* ReplyRowLocked(std::string_view code, const ReqeustDataItem& request, size_t i) const;
+  // One company's value (and second value) into its cell; cellsMutex_ held.
+  void StoreRowValueLocked(VirtualRowData& row, int column, const Json::Value& x, const Json::Value* y);
   template <class Item, class Write>
   int FillItems(int column, Quillon::UI::ChartData* values, int first, int count, Quillon::UI::ChartData* labels,
                 double& high, double& low, Write write) const;

@@ -209,6 +209,42 @@ TEST_F(VirtualDataTest, RequestBodiesAndLogLines) {
   EXPECT_EQ(sizes, (std::vector<unsigned>{1, 200}));
 }
 
+// The bodies are written from pieces: each must be the compact writing of the whole
+// body object (what the services and the log receive), names and codes escaped, and
+// each request must know the row of its first code.
+TEST_F(VirtualDataTest, RequestBodiesAreTheCompactWritingOfTheBody) {
+  const std::vector<std::string> codes = {"600000.sh", "a\"b.sh", "c\\d.sz", "新.bj", "e\tf.sh"};
+  for (const auto& c : codes) store_->AddRow(c, c);
+  for (int i = 0; i < 400; ++i) store_->AddRow("r" + std::to_string(i) + ".sh", "row");
+  auto plain = Indicator("市值", kAnalysisPath);
+  auto odd = Indicator("引号\"反斜杠\\换行\n控制\x01", kValuationPath);
+  auto derived = Indicator("溢价率", "");
+  auto off = Indicator("毛利率", kAnalysisPath, 0);
+  for (const auto& ind : {plain, odd, derived, off}) store_->AddIndex(ind);
+
+  ReqeustDataQueue queue;
+  store_->CreateRequests(queue);
+  ASSERT_EQ(queue.size(), 6u);  // three batches of the two requested indicators
+  Json::StreamWriterBuilder w;
+  w["indentation"] = "";
+  w["emitUTF8"] = true;
+  for (size_t n = 0; n < queue.size(); ++n) {
+    const ReqeustDataItem& item = *queue[n];
+    const size_t start = (n / 2) * VirtualData::kBatchSize;
+    const VirtaulIndexDataPtr& ind = n % 2 == 0 ? plain : odd;
+    Json::Value body(Json::objectValue);
+    body["field"] = Json::Value(Json::arrayValue);
+    body["name"] = ind->name;
+    body["symbol"] = Json::Value(Json::arrayValue);
+    for (size_t i = start; i < (size_t)store_->GetRowCount() && i < start + VirtualData::kBatchSize; ++i)
+      body["symbol"].append(store_->GetRowByIndex((int)i)->code);
+    EXPECT_EQ(item.BodyText(), Json::writeString(w, body)) << n;
+    EXPECT_EQ(item.firstRow, (int)start);
+    EXPECT_EQ(item.column, ind->column);
+    EXPECT_EQ(item.path, ind->api);
+  }
+}
+
 TEST_F(VirtualDataTest, DownloadedIndicatorIsNotRequestedAgain) {
   AddUniverse(30);
   auto a = Indicator("市值", kAnalysisPath);
@@ -580,6 +616,42 @@ TEST(VirtualDataReplyText, FillsAsTheValuePathDoes) {
     valueItem.column = byValue->GetIndexes().front()->column;
     byValue->FillReply(Parse(c.reply), valueItem);
     EXPECT_EQ(CellsOf(*byText, item.column), CellsOf(*byValue, valueItem.column)) << c.reply;
+  }
+}
+
+// A request knows where its codes start among the rows; a reply's values must land
+// on the rows their codes name whatever order, gaps or strangers the reply has, by
+// text and by value, exactly as without that position.
+TEST(VirtualDataReplyText, RowsFoundByCodeWhateverTheRequestPosition) {
+  const char* const codes[] = {"600000.sh", "000001.sz", "600519.sh", "000002.sz", "600036.sh"};
+  const char* const replies[] = {
+      R"({"symbol":["600519.sh","000002.sz","600036.sh"],"field":[1,2,3]})",               // the run from row 2
+      R"({"symbol":["600036.sh","600519.sh","000002.sz"],"field":[1,2,3]})",               // shuffled
+      R"({"symbol":["600519.sh","600036.sh"],"field":[1,3]})",                             // a code left out
+      R"({"symbol":["nobody.sh","600519.sh","000002.sz"],"field":[9,2,3]})",               // a stranger first
+      R"({"symbol":["600519.sh","600519.sh","000002.sz"],"field":[1,5,3]})",               // a code twice
+      R"({"symbol":["600000.sh","000001.sz","600519.sh","000002.sz","600036.sh","x.sh"],"field":[1,2,3,4,5,6]})",
+  };
+  const int positions[] = {-1, 0, 2, 4, 5, 1000};
+  auto fill = [&](const char* reply, int firstRow, bool byText) {
+    auto store = std::make_shared<VirtualData>();
+    for (const char* code : codes) store->AddRow(code, code);
+    store->AddIndex(Indicator("营业收入", kAnalysisPath));
+    ReqeustDataItem item;
+    item.path = kAnalysisPath;
+    item.column = store->GetIndexes().front()->column;
+    item.firstRow = firstRow;
+    if (byText)
+      EXPECT_TRUE(store->FillReplyText(reply, item)) << reply;
+    else
+      EXPECT_TRUE(store->FillReply(Parse(reply), item)) << reply;
+    return CellsOf(*store, item.column);
+  };
+  for (const char* reply : replies) {
+    const std::string expected = fill(reply, -1, false);
+    for (int firstRow : positions)
+      for (bool byText : {false, true})
+        EXPECT_EQ(fill(reply, firstRow, byText), expected) << reply << " from row " << firstRow << " text " << byText;
   }
 }
 
