@@ -301,6 +301,30 @@ TEST_F(VirtualDataTest, GarbageReplyIsLoggedAndDownloadCompletes) {
   EXPECT_TRUE(HasLineContaining("[VirtualData::FillJsonData] Data error.\r\n"));
 }
 
+// Every company has a cell of its own: a reply's values, in any order, land on the
+// companies the reply names, and a company the reply leaves out stays empty.
+TEST_F(VirtualDataTest, EachCompanyKeepsItsOwnValue) {
+  AddUniverse(5);
+  std::vector<std::string> c;
+  for (int i = 0; i < 5; ++i) c.push_back(store_->GetRowByIndex(i)->code);
+  auto a = Indicator("市值", kAnalysisPath);
+  store_->AddIndex(a);
+  Quillon::Services::Fault fault;
+  fault.body = "{\"symbol\":[\"" + c[2] + "\",\"" + c[0] + "\",\"" + c[4] + "\",\"" + c[1] +
+               "\"],\"field\":[3,1,5,2]}";
+  services_->SetFault(kAnalysisPath, fault);
+  ASSERT_TRUE(store_->RequestData());
+  ASSERT_TRUE(WaitFinished());
+  for (int i : {0, 1, 2, 4}) {
+    VirtualItemDataPtr cell = CellOf(c[(size_t)i], a->column);
+    ASSERT_TRUE(cell) << c[(size_t)i];
+    EXPECT_FALSE(cell->invalid) << c[(size_t)i];
+    EXPECT_EQ(cell->value, i + 1) << c[(size_t)i];
+  }
+  ASSERT_TRUE(CellOf(c[3], a->column));
+  EXPECT_TRUE(CellOf(c[3], a->column)->invalid);
+}
+
 TEST_F(VirtualDataTest, LateReplyAfterModuleIsGoneIsStoredWithoutMessages) {
   AddUniverse(10);
   auto a = Indicator("市值", kAnalysisPath);
