@@ -16,24 +16,24 @@ constexpr int kReportPanelKind = 48;
 constexpr int kAnalysisPanelKind = 49;
 }  // namespace
 
-DocumentArea::~DocumentArea() {
-  for (ORBPanelContainer* c : containers_) ORBPanelCreateFactory::DestroyORBPanelContainer(c);
-}
-
 ORBPanelContainer* DocumentArea::OpenPanel(int kind, const std::string& name) {
   ORBPanelContainer* c = ORBPanelCreateFactory::CreateORBPanelContainer(kind);
   if (!c) return nullptr;
   RECT rc;
   GetClientRect(frame_.m_hWndMDIClient, &rc);
   c->SetName(name);
-  c->CreateContainerWindow(rc, frame_.m_hWndMDIClient, 0x60000 + (UINT)containers_.size());
+  c->CreateContainerWindow(rc, frame_.m_hWndMDIClient, 0x60000 + (UINT)(nextId_++ & 0xFFFF));
   c->CreatePanelContent({}, 1);
   c->OnInitPanelRelation();
-  // The new document's tab comes to the front.
-  for (ORBPanelContainer* other : containers_) ShowWindow(other->m_hWnd, SW_HIDE);
-  ShowWindow(c->m_hWnd, SW_SHOW);
-  containers_.push_back(c);
   return c;
+}
+
+bool DocumentArea::Activate(size_t n) {
+  return n >= 1 && frame_.ActivateDocument(frame_.DocumentAt(n - 1));
+}
+
+bool DocumentArea::Close(size_t n) {
+  return n >= 1 && frame_.CloseDocument(frame_.DocumentAt(n - 1));
 }
 
 LRESULT DocumentArea::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -48,6 +48,11 @@ LRESULT DocumentArea::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                           Config::kKeyIeUrl})
     if (record->HasKey(Config::kRecordSection, key)) o.keys[key] = record->GetKey(Config::kRecordSection, key);
   ORBPanelContainer* container = nullptr;
+  if (msg == WM_ORB_OPENPANELRECORD && o.keys.empty()) {
+    // A workspace that is open already comes to the front.
+    for (const auto& doc : frame_.Documents())
+      if (doc->WorkspaceName() == o.record) return frame_.ActivateDocument(doc.get()) ? 1 : 0;
+  }
   if (msg == kOpenReport) {
     o.panelKind = kReportPanelKind;
     container = OpenPanel(kReportPanelKind, o.record);
@@ -63,7 +68,7 @@ LRESULT DocumentArea::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     if (t == o.keys.end()) t = o.keys.find(Config::kKeyIeTitle);
     o.title = t != o.keys.end() ? t->second : o.record;
   }
-  frame_.AddDocument("[" + o.title + "]", container);
+  frame_.AddDocument("[" + o.title + "]", container, true);
   opened_.push_back(o);
   return 1;
 }

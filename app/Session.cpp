@@ -126,7 +126,7 @@ Session::Session(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std::stri
 const std::vector<std::string>& Session::CommandNames() {
   static const std::vector<std::string> names = {"block", "securities", "index",   "download", "sort",
                                                  "filter", "export",     "table",   "page",     "label",
-                                                 "picture", "snapshot",  "tab"};
+                                                 "picture", "snapshot",  "tab",      "close"};
   return names;
 }
 
@@ -144,7 +144,8 @@ void Session::Help() {
          "  label [N]              analysis: list the indicator labels or click label N\n"
          "  picture FILE.png       analysis: save the page's picture\n"
          "  snapshot FILE.png      the whole frame as a picture\n"
-         "  tab [N]                list the documents or make document N active\n");
+         "  tab [N]                list the documents or make document N active\n"
+         "  close [N]              close document N (default: the active one)\n");
 }
 
 RV::ORBReportData* Session::ActiveReport() const {
@@ -187,6 +188,7 @@ bool Session::Execute(const std::string& cmd, const std::string& arg, int& statu
   else if (cmd == "picture") ok = Picture(arg);
   else if (cmd == "snapshot") ok = Snapshot(arg);
   else if (cmd == "tab") ok = Tab(arg);
+  else if (cmd == "close") ok = Close(arg);
   else return false;
   if (!ok) status = 1;
   return true;
@@ -560,22 +562,60 @@ bool Session::Snapshot(const std::string& arg) {
   return true;
 }
 
-bool Session::Tab(const std::string& arg) {
+void Session::PrintTabs() const {
   const auto& docs = frame_.Documents();
-  std::string text = Text::Trim(arg);
-  if (!text.empty()) {
-    int n = atoi(text.c_str());
-    if (n < 1 || n > (int)docs.size()) {
-      printf("tab: N is 1 to %zu\n", docs.size());
-      return false;
-    }
-    // As a tab click: the chosen document's panel shows, the others hide.
-    for (const auto& d : docs)
-      if (d->m_pContainer) ShowWindow(d->m_pContainer->m_hWnd, d.get() == docs[(size_t)n - 1].get() ? SW_SHOW : SW_HIDE);
-    frame_.ActivateDocument(docs[(size_t)n - 1].get());
-  }
   for (size_t i = 0; i < docs.size(); ++i)
     printf("  %zu %s%s\n", i + 1, docs[i]->m_strTitle.c_str(), docs[i].get() == frame_.GetActiveDocument() ? "  *" : "");
+}
+
+// N of `tab N` / `close N`: 1 to the number of tabs; 0 when the text is not one.
+size_t Session::TabNumber(const std::string& text) const {
+  size_t count = frame_.Documents().size();
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  size_t n = (size_t)atoi(text.c_str());
+  return n >= 1 && n <= count ? n : 0;
+}
+
+bool Session::Tab(const std::string& arg) {
+  std::string text = Text::Trim(arg);
+  if (!text.empty()) {
+    size_t n = TabNumber(text);
+    if (!n) {
+      printf("tab: N is 1 to %zu\n", frame_.Documents().size());
+      return false;
+    }
+    // As a tab click.
+    frame_.ActivateDocument(frame_.DocumentAt(n - 1));
+    Loop::Instance().RunUntilIdle();
+  }
+  PrintTabs();
+  return true;
+}
+
+bool Session::Close(const std::string& arg) {
+  const auto& docs = frame_.Documents();
+  std::string text = Text::Trim(arg);
+  TavMDIChildWnd* doc = nullptr;
+  if (text.empty()) {
+    doc = frame_.GetActiveDocument();
+    if (!doc) {
+      printf("close: no document is open\n");
+      return false;
+    }
+  } else {
+    size_t n = TabNumber(text);
+    if (!n) {
+      printf("close: N is 1 to %zu\n", docs.size());
+      return false;
+    }
+    doc = docs[n - 1].get();
+  }
+  // As the tab's close button.
+  std::string title = doc->m_strTitle;
+  frame_.CloseDocument(doc);
+  Loop::Instance().RunUntilIdle();
+  printf("closed %s\n", title.c_str());
+  PrintTabs();
   return true;
 }
 

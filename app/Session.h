@@ -57,6 +57,9 @@ class Session {
   bool Snapshot(const std::string& arg);
   bool Table();
   bool Tab(const std::string& arg);
+  bool Close(const std::string& arg);
+  void PrintTabs() const;
+  size_t TabNumber(const std::string& text) const;
 
   // Hands a block to the active workspace as the navigation side does (26097).
   bool PostBlock(const std::shared_ptr<HQ::StockList>& block);

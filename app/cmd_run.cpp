@@ -305,13 +305,14 @@ int RunTerminal(const Options& opt) {
     } else if (cmd == "docs") {
       PrintDocuments(documents, 0);
     } else if (cmd == "quit" || cmd == "exit") {
-      V::ExitDialog dialog;
-      dialog.DoModal();
-      if (dialog.IsEnded() && !dialog.IsRelogon() && dialog.IsEnded()) break;
-      if (dialog.IsRelogon()) {
+      // The exit question: 退出 leaves, 取消 (or Escape) stays in the session.
+      long answer = V::ZEVUVLogon::Relogon();
+      if (answer == 2) break;  // 退出
+      if (answer == 1) {  // 重新登录
         printf("relogon is not part of this session; leaving\n");
         break;
       }
+      printf("staying in the session\n");
     } else if (work.Execute(cmd, arg, status)) {
     } else {
       printf("unknown command %s (help lists them)\n", cmd.c_str());
@@ -321,6 +322,9 @@ int RunTerminal(const Options& opt) {
   }
   if (script) fclose(script);
   if (SessionInterrupted()) printf("\n[host] interrupted; leaving\n");
+  // Leaving closes every tab: each workspace's browse record goes to the log service.
+  documents.CloseAll();
+  Loop::Instance().RunUntilIdle();
   V::Uninitialize();
   Quillon::Host::TaskPool::WaitAll();
   // Unload: the quote context writes the portfolio and securities back.

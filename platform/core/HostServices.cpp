@@ -113,6 +113,12 @@ std::shared_ptr<SysKit_keyvar> ORBMessageDataCache::PopMessageData(int id) {
   return rec;
 }
 
+std::shared_ptr<SysKit_keyvar> ORBMessageDataCache::PeekMessageData(int id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = records_.find(id);
+  return it == records_.end() ? nullptr : it->second;
+}
+
 size_t ORBMessageDataCache::Size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return records_.size();

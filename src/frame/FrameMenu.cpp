@@ -39,6 +39,13 @@ std::string StripTrailingSeparators(std::string dir) {
 // Folder text ending in exactly one separator.
 std::string AsFolder(const std::string& dir) { return StripTrailingSeparators(dir) + "/"; }
 
+// A menu name usable as one folder or file name below the workspace folder: not
+// blank, not "." or "..", no separator, no NUL.
+bool IsUsableFileName(const std::string& name) {
+  std::string t = Quillon::Text::Trim(name);
+  return !t.empty() && t != "." && t != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 std::string ModuleConfigPath() { return Path::Make(Config::kVerdanConfig, __main_home__.c_str()); }
 
 // Suffix of a workspace file URL: taken in the last segment of the URL's path (query
@@ -264,9 +271,12 @@ bool FrameMenu::ParseInto(const Json::Value& document, Model& model) {
 
 // Drop rules: an item object without a text "name" or an integer "type", with a
 // type outside 0 to 4, or without the keys its kind needs is dropped with its
-// subtree; so is a folder none of whose children survive. Names become folder and
-// file names below the workspace folder, so a folder or workspace file whose name
-// is not a single safe path component is dropped as well.
+// subtree; so is a folder none of whose children survive.
+//
+// Names become folder and file names below the workspace folder. A name that cannot
+// be one path component there ("..", "a/b", blank) never drops an item: a folder of
+// such a name has no folder on disk (its workspace files get none either), and only
+// the file a workspace file item would write is refused.
 bool FrameMenu::ParseItem(const Json::Value& object, const FrameMenuItemPtr& item, const FrameMenuItemPtr& parent,
                           Model& model) {
   if (!object.isObject() || !IsString(object, "name") || !object.isMember("type") || !object["type"].isInt())
@@ -275,20 +285,15 @@ bool FrameMenu::ParseItem(const Json::Value& object, const FrameMenuItemPtr& ite
   item->parent_ = parent;
   item->type_ = object["type"].asInt();
 
-  auto safeName = [&item](const std::string& fileName) {
-    if (Path::IsSafeComponent(fileName)) return true;
-    TavChartLog::LogWarning("[FrameMenu::ParseMenu] unsafe menu name '%s' skipped", item->name_.c_str());
-    return false;
-  };
-
   switch (item->type_) {
     case FrameMenuItem::kFolder: {
-      if (!safeName(item->name_)) return false;
-      item->directory_ = AsFolder(item->directory_ + item->name_);
       if (!object.isMember("submenu") || !object["submenu"].isArray()) return false;
+      item->directory_ = item->directory_.empty() || !IsUsableFileName(item->name_)
+                             ? std::string()
+                             : AsFolder(item->directory_ + item->name_);
       for (const Json::Value& element : object["submenu"]) {
         auto child = std::make_shared<FrameMenuItem>();
-        child->directory_ = AsFolder(item->directory_);
+        child->directory_ = item->directory_.empty() ? std::string() : AsFolder(item->directory_);
         if (ParseItem(element, child, item, model)) {
           IndexItem(child, model);
           item->children_.push_back(child);
@@ -300,9 +305,14 @@ bool FrameMenu::ParseItem(const Json::Value& object, const FrameMenuItemPtr& ite
       if (!IsString(object, "file") || !IsString(object, "md5")) return false;
       item->target_ = object["file"].asString();
       item->md5_ = object["md5"].asString();
+      if (workspaceDir_.empty()) return true;  // no account: nothing is stored
       std::string fileName = item->name_ + UrlSuffix(item->target_);
-      if (!safeName(item->name_) || !safeName(fileName)) return false;
-      if (!workspaceDir_.empty()) item->localPath_ = item->directory_ + fileName;
+      if (item->directory_.empty() || !IsUsableFileName(item->name_) || !IsUsableFileName(fileName)) {
+        TavChartLog::LogWarning("[FrameMenu::ParseMenu] unsafe menu name '%s': its workspace file is not stored",
+                                item->name_.c_str());
+        return true;
+      }
+      item->localPath_ = item->directory_ + fileName;
       return true;
     }
     case FrameMenuItem::kWebPage:

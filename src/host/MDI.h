@@ -25,6 +25,10 @@ class TavMDIChildWnd {
   HWND m_hView = nullptr;
   utility::string_t m_strTitle;
   ORBPanelContainer* m_pContainer = nullptr;
+  bool m_bOwnsContainer = false;  // the container goes with the document when it closes
+
+  // The workspace the tab shows: its title without the surrounding "[" and "]".
+  utility::string_t WorkspaceName() const;
 };
 
 class TavMDIFrameWnd : public CWnd {
@@ -36,12 +40,32 @@ class TavMDIFrameWnd : public CWnd {
   HWND m_hWndMDIClient = nullptr;
 
   // Document windows, in tab order. The view answers WM_ORB_GETPANELCONTAINER with
-  // the container (which may be null for plain documents).
-  TavMDIChildWnd* AddDocument(const utility::string_t& title, ORBPanelContainer* container);
+  // the container (which may be null for plain documents); a record posted to the
+  // view (WM_ORB_OPENPANELRECORD) named by its own workspace activates the document,
+  // any other record goes on to the frame window.
+  //
+  // Opening a tab brings it to the front (its panel shows, the others hide) and
+  // reports the open to the installed user tracking; with `ownsContainer` the
+  // container is destroyed with the document.
+  TavMDIChildWnd* AddDocument(const utility::string_t& title, ORBPanelContainer* container,
+                              bool ownsContainer = false);
+  // Removes the window only: no tracking, an owned container stays (for callers
+  // that manage the container themselves).
   void RemoveDocument(TavMDIChildWnd* doc);
   const std::vector<std::unique_ptr<TavMDIChildWnd>>& Documents() const { return docs_; }
   TavMDIChildWnd* GetActiveDocument() const { return active_; }
-  void ActivateDocument(TavMDIChildWnd* doc) { active_ = doc; }
+  // The document at tab position `index` (0-based), or null.
+  TavMDIChildWnd* DocumentAt(size_t index) const;
+  // A tab click: the document's panel shows, the others hide, and the workspace
+  // quote context updates the workspace (UpdateWorkspaceHQData: 25856, or 26102 for
+  // quote-free workspaces, to the panel's windows). False for an unknown document.
+  bool ActivateDocument(TavMDIChildWnd* doc);
+  // The tab's close button: the close is reported to user tracking (which uploads the
+  // workspace's browse record), an owned container is destroyed with its modules, the
+  // window goes and the last remaining tab is activated. False for an unknown document.
+  bool CloseDocument(TavMDIChildWnd* doc);
+  // Closes every tab as CloseDocument does (the frame shutting down).
+  void CloseAllDocuments();
 
   // Messages the frame's window receives (after the host's own handling).
   void SetMessageHandler(std::function<LRESULT(UINT, WPARAM, LPARAM)> handler) { handler_ = std::move(handler); }

@@ -32,6 +32,8 @@ class ORBMessageDataCache {
   std::shared_ptr<SysKit_keyvar> AddMessageData(int id, const utility::string_t& name);
   // Removes and returns the record; null when there is none (a second pop finds none).
   std::shared_ptr<SysKit_keyvar> PopMessageData(int id);
+  // The record under that number, left in the cache; null when there is none.
+  std::shared_ptr<SysKit_keyvar> PeekMessageData(int id) const;
   size_t Size() const;
   void Clear();
 

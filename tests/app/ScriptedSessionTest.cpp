@@ -16,7 +16,10 @@
 #include <string>
 
 #include "host/ChartRender.h"
+#include "services/SampleServices.h"
+#include "services/endpoints/UserTrackLog.h"
 #include "support/TestHome.h"
+#include "support/net_Services.h"
 
 namespace {
 
@@ -143,6 +146,49 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
   EXPECT_EQ(snapshot.width, 1600);
   EXPECT_EQ(snapshot.height, 900);
   EXPECT_GT(DrawnPixels(snapshot), (size_t)snapshot.width * snapshot.height / 10);
+}
+
+// Tabs as the user works them in a session: a tab click, a tab closed (its browse
+// record reaches the log service), the exit question answered with 取消 (the session
+// goes on), then with 退出 (the remaining tabs are closed and reported).
+TEST(ScriptedSession, TabsCloseAndTheExitQuestion) {
+  const std::string program = ProgramPath();
+  ASSERT_EQ(access(program.c_str(), X_OK), 0) << "verdan program not built at " << program;
+  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
+  ASSERT_TRUE(services->IsRunning());
+  Quillon::Services::ClearUserTrackLog();
+
+  verdan_test::TempDir dir;
+  const std::string script = dir.path() + "session.txt";
+  const std::string answers = dir.path() + "answers.txt";
+  WriteFile(script, "open 财务报表\n"
+                    "open 公司分析\n"
+                    "tab 1\n"
+                    "close 2\n"
+                    "close 9\n"
+                    "quit\n"
+                    "tab\n"
+                    "quit\n");
+  WriteFile(answers, "3\n1\n");  // 取消, then 退出
+  std::string out;
+  int status = RunShell("cd " + dir.path() + " && " + program + " --home " + dir.path() + "home/ --api " +
+                            services->BaseUrl() + " run --script " + script + " < " + answers + " 2>&1",
+                        out);
+  EXPECT_EQ(status, 1) << out;  // `close 9` failed
+  for (const char* expected : {"verdan> tab 1\n  1 [沪深行情]  *\n  2 [财务报表]\n  3 [(E100)公司分析]\n",
+                               "closed [财务报表]\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n",
+                               "close: N is 1 to 2\n", "staying in the session\n",
+                               "verdan> tab\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n", "[host] quote context saved"})
+    EXPECT_NE(out.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << out;
+
+  // One browse record per tab: the closed one first, the others when leaving.
+  std::vector<std::string> names;
+  for (const auto& e : Quillon::Services::UserTrackLogEntries()) names.push_back(e.content["workspacename"].asString());
+  ASSERT_EQ(names.size(), 3u) << out;
+  EXPECT_EQ(names[0], "财务报表");
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ(names[1], "公司分析");
+  EXPECT_EQ(names[2], "沪深行情");
 }
 
 }  // namespace

@@ -64,9 +64,11 @@ TEST_F(FrameMenuParseTest, DropRules) {
       {"folder of invalid items", R"({"name":"F","type":0,"submenu":[{"name":"x","type":9},{"type":2}]})", false},
       {"folder of an empty folder", R"({"name":"F","type":0,"submenu":[{"name":"G","type":0,"submenu":[]}]})", false},
       {"not an object", R"("text")", false},
-      {"unsafe folder name", R"({"name":"../F","type":0,"submenu":[{"name":"p","type":2,"url":"u"}]})", false},
-      {"unsafe file name", R"({"name":"..","type":1,"file":"http://x/w","md5":"m"})", false},
-      {"blank file name", R"({"name":"  ","type":1,"file":"http://x/w","md5":"m"})", false},
+      // A name unusable on disk keeps its item (only its file is refused).
+      {"unsafe folder name", R"({"name":"../F","type":0,"submenu":[{"name":"p","type":2,"url":"u"}]})", true},
+      {"unsafe file name", R"({"name":"..","type":1,"file":"http://x/w","md5":"m"})", true},
+      {"blank file name", R"({"name":"  ","type":1,"file":"http://x/w","md5":"m"})", true},
+      {"dots in a folder name", R"({"name":"更多...","type":0,"submenu":[{"name":"p","type":2,"url":"u"}]})", true},
       {"separator in a page name is fine", R"({"name":"A/B股","type":2,"url":"http://x/p"})", true},
   };
   for (const Case& c : cases) {

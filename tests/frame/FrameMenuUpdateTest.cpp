@@ -215,9 +215,10 @@ TEST_F(FrameMenuUpdateTest, FailedFileDownloadKeepsTheOldFileAndIsRetriedNextTim
   EXPECT_TRUE(TakeFileRequests().empty());
 }
 
-// A server menu whose names would leave the workspace folder: those items are
-// skipped (and logged), the rest of the menu is kept and downloaded.
-TEST_F(FrameMenuUpdateTest, UnsafeNamesNeverWriteOutsideTheWorkspaceFolder) {
+// A server menu whose names cannot be file names below the workspace folder: every
+// item stays in the menu, only the files such names would write are refused (and
+// logged); names that merely look odd ("更多...", "时段 09:30") are ordinary folders.
+TEST_F(FrameMenuUpdateTest, UnsafeNamesKeepTheirItemsButNeverWriteOutsideTheWorkspaceFolder) {
   const std::string fileUrl =
       services_->BaseUrl() + Quillon::Services::kWorkspaceFilePrefix + "hq/hs_quote.vws";
   const std::string md5 = Md5_Encode(Quillon::Services::WorkspaceFileContent(services_->Data(), "hq/hs_quote.vws"));
@@ -233,34 +234,55 @@ TEST_F(FrameMenuUpdateTest, UnsafeNamesNeverWriteOutsideTheWorkspaceFolder) {
       f["md5"] = md5;
       return f;
     };
-    Json::Value escape;
-    escape["name"] = "..";
-    escape["type"] = 0;
-    escape["submenu"].append(file("payload"));
-    Json::Value nested;
-    nested["name"] = "行情";
-    nested["type"] = 0;
-    nested["submenu"].append(file("../../../escaped"));
-    nested["submenu"].append(file("   "));
-    nested["submenu"].append(file("沪深行情"));
+    auto folder = [](const std::string& name, std::vector<Json::Value> children) {
+      Json::Value f;
+      f["name"] = name;
+      f["type"] = 0;
+      for (auto& c : children) f["submenu"].append(c);
+      return f;
+    };
+    Json::Value page;
+    page["name"] = "资讯/公告";
+    page["type"] = 2;
+    page["url"] = "http://example.invalid/news";
+    Json::Value report;
+    report["name"] = "..";
+    report["type"] = 4;
+    report["file"] = "财务报表";
     rp.json["group"] = "standard";
-    rp.json["menu"].append(escape);
-    rp.json["menu"].append(nested);
+    rp.json["menu"].append(folder("..", {file("payload"), folder("inner", {file("deeper")})}));
+    rp.json["menu"].append(folder("行情", {file("../../../escaped"), file("   "), file("沪深行情")}));
     rp.json["menu"].append(file("a\\b"));
+    rp.json["menu"].append(folder("更多...", {file("港股"), page, report}));
+    rp.json["menu"].append(folder("时段 09:30", {file("早盘")}));
   };
   services_->AddEndpoint(hostile);
 
   V::FrameMenu menu;
   ASSERT_EQ(menu.UpdateMenu("standard"), 1);
-  ASSERT_EQ(menu.GetTopItems().size(), 1u);
-  EXPECT_EQ(menu.GetTopItems()[0]->GetChildren().size(), 1u);
-  EXPECT_EQ(menu.GetFetchedFiles(), (std::vector<std::string>{WorkspaceDir() + "行情/沪深行情.vws"}));
-  EXPECT_FALSE(menu.FindItemByName("payload"));
-  for (const char* name : {"..", "../../../escaped", "   ", "a\\b"})
-    EXPECT_TRUE(HasLine(std::string("[FrameMenu::ParseMenu] unsafe menu name '") + name + "' skipped")) << name;
-  EXPECT_FALSE(Exists(Home() + "syswsp/payload"));
-  EXPECT_FALSE(Exists(Home() + "escaped"));
-  EXPECT_FALSE(Exists(Home() + "syswsp/escaped"));
+  std::vector<std::string> tops;
+  for (const auto& item : menu.GetTopItems()) tops.push_back(item->GetName());
+  EXPECT_EQ(tops, (std::vector<std::string>{"..", "行情", "a\\b", "更多...", "时段 09:30"}));
+  EXPECT_EQ(menu.GetTopItems()[1]->GetChildren().size(), 3u);
+  EXPECT_EQ(menu.GetTopItems()[3]->GetChildren().size(), 3u);
+  for (const char* name : {"payload", "deeper", "../../../escaped", "a\\b", "资讯/公告", "港股", "早盘"})
+    EXPECT_TRUE(menu.FindItemByName(name)) << name;
+
+  // Files are written for the safe names only, in the folders the menu shows.
+  std::vector<std::string> fetched = menu.GetFetchedFiles();
+  std::sort(fetched.begin(), fetched.end());
+  EXPECT_EQ(fetched, (std::vector<std::string>{WorkspaceDir() + "时段 09:30/早盘.vws", WorkspaceDir() + "更多.../港股.vws",
+                                               WorkspaceDir() + "行情/沪深行情.vws"}));
+  for (const char* name : {"payload", "deeper", "../../../escaped", "   ", "a\\b"}) {
+    EXPECT_TRUE(HasLine(std::string("[FrameMenu::ParseMenu] unsafe menu name '") + name +
+                        "': its workspace file is not stored"))
+        << name;
+    EXPECT_TRUE(menu.FindItemByName(name)->GetLocalPath().empty()) << name;
+  }
+  EXPECT_FALSE(Exists(Home() + "syswsp/payload.vws"));
+  EXPECT_FALSE(Exists(Home() + "syswsp/inner"));
+  EXPECT_FALSE(Exists(Home() + "escaped.vws"));
+  EXPECT_FALSE(Exists(Home() + "syswsp/escaped.vws"));
 }
 
 TEST_F(FrameMenuUpdateTest, EmptyMenuIsAcceptedAndBecomesTheLocalMenu) {
