@@ -1,7 +1,9 @@
 // Host log: one line per call to "<dir>/verdan.log", optional stderr echo, capture.
 #include "host/Log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -52,20 +54,31 @@ void WriteV(TavChartLog::Level level, const char* fmt, va_list ap) {
 
 }  // namespace
 
+// A line longer than this reaches the file and the terminal cut, with its full
+// size: a reply that a parser rejects and logs must not copy megabytes into the log.
+constexpr size_t kMaxWrittenLine = 16 * 1024;
+
 void TavChartLog::Write(Level level, const std::string& line) {
   LogState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.capturing) s.captured.push_back({level, line});
+  if (!s.file && !s.echo) return;
   time_t now = time(nullptr);
   struct tm tmv;
   localtime_r(&now, &tmv);
   char stamp[32];
   strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmv);
+  const bool cut = line.size() > kMaxWrittenLine;
+  int shown = static_cast<int>(cut ? kMaxWrittenLine : line.size());
+  // Never half a UTF-8 sequence at the cut.
+  while (cut && shown > 0 && (static_cast<unsigned char>(line[(size_t)shown]) & 0xC0) == 0x80) --shown;
+  char tail[64] = "";
+  if (cut) snprintf(tail, sizeof tail, " ... [cut, %zu bytes in all]", line.size());
   if (s.file) {
-    fprintf(s.file, "%s [%s] %s\n", stamp, LevelName(level), line.c_str());
+    fprintf(s.file, "%s [%s] %.*s%s\n", stamp, LevelName(level), shown, line.data(), tail);
     fflush(s.file);
   }
-  if (s.echo) fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
+  if (s.echo) fprintf(stderr, "[%s] %.*s%s\n", LevelName(level), shown, line.data(), tail);
 }
 
 #define VERDAN_LOG_FN(name, level)       \
@@ -92,11 +105,18 @@ void TavChartLog::SetLogDirectory(const std::string& dir) {
   }
   s.dir = dir;
   if (dir.empty()) return;
-  mkdir(dir.c_str(), 0755);
+  // The log holds user names, request bodies and server replies: the folder and
+  // the file are readable by their owner only, also when they existed before.
+  mkdir(dir.c_str(), 0700);
+  chmod(dir.c_str(), 0700);
   std::string path = dir;
   if (path.back() != '/') path += '/';
   path += "verdan.log";
-  s.file = fopen(path.c_str(), "a");
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  fchmod(fd, 0600);
+  s.file = fdopen(fd, "a");
+  if (!s.file) close(fd);
 }
 
 void TavChartLog::SetEchoToStderr(bool on) {

@@ -8,8 +8,10 @@
 #include <mutex>
 
 #include "host/Log.h"
+#include "host/NetBounds.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "net/BoundedBody.h"
 
 namespace {
 
@@ -71,13 +73,19 @@ int StartMessageRequest(const char* tag, const std::string& url, const std::stri
     web::uri target(url);
     if (target.host().empty()) throw std::invalid_argument("no host in URL");
     web::http::client::http_client client(Authority(target), MakeConfig());
-    client.request(MakeRequest(verb, body, target, std::string()))
-        .then([](const web::http::http_response& r) {
-          return r.extract_vector().then([r](const std::vector<unsigned char>& bytes) {
+    // The reply within the data limit and the request's deadline; the deadline
+    // lives until the reply has been delivered.
+    const Quillon::Host::NetBounds bounds = Quillon::Host::GetNetBounds();
+    auto deadline = std::make_shared<Quillon::BoundedHttp::RequestDeadline>(bounds.deadline);
+    const size_t limit = bounds.dataReplyBytes;
+    Quillon::BoundedHttp::WithDeadline(client.request(MakeRequest(verb, body, target, std::string()), deadline->Token()),
+                                       deadline)
+        .then([deadline, limit](const web::http::http_response& r) {
+          return Quillon::BoundedHttp::ReadBody(r, limit, deadline).then([r](const std::vector<unsigned char>& bytes) {
             return std::make_pair((int)r.status_code(), std::string(bytes.begin(), bytes.end()));
           });
         })
-        .then([hwnd, msg, tag](pplx::task<std::pair<int, std::string>> t) {
+        .then([hwnd, msg, tag, deadline](pplx::task<std::pair<int, std::string>> t) {
           try {
             auto reply = t.get();
             Deliver(hwnd, msg, reply.first, std::move(reply.second), std::string());
@@ -130,9 +138,13 @@ int HttpDownload(const std::string& verb, const std::string& headers, const std:
     web::uri target(url);
     if (target.host().empty()) return 0;
     web::http::client::http_client client(Authority(target), MakeConfig());
-    web::http::http_response r = client.request(MakeRequest(verb.empty() ? "POST" : verb, body, target, headers)).get();
-    std::vector<unsigned char> bytes = r.extract_vector().get();
+    const Quillon::Host::NetBounds bounds = Quillon::Host::GetNetBounds();
+    auto deadline = std::make_shared<Quillon::BoundedHttp::RequestDeadline>(bounds.deadline);
+    web::http::http_response r = Quillon::BoundedHttp::WithDeadline(
+        client.request(MakeRequest(verb.empty() ? "POST" : verb, body, target, headers), deadline->Token()), deadline)
+                                     .get();
     if (r.status_code() != web::http::status_codes::OK) return 0;
+    std::vector<unsigned char> bytes = Quillon::BoundedHttp::ReadBody(r, bounds.dataReplyBytes, deadline).get();
     out.assign(bytes.begin(), bytes.end());
     return 1;
   } catch (const std::exception& e) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host/Log.h"
+#include "host/NetBounds.h"
+#include "module/Config.h"
 #include "host/SysKit.h"
 #include "net/NetRequest.h"
 
@@ -30,6 +32,9 @@ web::http::client::http_client_config& SharedHttpClientConfig() {
 }
 
 void LoadCpprestClientConfig() {
+  // Reply limits and the request deadline ([Network] of the edition configuration).
+  Host::LoadNetBounds(Path::Make(Config::kVerdanConfig, __main_home__.c_str()));
+
   // Step 1: no server or no port: the system default proxy stays.
   if (__proxy_server__.empty() || __proxy_port__ <= 0) return;
 

@@ -7,6 +7,8 @@
 #include <exception>
 
 #include "host/Log.h"
+#include "host/NetBounds.h"
+#include "net/BoundedBody.h"
 #include "host/SysKit.h"
 #include "net/NetRequest.h"
 
@@ -23,7 +25,6 @@ const char* const kAcceptLanguage = "zh-cn,zh;q=0.8,en-US;q=0.5,en;q=0.3";
 const char* const kContentType = "application/json; charset=utf-8";
 // Request options of step 8 (they replace the session's 20000 ms connect time-out).
 constexpr std::chrono::milliseconds kRequestTimeout(5000);
-constexpr size_t kChunk = 1024;
 
 void AddIfMissing(web::http::http_headers& headers, const char* name, const char* value) {
   if (!headers.has(name)) headers.add(name, value);
@@ -97,10 +98,12 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
     TavChartLog::LogNormalA("[HttpHelper::HTTPDownload] PostData:%s \r\n", Net::MaskSecretsForLog(postData).c_str());
     if (!postData.empty()) request.set_body(CONVERT_UTF8(CONVERT_WIDE(postData)), kContentType);
 
-    // Step 9.
+    // Step 9, under the request's deadline.
+    const Host::NetBounds bounds = Host::GetNetBounds();
+    auto deadline = std::make_shared<BoundedHttp::RequestDeadline>(bounds.deadline);
     web::http::http_response response;
     try {
-      response = client.request(request).get();
+      response = BoundedHttp::WithDeadline(client.request(request, deadline->Token()), deadline).get();
     } catch (const web::http::http_exception& e) {
       TavChartLog::LogWarning("[HttpHelper::HTTPDownload] sendrequest faild  errorid=%d \r\n", e.error_code().value());
       return 0;
@@ -111,17 +114,10 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
     TavChartLog::LogNormal("[HttpHelper::HTTPDownload] queryinfostatuscode  statuscode=%d", status);
     if (status != web::http::status_codes::OK) return 0;
 
-    // Step 11: read in chunks of 1024 bytes until a read gives less than one byte.
-    // content_ready() throws when the body breaks off, so a partial body is never 1.
-    response.content_ready().get();
-    concurrency::streams::streambuf<uint8_t> body = response.body().streambuf();
-    std::string received;
-    uint8_t chunk[kChunk];
-    for (;;) {
-      size_t got = body.getn(chunk, kChunk).get();
-      if (got < 1) break;
-      received.append(reinterpret_cast<const char*>(chunk), got);
-    }
+    // Step 11: the body as it arrives, within the small reply limit (a logon reply
+    // is a few hundred bytes); a body that breaks off is never 1.
+    std::vector<unsigned char> bytes = BoundedHttp::ReadBody(response, bounds.smallReplyBytes, deadline).get();
+    std::string received(bytes.begin(), bytes.end());
     out += received;
     TavChartLog::LogNormalA("[HttpHelper::HTTPDownload] recvdata   %s", Net::MaskSecretsForLog(received).c_str());
     return 1;
@@ -129,6 +125,10 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
     // Step 12: the platform internet exception.
     TavChartLog::LogWarning("[HttpHelper::HTTPDownload] Throw InternetException, Error=%d errorid=%d",
                             e.error_code().value(), errno);
+  } catch (const std::exception& e) {
+    TavChartLog::LogWarning("[HttpHelper::HTTPDownload] Throw exception errorid=%d", errno);
+    // A refused or late reply says why.
+    TavChartLog::LogWarningA("[HttpHelper::HTTPDownload] %s", e.what());
   } catch (...) {
     TavChartLog::LogWarning("[HttpHelper::HTTPDownload] Throw exception errorid=%d", errno);
   }

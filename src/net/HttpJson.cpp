@@ -1,8 +1,10 @@
 #include "net/HttpJson.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "host/NetBounds.h"
 #include "host/SysKit.h"
 #include "module/PlainJsonReader.h"
 #include "net/RequestPattern.h"
@@ -42,37 +44,23 @@ bool IsGzipEncoded(const web::http::http_response& response) {
 
 namespace {
 
-// Decompresses into at most 20 x n bytes and keeps the text up to the first zero
+// Decompresses into at most 20 x n bytes (and never past the data reply limit),
+// growing the output as it arrives, and keeps the text up to the first zero
 // byte; false when the body is empty, does not decompress or needs more room.
-bool GunzipText(const std::vector<unsigned char>& body, std::string& text) {
-  const unsigned long n = static_cast<unsigned long>(body.size());
+bool GunzipText(const std::vector<unsigned char>& body, std::string& text, bool* overLimit) {
+  if (overLimit) *overLimit = false;
+  const size_t n = body.size();
   if (n == 0) return false;
-  // 20 x n output bound; gzdecompress fails (non-zero) when the output needs more.
-  unsigned long capacity = 20UL * n;
-  // Replies of a download arrive by the thousand on the same workers: a buffer of
-  // up to 1 MB stays with the thread instead of a fresh 20 x n block per reply
-  // (whose release made the allocator consolidate its free lists every time).
-  constexpr unsigned long kKeptBuffer = 1UL << 20;
-  thread_local std::unique_ptr<unsigned char[]> kept;
-  thread_local unsigned long keptSize = 0;
-  std::unique_ptr<unsigned char[]> own;
-  unsigned char* out;
-  if (capacity <= kKeptBuffer) {
-    if (keptSize < capacity) {
-      kept.reset(new unsigned char[capacity]);
-      keptSize = capacity;
-    }
-    out = kept.get();
-  } else {
-    own.reset(new unsigned char[capacity]);
-    out = own.get();
+  const size_t limit = std::min(20 * n, Host::GetNetBounds().dataReplyBytes);
+  std::string out;
+  const Host::InflateResult r = Host::InflateBounded(body.data(), n, limit, out);
+  if (r != Host::InflateResult::Ok) {
+    if (overLimit) *overLimit = r == Host::InflateResult::OverCap;
+    return false;
   }
-  unsigned long produced = capacity;
-  if (gzdecompress(body.data(), n, out, &produced) != 0) return false;
-  if (produced > capacity) return false;
-  const unsigned char* zero = static_cast<const unsigned char*>(std::memchr(out, 0, produced));
-  size_t len = zero ? static_cast<size_t>(zero - out) : static_cast<size_t>(produced);
-  text.assign(reinterpret_cast<const char*>(out), len);
+  const size_t zero = out.find('\0');
+  if (zero != std::string::npos) out.resize(zero);
+  text = std::move(out);
   return true;
 }
 
@@ -191,7 +179,7 @@ bool PlainJsonText(const std::string& text) {
 
 web::json::value DecodeGzipJson(const std::vector<unsigned char>& body) {
   std::string text;
-  if (!GunzipText(body, text)) return web::json::value::null();
+  if (!GunzipText(body, text, nullptr)) return web::json::value::null();
   return web::json::value::parse(utility::conversions::to_string_t(text));
 }
 
@@ -225,13 +213,15 @@ Json::Value ParseJsonCpp(const std::string& text) {
   return ToJsonCpp(web::json::value::parse(utility::conversions::to_string_t(text)));
 }
 
-bool DecodeGzipText(const std::vector<unsigned char>& body, std::string& text) { return GunzipText(body, text); }
+bool DecodeGzipText(const std::vector<unsigned char>& body, std::string& text, bool* overLimit) {
+  return GunzipText(body, text, overLimit);
+}
 
 bool IsPlainJsonText(const std::string& text) { return PlainJsonText(text); }
 
 Json::Value DecodeGzipJsonCpp(const std::vector<unsigned char>& body) {
   std::string text;
-  if (!GunzipText(body, text)) return Json::Value(Json::nullValue);
+  if (!GunzipText(body, text, nullptr)) return Json::Value(Json::nullValue);
   return ParseJsonCpp(text);
 }
 

@@ -24,7 +24,8 @@ void BuildJsonPostRequest(web::http::http_request& request, const std::string& u
                           const web::uri& requestUri);
 
 // Content-Encoding (name and value compared without case) "gzip": the body is read,
-// decompressed into at most 20 x n bytes with gzdecompress and parsed up to the first
+// decompressed into at most 20 x n bytes (and never past the data reply limit of
+// host/NetBounds.h; the output grows as it arrives) and parsed up to the first
 // zero byte; a body that does not decompress (or needs more room) gives a null
 // value. Any other encoding: the library's JSON extraction, which throws on
 // malformed JSON. Blocks until the body has arrived.
@@ -51,7 +52,8 @@ Json::Value ParseJsonCpp(const std::string& text);
 // Steps 3 and 4 of ExtractJsonReply to jsoncpp (null where DecodeGzipJson gives null).
 Json::Value DecodeGzipJsonCpp(const std::vector<unsigned char>& body);
 // Step 3 alone: the decompressed text; false where DecodeGzipJson gives null.
-bool DecodeGzipText(const std::vector<unsigned char>& body, std::string& text);
+// overLimit (optional) tells a body refused for the room it needs.
+bool DecodeGzipText(const std::vector<unsigned char>& body, std::string& text, bool* overLimit = nullptr);
 // True when ParseJsonCpp reads the text with the fast readers (no character or
 // number form that the library reads otherwise or refuses, e.g. malformed UTF-8).
 bool IsPlainJsonText(const std::string& text);

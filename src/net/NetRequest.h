@@ -50,6 +50,10 @@ enum class Method {
   PostText,  // pattern B: text POST, content type "application/json", library JSON extraction
 };
 
+// Which reply limit applies (host/NetBounds.h): small for logon and rights, data
+// for everything else.
+enum class ReplySize { Data, Small };
+
 enum class PostLog {
   TagPost,  // tag + " Post:%s" (POST only; GET logs nothing)
   UrlPost,  // tag + " url:%s. Post:\r\n%s"
@@ -74,6 +78,7 @@ struct Request {
   std::vector<std::pair<utility::string_t, utility::string_t>> query;
   utility::string_t queryText;
   PostLog postLog = PostLog::TagPost;
+  ReplySize replySize = ReplySize::Data;
 
   // Parsers, called for a 200 reply only: on the task pool for SendAsync, on the
   // waiting thread for SendAndWait. Exactly one is used:
@@ -81,6 +86,10 @@ struct Request {
   // the extracted JSON value (null when a gzip body cannot be decoded or exceeds
   // the 20 x bound). An exception thrown by a parser is logged by the final
   // continuation like a network failure.
+  // Every request runs under the bounds of host/NetBounds.h: a reply longer than
+  // its limit is refused ("exception:reply refused: N bytes, over the limit of M
+  // bytes; it starts: ..."), and one not complete by the deadline is cancelled
+  // ("exception:no complete reply within N ms").
   std::function<void(const Json::Value&)> onJson;
   std::function<void(const std::string&)> onText;
   // Optional companion of onJson for owners that read their common replies straight

@@ -1,6 +1,7 @@
 // Pattern A / pattern B requests for owners (NetRequest.h) on the shared chain.
 #include <cpprest/uri_builder.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <exception>
@@ -9,6 +10,8 @@
 #include <mutex>
 
 #include "host/Log.h"
+#include "host/NetBounds.h"
+#include "net/BoundedBody.h"
 #include "net/HttpClientConfig.h"
 #include "net/HttpJson.h"
 #include "net/NetRequest.h"
@@ -138,15 +141,21 @@ std::string CompactJson(const Json::Value& v) {
 // onJsonText first when the text is plain (what the library would refuse or read
 // otherwise, malformed UTF-8 for one, keeps the value path), else the parsed value
 // to onJson.
-void DeliverJson(const std::function<void(const Json::Value&)>& onJson,
+void DeliverJson(const std::string& tag, const std::function<void(const Json::Value&)>& onJson,
                  const std::function<bool(const std::string&)>& onJsonText, bool gzip,
                  const std::vector<unsigned char>& body) {
   Json::Value v;
   if (gzip) {
     std::string text;
-    if (DecodeGzipText(body, text)) {
+    bool overLimit = false;
+    if (DecodeGzipText(body, text, &overLimit)) {
       if (onJsonText && IsPlainJsonText(text) && onJsonText(text)) return;
       v = ParseJsonCpp(text);
+    } else if (overLimit) {
+      TavChartLog::LogWarningA("%s reply refused: gzip body of %zu bytes inflates past its limit; it starts: %s",
+                               tag.c_str(), body.size(),
+                               Host::LogPreview(std::string(body.begin(), body.begin() + std::min<size_t>(body.size(), 64)))
+                                   .c_str());
     }
   } else if (!body.empty()) {  // an empty body is a null value, as the library extracts it
     const std::string text(body.begin(), body.end());
@@ -156,31 +165,55 @@ void DeliverJson(const std::function<void(const Json::Value&)>& onJson,
   if (onJson) onJson(v);
 }
 
-ReplyHandler OwnerHandler(const Request& r) {
-  if (r.onText) {
-    auto onText = r.onText;
-    return [onText](const http_response& response) {
-      return response.extract_vector().then([onText](const std::vector<unsigned char>& body) {
-        onText(std::string(body.begin(), body.end()));
-      });
-    };
-  }
-  auto onJson = r.onJson;
-  auto onJsonText = r.onJsonText;
-  // Pattern B reads every reply with the library's extraction (no gzip rule).
-  const bool gzipRule = r.method != Method::PostText;
-  return [onJson, onJsonText, gzipRule](const http_response& response) -> pplx::task<void> {
+// The library's own JSON extraction (content type and character set rules) on a
+// body already read within its bounds.
+web::json::value LibraryJson(const http_response& response, std::vector<unsigned char> body) {
+  http_response copy(response.status_code());
+  copy.set_body(std::move(body));
+  copy.headers() = response.headers();
+  return copy._get_impl()->_extract_json(false);
+}
+
+// What the owner does with a 200 reply, once its body has been read.
+struct ReplyDelivery {
+  std::string tag;
+  std::function<void(const Json::Value&)> onJson;
+  std::function<bool(const std::string&)> onJsonText;
+  std::function<void(const std::string&)> onText;
+  bool gzipRule = true;  // pattern B reads every reply with the library's extraction (no gzip rule)
+
+  explicit ReplyDelivery(const Request& r)
+      : tag(r.tag), onJson(r.onJson), onJsonText(r.onJsonText), onText(r.onText),
+        gzipRule(r.method != Method::PostText) {}
+
+  void operator()(const http_response& response, std::vector<unsigned char> body) const {
+    if (onText) {
+      onText(std::string(body.begin(), body.end()));
+      return;
+    }
     const bool gzip = gzipRule && IsGzipEncoded(response);
     if (!gzip && !IsUtf8JsonReply(response)) {
       // Other content types and character sets: the library's extraction rules.
-      return response.extract_json().then([onJson](const web::json::value& v) {
-        if (onJson) onJson(ToJsonCpp(v));
-      });
+      const web::json::value v = LibraryJson(response, std::move(body));
+      if (onJson) onJson(ToJsonCpp(v));
+      return;
     }
     // The body bytes read once and parsed straight into jsoncpp.
-    return response.extract_vector().then([onJson, onJsonText, gzip](const std::vector<unsigned char>& body) {
-      DeliverJson(onJson, onJsonText, gzip, body);
-    });
+    DeliverJson(tag, onJson, onJsonText, gzip, body);
+  }
+};
+
+size_t ReplyLimit(const Request& r) {
+  const Host::NetBounds b = Host::GetNetBounds();
+  return r.replySize == ReplySize::Small ? b.smallReplyBytes : b.dataReplyBytes;
+}
+
+ReplyHandler OwnerHandler(const Request& r, std::shared_ptr<BoundedHttp::RequestDeadline> deadline) {
+  const ReplyDelivery deliver(r);
+  const size_t limit = ReplyLimit(r);
+  return [deliver, limit, deadline](const http_response& response) -> pplx::task<void> {
+    return BoundedHttp::ReadBody(response, limit, deadline)
+        .then([deliver, response](std::vector<unsigned char> body) { deliver(response, std::move(body)); });
   };
 }
 
@@ -254,19 +287,21 @@ std::shared_ptr<web::http::client::http_client> ClientFor(const web::uri& base, 
   return client;
 }
 
-// Sends on the kept client; when that client may hold pooled connections, also
-// gives the resend function (a new client) for a stale connection.
+// Sends on the kept client under the request's deadline; when that client may hold
+// pooled connections, also gives the resend function (a new client) for a stale
+// connection.
 pplx::task<http_response> SendOnClient(const web::uri& base, const std::function<http_request()>& build,
+                                       const std::shared_ptr<BoundedHttp::RequestDeadline>& deadline,
                                        std::function<pplx::task<http_response>()>& resend) {
   bool reused = false;
   auto client = ClientFor(base, false, reused);
   if (reused) {
-    resend = [base, build]() {
+    resend = [base, build, deadline]() {
       bool again = false;
-      return ClientFor(base, true, again)->request(build());
+      return BoundedHttp::WithDeadline(ClientFor(base, true, again)->request(build(), deadline->Token()), deadline);
     };
   }
-  return client->request(build());
+  return BoundedHttp::WithDeadline(client->request(build(), deadline->Token()), deadline);
 }
 
 // Steps 1 to 4: the URL, the body (logged) and the function that builds the request.
@@ -313,29 +348,18 @@ PreparedRequest Prepare(const Request& r) {
   return {base, std::move(build)};
 }
 
-// Step 5: sends and starts the chain.
-pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
-  PreparedRequest p = Prepare(r);
-  std::function<pplx::task<http_response>()> resend;
-  pplx::task<http_response> sent = SendOnClient(p.base, p.build, resend);
-  return RunRequestChain(r.tag, std::move(sent), OwnerHandler(r), outcome, std::move(resend));
+std::shared_ptr<BoundedHttp::RequestDeadline> NewDeadline() {
+  return std::make_shared<BoundedHttp::RequestDeadline>(Host::GetNetBounds().deadline);
 }
 
-// The owner's parser for a 200 reply, run on the calling thread (the same
-// extraction rules as OwnerHandler).
-void HandleReplyHere(const Request& r, const http_response& response) {
-  if (r.onText) {
-    const std::vector<unsigned char> body = response.extract_vector().get();
-    r.onText(std::string(body.begin(), body.end()));
-    return;
-  }
-  const bool gzip = r.method != Method::PostText && IsGzipEncoded(response);
-  if (!gzip && !IsUtf8JsonReply(response)) {
-    const web::json::value v = response.extract_json().get();
-    if (r.onJson) r.onJson(ToJsonCpp(v));
-    return;
-  }
-  DeliverJson(r.onJson, r.onJsonText, gzip, response.extract_vector().get());
+// Step 5: sends and starts the chain; the deadline lives until the chain ends.
+pplx::task<void> Start(const Request& r, std::shared_ptr<Outcome> outcome) {
+  PreparedRequest p = Prepare(r);
+  auto deadline = NewDeadline();
+  std::function<pplx::task<http_response>()> resend;
+  pplx::task<http_response> sent = SendOnClient(p.base, p.build, deadline, resend);
+  return RunRequestChain(r.tag, std::move(sent), OwnerHandler(r, deadline), outcome, std::move(resend))
+      .then([deadline]() {});
 }
 
 // A waiting owner's request run on its own thread: the same steps, log lines and
@@ -345,8 +369,9 @@ void HandleReplyHere(const Request& r, const http_response& response) {
 void RunHere(const Request& r, Outcome& outcome) {
   // Request function: a failure here is logged by the caller's catch.
   PreparedRequest p = Prepare(r);
+  auto deadline = NewDeadline();
   std::function<pplx::task<http_response>()> resend;
-  pplx::task<http_response> sent = SendOnClient(p.base, p.build, resend);
+  pplx::task<http_response> sent = SendOnClient(p.base, p.build, deadline, resend);
   try {
     http_response response;
     try {
@@ -357,10 +382,13 @@ void RunHere(const Request& r, Outcome& outcome) {
     }
     // Reply continuation.
     outcome.status = response.status_code();
-    if (response.status_code() == status_codes::OK)
-      HandleReplyHere(r, response);
-    else
+    if (response.status_code() == status_codes::OK) {
+      std::vector<unsigned char> body = BoundedHttp::ReadBody(response, ReplyLimit(r), deadline).get();
+      const ReplyDelivery deliver(r);
+      deliver(response, std::move(body));
+    } else {
       TavChartLog::LogWarning("%s failed. status code :%d", r.tag.c_str(), (int)response.status_code());
+    }
     outcome.parsed = outcome.status == status_codes::OK;
   } catch (const std::exception& e) {
     // Final continuation.

@@ -43,6 +43,7 @@ MenuAuthorityManage& MenuAuthorityManage::GetInstance() {
 
 int MenuAuthorityManage::DownLoad(const utility::string_t& userId) {
   Net::Request r;
+  r.replySize = Net::ReplySize::Small;  // a rights list: a few KB
   r.tag = "[MenuAuthorityManage::DownLoad]";
   r.baseUrl = FrameMenu::GetInstance().GetApiBase();
   r.path = Config::kGetLimitPath;

@@ -20,6 +20,7 @@ UserAuthorityManage& UserAuthorityManage::GetInstance() {
 
 int UserAuthorityManage::DownLoad(const utility::string_t& user, const utility::string_t& session) {
   Net::Request r;
+  r.replySize = Net::ReplySize::Small;  // a rights list: a few KB
   r.tag = "[UserAuthorityManage::DownLoad]";
   r.baseUrl = FrameMenu::GetInstance().GetApiBase();
   r.path = Config::kGetAuthorityPath;
