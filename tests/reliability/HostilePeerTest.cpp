@@ -185,10 +185,9 @@ TEST_P(HostilePeerTest, EndsInTimeWithinItsMemoryAndSaysWhy) {
   const Case c = Cases()[GetParam()];
   const PeerRow peerRow = Peers()[c.peer];
   const TransportRow transport = Transports()[c.transport];
-  HostilePeer peer(peerRow.kind);
   // A gzip bomb of 256 MB inflated (some 250 KB on the wire) passes the
   // 20 x bound and the data limit alike; a flood announces 1 GB.
-  peer.floodBytes = peerRow.kind == HostilePeer::GzipBomb ? 256ull << 20 : 1ull << 30;
+  HostilePeer peer(peerRow.kind, peerRow.kind == HostilePeer::GzipBomb ? 256ull << 20 : 1ull << 30);
   peer.intervalMs = 150;
 
   const size_t peakBefore = verdan_test::PeakResidentBytes();

@@ -17,7 +17,36 @@
 
 namespace verdan_test {
 
-HostilePeer::HostilePeer(Kind kind) : kind_(kind) {
+namespace {
+
+// Compressed as a stream: the peer never holds the inflated text itself.
+std::string CompressedSpaces(unsigned long long inflated) {
+  z_stream zs{};
+  deflateInit2(&zs, 1, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  std::string gz;
+  std::vector<unsigned char> out(1 << 16);
+  auto pump = [&](const std::string& in, int flush) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = (uInt)in.size();
+    do {
+      zs.next_out = out.data();
+      zs.avail_out = (uInt)out.size();
+      deflate(&zs, flush);
+      gz.append(reinterpret_cast<char*>(out.data()), out.size() - zs.avail_out);
+    } while (zs.avail_out == 0);
+  };
+  pump("{\"symbol\":[", Z_NO_FLUSH);
+  const std::string spaces(1 << 20, ' ');
+  for (unsigned long long done = 0; done < inflated; done += spaces.size()) pump(spaces, Z_NO_FLUSH);
+  pump("]}", Z_FINISH);
+  deflateEnd(&zs);
+  return gz;
+}
+
+}  // namespace
+
+HostilePeer::HostilePeer(Kind kind, unsigned long long floodBytes) : kind_(kind), floodBytes_(floodBytes) {
+  if (kind == GzipBomb) bomb_ = CompressedSpaces(floodBytes);
   listen_ = socket(AF_INET, SOCK_STREAM, 0);
   int one = 1;
   setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -129,10 +158,10 @@ void HostilePeer::Serve(int fd) {
     case FloodChunked: {
       const bool chunked = kind_ == FloodChunked;
       std::string head = "HTTP/1.1 200 OK\r\n" + type;
-      head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: " + std::to_string(floodBytes) + "\r\n\r\n";
+      head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: " + std::to_string(floodBytes_) + "\r\n\r\n";
       if (!Send(fd, head)) return;
       std::string block = "{\"symbol\":[\"" + std::string(64 * 1024 - 12, 'x');
-      unsigned long long left = floodBytes;
+      unsigned long long left = floodBytes_;
       while (!stop_ && (chunked || left > 0)) {
         std::string piece = chunked ? block : block.substr(0, (size_t)std::min<unsigned long long>(left, block.size()));
         if (chunked) {
@@ -148,31 +177,10 @@ void HostilePeer::Serve(int fd) {
       }
       return;
     }
-    case GzipBomb: {
-      // Compressed as a stream: the peer never holds the inflated text itself.
-      z_stream zs{};
-      deflateInit2(&zs, 1, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-      std::string gz;
-      std::vector<unsigned char> out(1 << 16);
-      auto pump = [&](const std::string& in, int flush) {
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-        zs.avail_in = (uInt)in.size();
-        do {
-          zs.next_out = out.data();
-          zs.avail_out = (uInt)out.size();
-          deflate(&zs, flush);
-          gz.append(reinterpret_cast<char*>(out.data()), out.size() - zs.avail_out);
-        } while (zs.avail_out == 0);
-      };
-      pump("{\"symbol\":[", Z_NO_FLUSH);
-      const std::string spaces(1 << 20, ' ');
-      for (unsigned long long done = 0; done < floodBytes; done += spaces.size()) pump(spaces, Z_NO_FLUSH);
-      pump("]}", Z_FINISH);
-      deflateEnd(&zs);
-      Send(fd, "HTTP/1.1 200 OK\r\n" + type + "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(gz.size()) +
-                   "\r\n\r\n" + gz);
+    case GzipBomb:
+      Send(fd, "HTTP/1.1 200 OK\r\n" + type + "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb_.size()) +
+                   "\r\n\r\n" + bomb_);
       break;
-    }
     case Fixed:
       Send(fd, "HTTP/1.1 200 OK\r\n" + type + "Content-Length: " + std::to_string(body.size()) +
                    "\r\nConnection: close\r\n\r\n" + body);

@@ -25,14 +25,15 @@ class HostilePeer {
     Fixed,         // a 200 JSON reply with `body` (what a well-behaved peer sends)
   };
 
-  explicit HostilePeer(Kind kind);
+  // floodBytes: what a flood announces, or what a gzip bomb inflates to (the bomb
+  // is compressed here, before any request).
+  explicit HostilePeer(Kind kind, unsigned long long floodBytes = 1ull << 30);
   ~HostilePeer();
   HostilePeer(const HostilePeer&) = delete;
   HostilePeer& operator=(const HostilePeer&) = delete;
 
   // Settings, before the first request arrives.
   int intervalMs = 200;
-  unsigned long long floodBytes = 1ull << 30;
   std::string body = "{}";
   std::string contentType = "application/json; charset=utf-8";
 
@@ -50,6 +51,8 @@ class HostilePeer {
   bool Pause();  // false when the peer is stopping
 
   Kind kind_;
+  unsigned long long floodBytes_;
+  std::string bomb_;
   int listen_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
