@@ -83,6 +83,8 @@ bool SeedPageAssets(const std::string& home) {
 
 void SetUpHost(const Options& opt, const std::string& home) {
   __main_home__ = home;
+  // The pictures of the splash, dialogs and panels ship with the installation.
+  g_ORBEnvirormentVariables.SetOEMResourcePath(OemResourceFolder());
   __logon_account__ = opt.user;
   TavChartLog::SetLogDirectory(home + "log");
   Quillon::Host::SetRegistryDirectory(home + "registry");
@@ -106,6 +108,13 @@ int Init(const Options& opt) {
 }
 
 }  // namespace
+
+std::string OemResourceFolder() {
+  std::string exe = Quillon::Host::GetHostExecutablePath();
+  size_t slash = exe.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+  return dir + kOemFolderName;
+}
 
 bool SeedHome(const std::string& home) {
   if (!Quillon::Path::CreateDirectories(home)) return false;

@@ -22,4 +22,9 @@ bool SeedHome(const std::string& home);
 
 int RunCommand(const Options& opt);
 
+// The installation's picture folder (the host's OEM resource folder): "resource"
+// beside the verdan program, without a trailing separator.
+constexpr const char* kOemFolderName = "resource";
+std::string OemResourceFolder();
+
 }  // namespace verdan_app

@@ -43,6 +43,9 @@ using Loop = Quillon::Host::MessageLoop;
 
 constexpr int kFrameWidth = 1600;
 constexpr int kFrameHeight = 900;
+constexpr int kSplashWidth = 720;
+constexpr int kSplashHeight = 410;
+constexpr const char* kEditionCode = "VERDAN";  // the reference host's edition
 // A click on a main-menu entry of the top menu: (painter id, entry index).
 constexpr UINT kTopMenuClick = 33840;
 constexpr WPARAM kTopMenuPainter = 10138;
@@ -205,13 +208,18 @@ int RunTerminal(const Options& opt) {
 
   V::IERegisterSetting();
   V::LoadVDALEnvirormentVariables();
+  // The splash at the size its picture placements are made for, centred on the
+  // screen; the third argument is the host's edition code, the status line is set
+  // apart.
   RECT splashRect;
-  splashRect.left = 480;
-  splashRect.top = 250;
-  splashRect.right = 1120;
-  splashRect.bottom = 650;
-  V::ShowLogonSplash(splashRect, 0, "正在登录...");
-  printf("[host] splash shown\n");
+  splashRect.left = (kFrameWidth - kSplashWidth) / 2;
+  splashRect.top = (kFrameHeight - kSplashHeight) / 2;
+  splashRect.right = splashRect.left + kSplashWidth;
+  splashRect.bottom = splashRect.top + kSplashHeight;
+  V::ShowLogonSplash(splashRect, 0, kEditionCode);
+  V::SetLogonSplashText("正在登录...");
+  printf("[host] splash shown (edition %s, resources %s)\n", kEditionCode,
+         g_ORBEnvirormentVariables.GetOEMResourcePath().c_str());
   std::string snapshot = session.home + "log/splash.png";
   if (V::SaveLogonSplashSnapshot(snapshot)) printf("[host] splash snapshot %s\n", snapshot.c_str());
 

@@ -208,8 +208,7 @@ void ShowLogonSplash(RECT& rc, int keepCover, const utility::string_t& text) {
   splash = new CDialogLogonSplash();
   splash->SetKeepCover(keepCover);
   if (!text.empty()) splash->SetEditionCode(text);
-  splash->Create(GetDesktopWindow());
-  if (!text.empty()) splash->SetStatusText(text);
+  splash->Create(GetDesktopWindow());  // the status line changes only through SetLogonSplashText
   MoveWindow(splash->m_hWnd, (int)rc.left, (int)rc.top, (int)(rc.right - rc.left), (int)(rc.bottom - rc.top), TRUE);
   ShowWindow(splash->m_hWnd, SW_SHOW);
 }
@@ -243,6 +242,11 @@ bool SaveLogonSplashSnapshot(const std::string& path) {
 utility::string_t GetLogonSplashStatusText() {
   std::lock_guard<std::mutex> lock(SplashMutex());
   return Splash() ? Splash()->GetStatusText() : utility::string_t();
+}
+
+utility::string_t GetLogonSplashEditionCode() {
+  std::lock_guard<std::mutex> lock(SplashMutex());
+  return Splash() ? Splash()->GetEditionCode() : utility::string_t();
 }
 
 }  // namespace VERDAN

@@ -12,6 +12,7 @@ namespace VERDAN {
 // Null / empty when no splash exists.
 HWND GetLogonSplashWindow();
 utility::string_t GetLogonSplashStatusText();
+utility::string_t GetLogonSplashEditionCode();
 // Renders the splash as it stands to a PNG file; false when there is no splash.
 bool SaveLogonSplashSnapshot(const std::string& path);
 

@@ -121,9 +121,11 @@ void ZEVUVLogon::SetUrl(const utility::string_t& url, long port) {
 int ZEVUVLogon::LoadConfig() {
   try {
     std::string path = Path::Make(Config::kSystemConfigAlt, __main_home__.c_str());
-    utility::string_t url = GetPrivateProfileString(Config::kSectionVerdan, Config::kKeyLogonApiUrl, "", path);
+    // The API base's logon path when the key is missing; a key set to nothing means
+    // no logon address.
+    utility::string_t url = GetPrivateProfileString(Config::kSectionVerdan, Config::kKeyLogonApiUrl,
+                                                    FrameMenu::GetInstance().GetApiBase() + Config::kLogonPath, path);
     url = Text::CutChars(Text::Trim(url), kMaxLogonUrlChars);
-    if (url.empty()) url = Text::CutChars(FrameMenu::GetInstance().GetApiBase() + Config::kLogonPath, kMaxLogonUrlChars);
     long port = GetPrivateProfileInt(Config::kSectionVerdan, Config::kKeyLogonApiPort, Config::kDefaultLogonApiPort, path);
     if (port >= 1 && !url.empty()) {
       SetUrl(url, port);

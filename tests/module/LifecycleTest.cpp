@@ -316,14 +316,24 @@ TEST_F(SplashTest, TextBeforeShowAndAfterUninitializeDoesNothing) {
   EXPECT_EQ(nullptr, V::GetLogonSplashWindow());
 }
 
-TEST_F(SplashTest, TextIsCutAt63CharactersWithoutSplittingCharacters) {
+// The third argument is the edition code (kept to 63 characters, never split inside
+// a character); the status line changes only through SetLogonSplashText.
+TEST_F(SplashTest, ThirdArgumentIsTheEditionCodeNotTheStatusLine) {
   RECT rc;
   std::string longText;
   for (int i = 0; i < 70; ++i) longText += "登";
   V::ShowLogonSplash(rc, 0, longText);
-  std::string got = V::GetLogonSplashStatusText();
+  std::string got = V::GetLogonSplashEditionCode();
   EXPECT_EQ(63u, Quillon::Text::CharCount(got));
   EXPECT_EQ(63u * 3, got.size());
+  EXPECT_EQ("", V::GetLogonSplashStatusText());
+
+  V::ShowLogonSplash(rc, 0, "ZUV");
+  EXPECT_EQ("ZUV", V::GetLogonSplashEditionCode());
+  EXPECT_EQ("", V::GetLogonSplashStatusText());
+  V::SetLogonSplashText("正在登录...");
+  EXPECT_EQ("正在登录...", V::GetLogonSplashStatusText());
+  EXPECT_EQ("ZUV", V::GetLogonSplashEditionCode());
 }
 
 TEST_F(SplashTest, HandOverShowsMainWindowAfter3000ms) {

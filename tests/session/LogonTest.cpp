@@ -115,6 +115,16 @@ TEST_F(LogonTest, LoadConfigTakesTheLogonUrlOrTheApiBase) {
   WritePrivateProfileString("Verdan", "LogonAPIUrl", "http://h/" + std::string(300, 'a'), SystemConfig());
   ASSERT_EQ(logon.LoadConfig(), 1);
   EXPECT_EQ(logon.GetUrl().size(), 255u);
+
+  // A key set to nothing is no address: 0, and the previous URL stays.
+  for (const char* empty : {"", "   "}) {
+    WritePrivateProfileString("Verdan", "LogonAPIUrl", empty, SystemConfig());
+    EXPECT_EQ(logon.LoadConfig(), 0) << "[" << empty << "]";
+    EXPECT_EQ(logon.GetUrl().size(), 255u);
+  }
+  ZEVUVLogon fresh;
+  EXPECT_EQ(fresh.LoadConfig(), 0);
+  EXPECT_EQ(fresh.Logon("analyst01", "verdan", 1), 0);
 }
 
 TEST_F(LogonTest, SuccessKeepsAndPublishesWhatTheServiceGrants) {
