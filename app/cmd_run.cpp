@@ -19,6 +19,7 @@
 #include "frame/ExitDialog.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeft.h"
+#include "frame/ORBFrameMenuNew.h"
 #include "frame/SubMDIClient.h"
 #include "host/Environment.h"
 #include "host/LocalAddresses.h"
@@ -78,10 +79,21 @@ void PrintFrame(V::SubMDIClient& client) {
          client.m_rcClient.right - client.m_rcClient.left, client.m_rcClient.bottom - client.m_rcClient.top);
 }
 
-void PrintMainMenu() {
+// The main menu as the top menu shows it: its entries (the admin folder left out,
+// names cut as drawn, locked entries marked).
+void PrintMainMenu(V::SubMDIClient& client) {
   printf("main menu:\n");
-  for (const auto& item : V::FrameMenu::GetInstance().GetTopItems())
-    printf("  %s%s\n", item->GetName().c_str(), V::IsMenuEntryAllowed(item->GetName()) ? "" : "  [locked]");
+  ORBPanelContainer* top = client.GetPanel(V::SubMDIClient::kTop);
+  V::ORBFrameMenuNew* menu = nullptr;
+  for (TavModule9* m : top ? top->Modules() : std::vector<TavModule9*>())
+    if (!menu) menu = dynamic_cast<V::ORBFrameMenuNew*>(m);
+  if (!menu) {
+    printf("  (no top menu)\n");
+    return;
+  }
+  auto& entries = const_cast<Quillon::UI::ChartDataArray<V::tagFrameMainMenuItem>&>(menu->GetMainMenu());
+  for (int i = 0; i < entries.GetCount(); ++i)
+    printf("  %s%s\n", entries[i].text, entries[i].locked ? "  [locked]" : "");
 }
 
 void PrintTree(const V::FrameMenuItemPtr& item, int depth) {
@@ -269,7 +281,7 @@ int RunTerminal(const Options& opt) {
   Pump(300);  // first timer of the client: top menu notified, default workspace
   printf("[host] main window %s, Initialize %d\n", shown ? "shown" : "NOT shown", init);
   PrintFrame(client);
-  PrintMainMenu();
+  PrintMainMenu(client);
   PrintLeftList(client);
   PrintDocuments(documents, 0);
   if (!shown || init != 1) return 1;
@@ -307,7 +319,7 @@ int RunTerminal(const Options& opt) {
       PrintDocuments(documents, before);
     } else if (cmd == "frame") {
       PrintFrame(client);
-      PrintMainMenu();
+      PrintMainMenu(client);
     } else if (cmd == "left") {
       PrintLeftList(client);
     } else if (cmd == "docs") {

@@ -17,6 +17,7 @@
 
 #include "host/ChartRender.h"
 #include "services/SampleServices.h"
+#include "services/endpoints/MenuCatalog.h"
 #include "services/endpoints/UserTrackLog.h"
 #include "support/TestHome.h"
 #include "support/net_Services.h"
@@ -148,20 +149,44 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
   EXPECT_GT(DrawnPixels(snapshot), (size_t)snapshot.width * snapshot.height / 10);
 }
 
-// Tabs as the user works them in a session: a tab click, a tab closed (its browse
-// record reaches the log service), the exit question answered with 取消 (the session
-// goes on), then with 退出 (the remaining tabs are closed and reported).
-TEST(ScriptedSession, TabsCloseAndTheExitQuestion) {
+// A session as the user works the frame: `frame` prints the main menu as the top
+// menu draws it (the admin folder that holds the rights files is no entry, a long
+// name is cut to 63 characters); a tab click, a tab closed (its browse record reaches
+// the log service), the exit question answered with 取消 (the session goes on), then
+// with 退出 (the remaining tabs are closed and reported).
+TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
   const std::string program = ProgramPath();
   ASSERT_EQ(access(program.c_str(), X_OK), 0) << "verdan program not built at " << program;
   std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
   ASSERT_TRUE(services->IsRunning());
   Quillon::Services::ClearUserTrackLog();
+  std::string longName;
+  for (int i = 0; i < 70; ++i) longName += "长";
+  Quillon::Services::Endpoint menu;
+  menu.path = "/sx-api/API/sxGetMenu";
+  const Quillon::Services::SampleData* data = &services->Data();
+  menu.handler = [data, longName](const Quillon::Services::ServiceRequest& rq, Quillon::Services::ServiceReply& rp,
+                                  Quillon::Services::ServiceContext&) {
+    rp.json = Quillon::Services::MenuDocument(*data, rq.json["group"].asString(), rq.Header("host"));
+    Json::Value page;
+    page["name"] = "说明";
+    page["type"] = 2;
+    page["url"] = "http://example.invalid/readme";
+    for (const std::string& name : {std::string("__@Admin@__"), longName}) {
+      Json::Value folder;
+      folder["name"] = name;
+      folder["type"] = 0;
+      folder["submenu"].append(page);
+      rp.json["menu"].append(folder);
+    }
+  };
+  services->AddEndpoint(menu);
 
   verdan_test::TempDir dir;
   const std::string script = dir.path() + "session.txt";
   const std::string answers = dir.path() + "answers.txt";
-  WriteFile(script, "open 财务报表\n"
+  WriteFile(script, "frame\n"
+                    "open 财务报表\n"
                     "open 公司分析\n"
                     "tab 1\n"
                     "close 2\n"
@@ -175,6 +200,16 @@ TEST(ScriptedSession, TabsCloseAndTheExitQuestion) {
                             services->BaseUrl() + " run --script " + script + " < " + answers + " 2>&1",
                         out);
   EXPECT_EQ(status, 1) << out;  // `close 9` failed
+
+  size_t shown = out.find("verdan> frame\n");
+  ASSERT_NE(shown, std::string::npos) << out;
+  std::string frame = out.substr(shown);
+  frame = frame.substr(frame.find("main menu:\n"));
+  frame = frame.substr(0, frame.find("verdan>"));
+  std::string cut;
+  for (int i = 0; i < 63; ++i) cut += "长";
+  EXPECT_EQ(frame, "main menu:\n  行情\n  报表\n  数据分析\n  公司研究\n  资讯\n  " + cut + "\n");
+
   for (const char* expected : {"verdan> tab 1\n  1 [沪深行情]  *\n  2 [财务报表]\n  3 [(E100)公司分析]\n",
                                "closed [财务报表]\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n",
                                "close: N is 1 to 2\n", "staying in the session\n",
