@@ -36,6 +36,10 @@
 #include "module/Splash.h"
 #include "session/UserAuthority.h"
 
+#ifdef VERDAN_APP_HAVE_GTK
+#include "app/RunWindow.h"
+#endif
+
 namespace verdan_app {
 namespace {
 
@@ -195,14 +199,28 @@ std::vector<std::string> Completions(const std::string& typed) {
 
 int RunTerminal(const Options& opt) {
   std::string scriptPath;
+  bool terminal = false;
   for (size_t i = 0; i < opt.args.size(); ++i) {
     if (opt.args[i] == "--script" && i + 1 < opt.args.size()) {
       scriptPath = opt.args[++i];
+    } else if (opt.args[i] == "--terminal") {
+      terminal = true;
     } else {
-      fprintf(stderr, "usage: verdan run [--script FILE]\n");
+      fprintf(stderr, "usage: verdan run [--terminal] [--script FILE]\n");
       return 2;
     }
   }
+  // The desktop window where a display is named (a script or --terminal keeps the
+  // text session); a display that cannot be opened falls back to the text session.
+  bool window = false;
+#ifdef VERDAN_APP_HAVE_GTK
+  if (!terminal && scriptPath.empty() && WindowDisplayNamed()) {
+    window = StartWindowHost();
+    if (!window) fprintf(stderr, "verdan run: cannot open the display; the text session runs instead\n");
+  }
+#else
+  (void)terminal;
+#endif
   FILE* script = nullptr;
   if (!scriptPath.empty()) {
     script = fopen(scriptPath.c_str(), "r");
@@ -234,6 +252,9 @@ int RunTerminal(const Options& opt) {
          g_ORBEnvirormentVariables.GetOEMResourcePath().c_str());
   std::string snapshot = session.home + "log/splash.png";
   if (V::SaveLogonSplashSnapshot(snapshot)) printf("[host] splash snapshot %s\n", snapshot.c_str());
+#ifdef VERDAN_APP_HAVE_GTK
+  if (window) ShowSplashWindow();
+#endif
 
   V::ZEVUVLogon logon;
   if (!logon.LoadConfig()) {
@@ -275,6 +296,20 @@ int RunTerminal(const Options& opt) {
 
   V::SubMDIClient client;
   client.Attach(&frame, 0, 0);
+#ifdef VERDAN_APP_HAVE_GTK
+  if (window) {
+    // The window takes over when RunMainFrame shows the frame; the session ends
+    // when the user closes it through the exit dialog.
+    V::RunMainFrame(&frame);
+    int status = RunWindow(frame, client, documents);
+    documents.CloseAll();  // each workspace's browse record goes to the log service
+    V::Uninitialize();
+    Quillon::Host::TaskPool::WaitAll();
+    if (V::GlobalHQData* hq = V::GlobalHQData::Existing())
+      printf("[host] quote context %s\n", hq->Save() ? "saved" : "NOT saved");
+    return status;
+  }
+#endif
   V::RunMainFrame(&frame);
   bool shown = Loop::Instance().RunUntil([&] { return IsWindowVisible(frame.m_hWnd) != 0; },
                                          std::chrono::milliseconds(10000));
@@ -352,7 +387,7 @@ int RunTerminal(const Options& opt) {
   return status;
 }
 
-CommandRegistrar g_run({"run", "run the terminal: start-up in the host's order, then a session (help lists its commands); --script FILE",
+CommandRegistrar g_run({"run", "run the terminal: start-up in the host's order, then the desktop window where a display is named, else a session (help lists its commands); --terminal, --script FILE",
                         &RunTerminal});
 
 }  // namespace

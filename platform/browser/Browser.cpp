@@ -1,6 +1,7 @@
 // Embedded browser callbacks, modal browser dialogs, the MDI client window and the
 // frame's popup menus of the reference host.
 #include "host/Browser.h"
+#include "browser/BrowserHooks.h"
 
 #include <algorithm>
 #include <mutex>
@@ -38,12 +39,22 @@ void CollectLeaves(const Quillon::Host::PopupMenu& menu, const utility::string_t
 
 }  // namespace
 
+namespace {
+Quillon::Host::BrowserDialogRunner& Runner() {
+  static Quillon::Host::BrowserDialogRunner runner;
+  return runner;
+}
+}  // namespace
+
+void Quillon::Host::SetBrowserDialogRunner(BrowserDialogRunner runner) { Runner() = std::move(runner); }
+
 int IEInterface::ChromeDialogDoModal(const utility::string_t& url, int width, int height,
                                      const utility::string_t& title) {
   {
     std::lock_guard<std::mutex> lock(S().mutex);
     S().dialogs.push_back({url, width, height, title});
   }
+  if (Runner()) return Runner()(url, width, height, title);
   Quillon::Host::DialogModel model;
   model.title = title;
   model.texts = {url};
@@ -146,3 +157,67 @@ void ClearShownPopupMenus() {
 
 }  // namespace Host
 }  // namespace Quillon
+
+// ---- the host's browser panel module ----
+#include "host/Module.h"
+#include "host/Window.h"
+
+namespace {
+
+class BrowserPanelModule : public TavModule9 {
+ public:
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == Quillon::Host::kMsgBrowserOpenPage && wp) {
+      const auto* path = reinterpret_cast<const utility::string_t*>(wp);
+      std::string url = path->compare(0, 7, "file://") == 0 || path->find("://") != std::string::npos
+                            ? *path
+                            : "file://" + *path;
+      {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        url_ = url;
+      }
+      TavChartLog::LogNormal("[BrowserPanel] Open %s", url.c_str());
+      InvalidateRect(m_hWnd, nullptr, TRUE);
+      return 1;
+    }
+    return TavModule9::OnMessage(msg, wp, lp);
+  }
+  std::string Url() const {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return url_;
+  }
+
+ private:
+  std::string url_;
+};
+
+std::vector<BrowserPanelModule*>& Panels() {
+  static std::vector<BrowserPanelModule*>* p = new std::vector<BrowserPanelModule*>();
+  return *p;
+}
+
+struct BrowserPanelRegistration {
+  BrowserPanelRegistration() {
+    uwpMyRegister(
+        Quillon::Host::kBrowserPanelType,
+        []() -> TavModule9* {
+          auto* m = new BrowserPanelModule();
+          Panels().push_back(m);
+          return m;
+        },
+        [](TavModule9* m) {
+          auto& all = Panels();
+          all.erase(std::remove(all.begin(), all.end(), m), all.end());
+          delete m;
+        },
+        0, 0);
+  }
+} g_browserPanelRegistration;
+
+}  // namespace
+
+std::vector<Quillon::Host::BrowserPanelPage> Quillon::Host::BrowserPanels() {
+  std::vector<BrowserPanelPage> out;
+  for (BrowserPanelModule* m : Panels()) out.push_back({m->m_hWnd, m->Url()});
+  return out;
+}

@@ -4,9 +4,20 @@
 #include "host/Chart.h"
 #include "host/ChartRender.h"
 #include "host/Window.h"
+#include "chart/RenderWindow.h"
 
 namespace Quillon {
 namespace UI {
+
+namespace {
+// Asks a container's window for its container (front-ends draw and hit-test it).
+constexpr UINT kMsgGetChartContainer = 0x7F01;
+}  // namespace
+
+ChartContainer* ChartFromWindow(HWND hwnd) {
+  if (!hwnd || GetWindowClassName(hwnd) != "TavChart9") return nullptr;
+  return reinterpret_cast<ChartContainer*>(SendMessage(hwnd, kMsgGetChartContainer, 0, 0));
+}
 
 ChartContainer::ChartContainer() : splash_(new ISplashPainting(2, this)) {}
 
@@ -26,6 +37,7 @@ BOOL ChartContainer::Create(HWND parent, const RECT& rc, UINT id) {
       [this](HWND h, UINT msg, WPARAM, LPARAM lp) -> LRESULT {
         if (msg == WM_SIZE && h == hwnd_) SizeChange((int)(lp & 0xFFFF), (int)((lp >> 16) & 0xFFFF));
         if (msg == WM_DESTROY && h == hwnd_) hwnd_ = nullptr;
+        if (msg == kMsgGetChartContainer) return reinterpret_cast<LRESULT>(this);
         return 0;
       },
       parent, "TavChart9", "");

@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "chart/ChartColor.h"
+#include "chart/RenderWindow.h"
+#include "chart/WidgetRegistry.h"
+#include "host/Grid.h"
+#include "host/TreeCtrl.h"
 #include "host/Controls.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -225,26 +229,45 @@ COLORREF DefaultTextColor(const ChartContainer* c) {
   return Luminance(c->GetBackgroundColor()) < 100 ? 0xFFFFFF : 0x333333;
 }
 
-void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
+}  // namespace
+
+// The places of a list's header, number column and columns (what the drawing and
+// the pointer's hit test share).
+ListGeometry ListGeometryOf(const IExtendPainting* e) {
+  ListGeometry g;
   RECT r = e->GetRect();
-  int rowH = e->GetRowHeight();
-  if (rowH <= 0) return;
+  g.rowHeight = e->GetRowHeight();
   int cols = e->GetColumnCount();
-  std::vector<int> widths;
   bool header = false;
   int headerLines = 1;
   for (int c = 0; c < cols; ++c) {
-    widths.push_back(e->GetColumnWidth(c));
+    g.widths.push_back(e->GetColumnWidth(c));
     std::string cap = e->GetColumnCaption(c);
     if (!cap.empty()) header = true;
     headerLines = std::max(headerLines, 1 + (int)std::count(cap.begin(), cap.end(), '\r'));
   }
-  if (cols == 0) {
-    cols = 1;
-    widths.push_back((int)(r.right - r.left));
+  if (cols == 0) g.widths.push_back((int)(r.right - r.left));
+  if (header && g.rowHeight > 0) {
+    double hh = g.rowHeight * (headerLines > 1 && !e->GetInt("CE_B_Fix_Header_Height", 0) ? headerLines : 1);
+    if (headerLines > 1) hh = std::max(hh, g.rowHeight * 1.0 * headerLines * 0.75);
+    g.headerHeight = hh;
   }
-  bool numbers = e->GetInt("CE_B_ExtendList_SIndex", 0) != 0;
-  int numberW = numbers ? 40 : 0;
+  g.numberWidth = e->GetInt("CE_B_ExtendList_SIndex", 0) != 0 ? 40 : 0;
+  return g;
+}
+
+namespace {
+
+void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
+  RECT r = e->GetRect();
+  const ListGeometry g = ListGeometryOf(e);
+  int rowH = g.rowHeight;
+  if (rowH <= 0) return;
+  const std::vector<int>& widths = g.widths;
+  int cols = (int)widths.size();
+  bool header = g.headerHeight > 0;
+  bool numbers = g.numberWidth > 0;
+  int numberW = g.numberWidth;
   COLORREF textColor = e->GetColor("Chart_Extend_Text_Color", 0x333333);
   const UIPen* lines = e->GetPen("Chart_Extend_HPEN_Border");
   uint32_t lineColor = lines ? lines->GetARGB() : 0xFFECECEC;
@@ -254,8 +277,7 @@ void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
   cairo_clip(p.cr());
   double y = r.top;
   if (header) {
-    double hh = rowH * (headerLines > 1 && !e->GetInt("CE_B_Fix_Header_Height", 0) ? headerLines : 1);
-    if (headerLines > 1) hh = std::max(hh, rowH * 1.0 * headerLines * 0.75);
+    double hh = g.headerHeight;
     p.FillRect(r.left, y, r.right - r.left, hh, ColorRefToARGB(e->GetColor("CE_BG_Header_BG", 0xF5F5F5)));
     Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_HFONT_TITLE", e->GetColor("Chart_Extend_Title_Color", 0x333333));
     st.bold = true;
@@ -311,6 +333,28 @@ void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
   cairo_restore(p.cr());
 }
 
+// The cells of items side by side: each as wide as its text plus 24 pixels, 4 apart,
+// as many as start inside the paint.
+std::vector<RECT> HorizontalItemCells(Painter& p, const IExtendPainting* e) {
+  std::vector<RECT> cells;
+  ChartData* data = e->GetChartData();
+  if (!data) return cells;
+  RECT r = e->GetRect();
+  double x = r.left;
+  for (int i = 0; i < data->GetCount() && x < r.right; ++i) {
+    Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_Title_Font", 0);
+    double w = p.TextWidth(data->GetItemText(i), st) + 24;
+    RECT cell;
+    cell.left = (long)x;
+    cell.top = r.top;
+    cell.right = (long)std::min<double>(x + w, r.right);
+    cell.bottom = r.bottom;
+    cells.push_back(cell);
+    x += w + 4;
+  }
+  return cells;
+}
+
 // Items of the table side by side (menus, label lists).
 void DrawHorizontalItems(Painter& p, IExtendPainting* e, const char* selName, COLORREF defaultText) {
   ChartData* data = e->GetChartData();
@@ -321,23 +365,17 @@ void DrawHorizontalItems(Painter& p, IExtendPainting* e, const char* selName, CO
   COLORREF selText = e->GetColor("Chart_Extend_Title_Color", e->GetColor("Chart_Extend_Text_Color2", text));
   const UIBrush* selBrush = e->GetBrush("Chart_Extend_Brush_Selected");
   const UIPen* selPen = e->GetPen("Chart_Extend_Pen_Selected_Border");
-  double x = r.left;
-  for (int i = 0; i < data->GetCount() && x < r.right; ++i) {
+  std::vector<RECT> cells = HorizontalItemCells(p, e);
+  for (int i = 0; i < (int)cells.size(); ++i) {
     std::string label = data->GetItemText(i);
     Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_Title_Font", i == selected ? selText : text);
-    double w = p.TextWidth(label, st) + 24;
-    RECT cell;
-    cell.left = (long)x;
-    cell.top = r.top;
-    cell.right = (long)std::min<double>(x + w, r.right);
-    cell.bottom = r.bottom;
+    const RECT& cell = cells[(size_t)i];
     if (i == selected) {
       if (selBrush) p.FillRectBrush(cell, selBrush);
       if (selPen) p.StrokePen(cell, selPen);
     }
     st.align = ALIGN_CENTER;
     p.Text(label, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, st);
-    x += w + 4;
   }
 }
 
@@ -566,6 +604,87 @@ cairo_surface_t* RenderSurface(ChartContainer* c, RenderStats* stats) {
 
 bool ChartRenderAvailable() { return true; }
 
+ExtendHit HitExtendItem(const IExtendPainting* e, POINT pt) {
+  ExtendHit hit;
+  RECT r = e->GetRect();
+  if (!e || pt.x < r.left || pt.x >= r.right || pt.y < r.top || pt.y >= r.bottom) return hit;
+  switch (e->GetType()) {
+    case CHART_EXTEND_SCROLLBAR_TYPE: {
+      double w = r.right - r.left;
+      int maxPos = std::max(e->GetInt("Chart_Extend_Scrollbar_Max_Pos", 0), 1);
+      int pos = std::min(std::max(e->GetInt("Chart_Extend_Scrollbar_Pos", 0), 0), maxPos - 1);
+      double thumb = std::max(w / maxPos, 24.0);
+      double tx = r.left + (maxPos > 1 ? (w - thumb) * pos / (maxPos - 1) : 0);
+      hit.item = pt.x < tx ? std::max(pos - 1, 0) : pt.x >= tx + thumb ? std::min(pos + 1, maxPos - 1) : pos;
+      return hit;
+    }
+    case CHART_EXTEND_MENU_LIST_TYPE:
+    case CHART_EXTEND_FRAME_MENU_TYPE:
+    case CHART_EXTEND_LABEL_LIST_TYPE: {
+      cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+      cairo_t* cr = cairo_create(s);
+      {
+        Painter p(cr, nullptr);
+        std::vector<RECT> cells = HorizontalItemCells(p, e);
+        for (size_t i = 0; i < cells.size(); ++i)
+          if (pt.x >= cells[i].left && pt.x < cells[i].right) hit.item = (int)i;
+      }
+      cairo_destroy(cr);
+      cairo_surface_destroy(s);
+      return hit;
+    }
+    default:
+      break;
+  }
+  if (e->IsList()) {
+    ListGeometry g = ListGeometryOf(e);
+    if (g.rowHeight <= 0) return hit;
+    double x = r.left + g.numberWidth;
+    for (size_t c = 0; c < g.widths.size(); ++c) {
+      if (pt.x >= x && pt.x < x + g.widths[c]) hit.column = (int)c;
+      x += g.widths[c];
+    }
+    double y = pt.y - r.top;
+    if (y < g.headerHeight) {
+      hit.header = true;
+      return hit;
+    }
+    int first = 0, count = 0;
+    e->GetVisibleRows(first, count);
+    int k = (int)((y - g.headerHeight) / g.rowHeight);
+    if (k >= 0 && k < count) hit.item = first + k;
+    return hit;
+  }
+  if (ChartData* data = e->GetChartData()) {
+    int rowH = e->GetInt("CE_FL_Item_Height", 0);
+    if (rowH <= 0) rowH = 28;
+    int k = (int)((pt.y - r.top) / rowH);
+    if (k >= 0 && k < data->GetCount()) hit.item = k;
+  }
+  return hit;
+}
+
+bool DrawChartContainerInto(ChartContainer* c, cairo_t* cr) {
+  if (!c || c->GetWidth() <= 0 || c->GetHeight() <= 0) return false;
+  c->RecalcLayout();
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, c->GetWidth(), c->GetHeight());
+  cairo_clip(cr);
+  Painter p(cr, nullptr);
+  Draw(p, c, nullptr);
+  cairo_restore(cr);
+  return true;
+}
+
+void DrawWindowWidgetsInto(HWND hwnd, cairo_t* cr, bool controls) {
+  Painter p(cr, nullptr);
+  for (TavTreeCtrl* tree : Widgets::Trees())
+    if (tree->GetSafeHwnd() == hwnd) DrawTreeCtrl(p, *tree, 0, 0, nullptr);
+  for (TavGrid9* grid : Widgets::Grids())
+    if (grid->GetSafeHwnd() == hwnd) DrawGrid(p, *grid, 0, 0, nullptr);
+  if (controls) DrawControls(p, hwnd, 0, 0);
+}
+
 bool RenderHostWindow(HWND hwnd, RenderedImage& image, RenderStats* stats) {
   RECT wr;
   if (!hwnd || !GetWindowRect(hwnd, &wr) || wr.right <= wr.left || wr.bottom <= wr.top) return false;
@@ -626,6 +745,9 @@ bool LoadPngImage(const std::string& path, RenderedImage& image) {
 #else  // no cairo in this build
 
 bool ChartRenderAvailable() { return false; }
+ExtendHit HitExtendItem(const IExtendPainting*, POINT) { return ExtendHit(); }
+bool DrawChartContainerInto(ChartContainer*, cairo_t*) { return false; }
+void DrawWindowWidgetsInto(HWND, cairo_t*, bool) {}
 bool RenderHostWindow(HWND, RenderedImage&, RenderStats*) { return false; }
 bool RenderChartContainer(ChartContainer*, RenderedImage&, RenderStats*) { return false; }
 bool RenderChartContainerToPng(ChartContainer*, const std::string&, RenderStats*, std::string* error) {
@@ -635,6 +757,35 @@ bool RenderChartContainerToPng(ChartContainer*, const std::string&, RenderStats*
 bool LoadPngImage(const std::string&, RenderedImage&) { return false; }
 
 #endif
+
+// The slices start at twelve o'clock and run clockwise (as DrawPie draws them), in
+// a circle of 40% of the frame's shorter side around its centre.
+int HitPieSlice(const IChartPainting* c, POINT pt) {
+  const IFramePainting* frame = c ? c->GetFrame() : nullptr;
+  if (!frame || !c->GetChartData()) return -1;
+  int n = c->GetChartData()->GetCount();
+  double total = 0;
+  for (int i = 0; i < n; ++i) {
+    double v;
+    if (c->GetValue(i, v) && !c->IsInvalidValue(v) && v > 0) total += v;
+  }
+  if (total <= 0) return -1;
+  RECT r = frame->GetRect();
+  double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  double radius = std::min(r.right - r.left, r.bottom - r.top) * 0.4;
+  double dx = pt.x - cx, dy = pt.y - cy;
+  if (dx * dx + dy * dy > radius * radius) return -1;
+  double at = std::atan2(dy, dx) + M_PI / 2;  // from twelve o'clock, clockwise
+  if (at < 0) at += 2 * M_PI;
+  double angle = 0;
+  for (int i = 0; i < n; ++i) {
+    double v;
+    if (!c->GetValue(i, v) || c->IsInvalidValue(v) || v <= 0) continue;
+    angle += v / total * 2 * M_PI;
+    if (at < angle) return i;
+  }
+  return -1;
+}
 
 }  // namespace UI
 }  // namespace Quillon

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/Window.h"
+#include "core/LoopHooks.h"
 
 namespace Quillon {
 namespace Host {
@@ -47,6 +48,8 @@ struct LoopState {
   bool virtualClock = false;
   int64_t virtualNow = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::function<void()> wake;             // a front-end's loop to wake on new work
+  std::function<void(HWND)> changed;      // a front-end's repaint of a changed window
 };
 
 LoopState& S() {
@@ -65,6 +68,24 @@ WndProc ProcOf(HWND hwnd) {
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(hwnd);
   return it == s.windows.end() ? WndProc() : it->second.proc;
+}
+
+void Wake() {
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    wake = S().wake;
+  }
+  if (wake) wake();
+}
+
+void Changed(HWND hwnd) {
+  std::function<void(HWND)> changed;
+  {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    changed = S().changed;
+  }
+  if (changed) changed(hwnd);
 }
 
 LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -263,6 +284,38 @@ void MessageLoop::Reset() {
   s.timers.clear();
 }
 
+void SetLoopWakeHandler(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().wake = std::move(wake);
+}
+
+int64_t MillisecondsToNextTimer() {
+  LoopState& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.timers.empty()) return -1;
+  int64_t due = INT64_MAX;
+  for (auto& t : s.timers) due = std::min(due, t.second.due);
+  return std::max<int64_t>(0, due - NowLocked(s));
+}
+
+bool HasPostedMessages() {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  return !S().queue.empty();
+}
+
+void SetWindowChangeHandler(std::function<void(HWND)> changed) {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().changed = std::move(changed);
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  std::vector<HWND> out;
+  for (auto& w : S().windows)
+    if (w.second.parent == parent) out.push_back(w.first);
+  return out;
+}
+
 size_t MessageLoop::PendingMessages() const {
   LoopState& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -314,6 +367,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     s.queue.push_back({hwnd, msg, wp, lp});
   }
   s.cv.notify_all();
+  Quillon::Host::Wake();
   return TRUE;
 }
 
@@ -327,14 +381,17 @@ void postmessage_allwindow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, void*) {
   auto& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (!s.windows.count(hwnd)) return 0;
-  Quillon::Host::TimerRec t;
-  t.period = elapseMs;
-  t.due = Quillon::Host::NowLocked(s) + elapseMs;
-  t.seq = s.timerSeq++;
-  s.timers[{hwnd, id}] = t;
-  s.cv.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.windows.count(hwnd)) return 0;
+    Quillon::Host::TimerRec t;
+    t.period = elapseMs;
+    t.due = Quillon::Host::NowLocked(s) + elapseMs;
+    t.seq = s.timerSeq++;
+    s.timers[{hwnd, id}] = t;
+    s.cv.notify_all();
+  }
+  Quillon::Host::Wake();
   return id ? id : 1;
 }
 
@@ -363,7 +420,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     return 0;
   });
   if (was < 0) return FALSE;
-  if ((cmd != SW_HIDE) != (was == 1)) Quillon::Host::Dispatch(hwnd, WM_SHOWWINDOW, cmd != SW_HIDE, 0);
+  if ((cmd != SW_HIDE) != (was == 1)) {
+    Quillon::Host::Dispatch(hwnd, WM_SHOWWINDOW, cmd != SW_HIDE, 0);
+    Quillon::Host::Changed(hwnd);
+  }
   return was == 1 ? TRUE : FALSE;
 }
 
@@ -385,7 +445,10 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint) {
     if (repaint) rec.paints++;
     return TRUE;
   });
-  if (ok && changed) Quillon::Host::Dispatch(hwnd, WM_SIZE, 0, (LPARAM)(((uint32_t)h << 16) | ((uint32_t)w & 0xFFFF)));
+  if (ok && changed) {
+    Quillon::Host::Dispatch(hwnd, WM_SIZE, 0, (LPARAM)(((uint32_t)h << 16) | ((uint32_t)w & 0xFFFF)));
+    Quillon::Host::Changed(hwnd);
+  }
   return ok;
 }
 
@@ -409,10 +472,12 @@ BOOL GetClientRect(HWND hwnd, RECT* rc) {
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
-  return WithWindow(hwnd, [](Quillon::Host::WindowRec& w) {
+  BOOL ok = WithWindow(hwnd, [](Quillon::Host::WindowRec& w) {
     w.paints++;
     return TRUE;
   });
+  if (ok) Quillon::Host::Changed(hwnd);
+  return ok;
 }
 
 BOOL UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }

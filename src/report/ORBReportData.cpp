@@ -311,6 +311,12 @@ void ORBReportData::ColumnMenu(int displayColumn) {
 
 BOOL ORBReportData::OnCommand(WPARAM wp, LPARAM lp) {
   if (!m_bHandleMessages) return TavModule9::OnCommand(wp, lp);
+  // A toolbar button released on (control id: button number + kButtonIdBase).
+  const UINT id = (UINT)(wp & 0xFFFF);
+  if (id > ReportToolbar::kButtonIdBase && id < ReportToolbar::kChartTypeId && ((wp >> 16) & 0xFFFF) == kButtonClicked) {
+    OnToolbar((int)(id - ReportToolbar::kButtonIdBase), kToolbarEventPress);
+    return TRUE;
+  }
   switch ((UINT)wp) {
     case kCmdReportEditParam: EditColumn(m_nSelColumn); return TRUE;
     case kCmdReportDeleteColumn: DeleteColumn(m_nSelColumn); return TRUE;

@@ -44,6 +44,9 @@ enum : UINT {
   kMsgReportUploadReply = WM_USER + 0x2E21,
 };
 
+// Notification code of a button's WM_COMMAND (high word): the button was clicked.
+constexpr UINT kButtonClicked = 10;
+
 // Commands.
 enum : UINT {
   kCmdReportEditParam = 0x1958,

@@ -1,0 +1,151 @@
+#include "app/RunWindow.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DocumentArea.h"
+#include "browser/BrowserHooks.h"
+#include "core/LoopHooks.h"
+#include "frame/SubMDIClient.h"
+#include "gtk/GtkHost.h"
+#include "host/Dialog.h"
+#include "host/HostServices.h"
+#include "host/MDI.h"
+#include "host/Quotes.h"
+#include "host/Window.h"
+#include "module/Config.h"
+#include "session/Logon.h"
+#include "window/Desktop.h"
+
+namespace verdan_app {
+
+namespace V = Quillon::ORB::VERDAN;
+namespace Gtk = Quillon::Host::Gtk;
+namespace Desk = Quillon::Host::Desktop;
+
+namespace {
+
+std::unique_ptr<Gtk::HostWindow> g_splash;
+
+std::string WorkspaceOf(const TavMDIChildWnd* doc) { return doc->WorkspaceName(); }
+
+// The page a web document shows (its record's address), empty for other documents.
+std::string PageOf(const DocumentArea& documents, const TavMDIChildWnd* doc) {
+  if (!doc || doc->m_pContainer) return std::string();
+  for (const auto& o : documents.OpenedDocuments()) {
+    if ("[" + o.title + "]" != doc->m_strTitle) continue;
+    for (const char* key : {V::Config::kKeyCefUrl, V::Config::kKeyIeUrl}) {
+      auto it = o.keys.find(key);
+      if (it != o.keys.end() && !it->second.empty()) return it->second;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+bool WindowDisplayNamed() { return Gtk::DisplayNamed(); }
+
+bool StartWindowHost() {
+  if (!Gtk::Start()) return false;
+  Quillon::Host::SetDialogDriver(Gtk::MakeDialogDriver());
+  Quillon::Host::SetBrowserDialogRunner(&Gtk::RunBrowserDialog);
+  return true;
+}
+
+void ShowSplashWindow() {
+  for (HWND h : Quillon::Host::ChildWindows(nullptr)) {
+    if (!IsWindowVisible(h) || GetWindowClassName(h) == "#Desktop") continue;
+    g_splash.reset(new Gtk::HostWindow(h, nullptr, "Verdan", false));
+    g_splash->Follow();
+    Gtk::Iterate();
+    printf("[window] splash window shown\n");
+    fflush(stdout);
+    return;
+  }
+}
+
+int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& documents) {
+  Gtk::HostWindow window(frame.m_hWnd, &frame, "Verdan", true);
+  bool leaving = false;
+
+  // Web pages over their places: the active web document over the document area,
+  // the browser panels of the shown workspace over their windows.
+  auto syncPages = [&] {
+    std::string url = PageOf(documents, frame.GetActiveDocument());
+    RECT where = client.m_rcClient;
+    for (const auto& panel : Quillon::Host::BrowserPanels()) {
+      RECT r{};
+      if (url.empty() && !panel.url.empty() && Desk::IsShownIn(panel.window, frame.m_hWnd) &&
+          Desk::RectInRoot(panel.window, frame.m_hWnd, r)) {
+        url = panel.url;
+        where = r;
+      }
+    }
+    window.ShowPage(url, where);
+  };
+
+  // The document area reports what it opens, as the text session does.
+  frame.SetMessageHandler([&](UINT msg, WPARAM wp, LPARAM lp) {
+    size_t before = documents.OpenedDocuments().size();
+    LRESULT r = documents.Handle(msg, wp, lp);
+    const auto& docs = documents.OpenedDocuments();
+    for (size_t i = before; i < docs.size(); ++i)
+      printf("[window] opened [%s] message %u\n", docs[i].title.c_str(), docs[i].message);
+    if (docs.size() != before) {
+      fflush(stdout);
+      InvalidateRect(frame.m_hWnd, nullptr, TRUE);
+    }
+    syncPages();
+    return r;
+  });
+
+  window.OnResize([&](int, int) {
+    client.RecalcLayout();
+    RECT area{};
+    GetClientRect(frame.m_hWndMDIClient, &area);
+    for (const auto& doc : frame.Documents())
+      if (doc->m_pContainer) MoveWindow(doc->m_pContainer->m_hWnd, 0, 0, (int)area.right, (int)area.bottom, TRUE);
+    syncPages();
+  });
+
+  // Tab clicks go through the host's activation and close paths (the text session's
+  // `tab N` and `close N` take the same ones).
+  window.OnTabActivate([&](TavMDIChildWnd* doc) {
+    std::string name = WorkspaceOf(doc);
+    if (frame.ActivateDocument(doc)) printf("[window] tab [%s] active\n", name.c_str());
+    fflush(stdout);
+    InvalidateRect(frame.m_hWnd, nullptr, TRUE);
+    syncPages();
+  });
+
+  window.OnTabClose([&](TavMDIChildWnd* doc) {
+    std::string name = WorkspaceOf(doc);
+    if (frame.CloseDocument(doc)) printf("[window] tab [%s] closed\n", name.c_str());
+    fflush(stdout);
+    InvalidateRect(frame.m_hWnd, nullptr, TRUE);
+    syncPages();
+  });
+
+  window.OnCloseRequest([&] {
+    // The exit question: 退出 leaves, 取消 (or Escape) keeps the window.
+    long answer = V::ZEVUVLogon::Relogon();
+    if (answer != 1 && answer != 2) return false;
+    if (answer == 1) printf("relogon is not part of this session; leaving\n");
+    leaving = true;
+    Gtk::Quit();
+    return true;
+  });
+
+  window.Follow();
+  printf("[window] main window ready\n");
+  fflush(stdout);
+  Gtk::Run();
+  g_splash.reset();
+  printf("[window] closed\n");
+  return leaving ? 0 : 1;
+}
+
+}  // namespace verdan_app

@@ -1,0 +1,30 @@
+// The desktop face of `verdan run`: the logon splash as its own window, then the
+// main window over the frame the start-up built, until the user leaves through
+// the exit dialog.
+#pragma once
+
+class TavMDIFrameWnd;
+
+namespace Quillon {
+namespace ORB {
+namespace VERDAN {
+class SubMDIClient;
+}
+}  // namespace ORB
+}  // namespace Quillon
+
+namespace verdan_app {
+
+class DocumentArea;
+
+// $DISPLAY or $WAYLAND_DISPLAY names a display.
+bool WindowDisplayNamed();
+// Opens the display, ties the host loop into the GLib loop and installs the GTK
+// dialog driver and browser dialog; false when the display cannot be opened.
+bool StartWindowHost();
+// Shows the logon splash (the shown top-level host window) as a window of its own.
+void ShowSplashWindow();
+// Runs the main window until it is closed; the exit status.
+int RunWindow(TavMDIFrameWnd& frame, Quillon::ORB::VERDAN::SubMDIClient& client, DocumentArea& documents);
+
+}  // namespace verdan_app

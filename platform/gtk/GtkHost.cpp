@@ -1,0 +1,468 @@
+// GTK 3 windows of the reference host, the GLib source that runs the host loop,
+// and the GTK dialog driver.
+#include "gtk/GtkHost.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/LoopHooks.h"
+#include "host/Browser.h"
+#include "host/MDI.h"
+#include "host/Window.h"
+#include "window/Desktop.h"
+
+#ifdef VERDAN_HAVE_WEBKIT
+#include <webkit2/webkit2.h>
+#endif
+
+namespace Quillon {
+namespace Host {
+namespace Gtk {
+
+namespace {
+
+// ---- the host loop as a GLib source ----
+
+struct LoopSource {
+  GSource base;
+};
+
+gboolean LoopPrepare(GSource*, gint* timeout) {
+  if (HasPostedMessages()) {
+    *timeout = 0;
+    return TRUE;
+  }
+  int64_t next = MillisecondsToNextTimer();
+  if (next == 0) {
+    *timeout = 0;
+    return TRUE;
+  }
+  *timeout = next < 0 ? -1 : (gint)std::min<int64_t>(next, G_MAXINT);
+  return FALSE;
+}
+
+gboolean LoopCheck(GSource*) { return HasPostedMessages() || MillisecondsToNextTimer() == 0; }
+
+gboolean LoopDispatch(GSource*, GSourceFunc, gpointer) {
+  MessageLoop::Instance().RunUntilIdle();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs g_loopFuncs = {LoopPrepare, LoopCheck, LoopDispatch, nullptr, nullptr, nullptr};
+
+std::vector<HostWindow::Impl*>& Windows() {
+  static std::vector<HostWindow::Impl*> w;
+  return w;
+}
+
+GtkWindow* MainParent();
+
+}  // namespace
+
+// ---- windows ----
+
+struct HostWindow::Impl {
+  HWND root = nullptr;
+  TavMDIFrameWnd* frame = nullptr;
+  GtkWidget* window = nullptr;
+  GtkWidget* overlay = nullptr;
+  GtkWidget* area = nullptr;
+  GtkIMContext* im = nullptr;
+  std::unique_ptr<Desktop::DesktopView> view;
+  std::function<void(int, int)> resize;
+  std::function<bool()> close;
+  int width = 0, height = 0;
+  bool shown = false;
+  std::string tooltip;
+#ifdef VERDAN_HAVE_WEBKIT
+  GtkWidget* web = nullptr;
+  std::string webUrl;
+#endif
+
+  POINT Point(double x, double y) const {
+    POINT p;
+    p.x = (long)x;
+    p.y = (long)y;
+    return p;
+  }
+
+  void Changed(HWND h) {
+    if (!area || !gtk_widget_get_realized(area)) return;
+    if (h == root) {
+      Follow();
+      gtk_widget_queue_draw(area);
+      return;
+    }
+    RECT r{};
+    if (!Desktop::RectInRoot(h, root, r)) return;
+    gtk_widget_queue_draw_area(area, (int)r.left, (int)r.top, (int)(r.right - r.left), (int)(r.bottom - r.top));
+  }
+
+  void Follow() {
+    bool visible = IsWindowVisible(root) != 0;
+    if (visible == shown) return;
+    shown = visible;
+    if (visible) {
+      RECT r{};
+      GetWindowRect(root, &r);
+      if (r.right > r.left && r.bottom > r.top && (width == 0 || height == 0))
+        gtk_window_resize(GTK_WINDOW(window), (int)(r.right - r.left), (int)(r.bottom - r.top));
+      gtk_widget_show_all(window);
+#ifdef VERDAN_HAVE_WEBKIT
+      if (web && webUrl.empty()) gtk_widget_hide(web);
+#endif
+      gtk_widget_grab_focus(area);
+    } else {
+      gtk_widget_hide(window);
+    }
+  }
+
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    RECT clip;
+    clip.left = (long)x1;
+    clip.top = (long)y1;
+    clip.right = (long)(x2 + 0.999);
+    clip.bottom = (long)(y2 + 0.999);
+    w->view->Paint(cr, clip);
+    return TRUE;
+  }
+
+  static gboolean OnConfigure(GtkWidget* widget, GdkEvent*, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    int cw = gtk_widget_get_allocated_width(widget), ch = gtk_widget_get_allocated_height(widget);
+    if (cw <= 1 || ch <= 1 || (cw == w->width && ch == w->height)) return FALSE;
+    w->width = cw;
+    w->height = ch;
+    RECT r{};
+    GetWindowRect(w->root, &r);
+    MoveWindow(w->root, (int)r.left, (int)r.top, cw, ch, TRUE);
+    if (w->resize) w->resize(cw, ch);
+    gtk_widget_queue_draw(widget);
+    return FALSE;
+  }
+
+  static void OnSizeAllocate(GtkWidget* widget, GdkRectangle*, gpointer self) { OnConfigure(widget, nullptr, self); }
+
+  static gboolean OnPress(GtkWidget* widget, GdkEventButton* e, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    gtk_widget_grab_focus(widget);
+    if (e->type == GDK_BUTTON_PRESS) w->view->Press(w->Point(e->x, e->y), (int)e->button, 1);
+    else if (e->type == GDK_2BUTTON_PRESS) w->view->Press(w->Point(e->x, e->y), (int)e->button, 2);
+    return TRUE;
+  }
+
+  static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    w->view->Motion(w->Point(e->x, e->y));
+    if (w->view->Tooltip() != w->tooltip) {
+      w->tooltip = w->view->Tooltip();
+      gtk_widget_set_tooltip_text(widget, w->tooltip.empty() ? nullptr : w->tooltip.c_str());
+    }
+    return TRUE;
+  }
+
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    int rows = 0;
+    if (e->direction == GDK_SCROLL_UP) rows = -1;
+    else if (e->direction == GDK_SCROLL_DOWN) rows = 1;
+    else if (e->direction == GDK_SCROLL_SMOOTH) rows = e->delta_y > 0 ? 1 : e->delta_y < 0 ? -1 : 0;
+    if (rows) w->view->Wheel(w->Point(e->x, e->y), rows);
+    return TRUE;
+  }
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    if (w->im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
+    switch (e->keyval) {
+      case GDK_KEY_Return:
+      case GDK_KEY_KP_Enter: return w->view->Key(Desktop::kKeyEnter);
+      case GDK_KEY_BackSpace: return w->view->Key(Desktop::kKeyBackspace);
+      case GDK_KEY_Escape: return w->view->Key(Desktop::kKeyEscape);
+      default: return FALSE;
+    }
+  }
+
+  static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    return w->im && gtk_im_context_filter_keypress(w->im, e);
+  }
+
+  static void OnCommit(GtkIMContext*, const gchar* text, gpointer self) {
+    static_cast<Impl*>(self)->view->Text(text ? text : "");
+  }
+
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    if (w->close && !w->close()) return TRUE;  // the user stayed
+    return FALSE;
+  }
+
+  static void OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    if (w->im) gtk_im_context_focus_in(w->im);
+  }
+};
+
+HostWindow::HostWindow(HWND root, TavMDIFrameWnd* frame, const std::string& title, bool decorated)
+    : impl_(new Impl()) {
+  Impl& w = *impl_;
+  w.root = root;
+  w.frame = frame;
+  w.view.reset(new Desktop::DesktopView(root, frame));
+  w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(w.window), title.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(w.window), decorated);
+  RECT r{};
+  GetWindowRect(root, &r);
+  if (r.right > r.left && r.bottom > r.top)
+    gtk_window_set_default_size(GTK_WINDOW(w.window), (int)(r.right - r.left), (int)(r.bottom - r.top));
+  if (!decorated) gtk_window_set_position(GTK_WINDOW(w.window), GTK_WIN_POS_CENTER);
+  w.overlay = gtk_overlay_new();
+  w.area = gtk_drawing_area_new();
+  gtk_widget_set_can_focus(w.area, TRUE);
+  gtk_widget_add_events(w.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                    GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                    GDK_FOCUS_CHANGE_MASK);
+  gtk_container_add(GTK_CONTAINER(w.overlay), w.area);
+  gtk_container_add(GTK_CONTAINER(w.window), w.overlay);
+  g_signal_connect(w.area, "draw", G_CALLBACK(Impl::OnDraw), &w);
+  g_signal_connect(w.area, "size-allocate", G_CALLBACK(Impl::OnSizeAllocate), &w);
+  g_signal_connect(w.area, "button-press-event", G_CALLBACK(Impl::OnPress), &w);
+  g_signal_connect(w.area, "motion-notify-event", G_CALLBACK(Impl::OnMotion), &w);
+  g_signal_connect(w.area, "scroll-event", G_CALLBACK(Impl::OnScroll), &w);
+  g_signal_connect(w.area, "key-press-event", G_CALLBACK(Impl::OnKey), &w);
+  g_signal_connect(w.area, "key-release-event", G_CALLBACK(Impl::OnKeyRelease), &w);
+  g_signal_connect(w.area, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), &w);
+  g_signal_connect(w.window, "delete-event", G_CALLBACK(Impl::OnDelete), &w);
+  w.im = gtk_im_multicontext_new();
+  g_signal_connect(w.im, "commit", G_CALLBACK(Impl::OnCommit), &w);
+  gtk_widget_realize(w.area);
+  gtk_im_context_set_client_window(w.im, gtk_widget_get_window(w.area));
+  Windows().push_back(&w);
+}
+
+HostWindow::~HostWindow() {
+  auto& all = Windows();
+  all.erase(std::remove(all.begin(), all.end(), impl_.get()), all.end());
+  if (impl_->im) g_object_unref(impl_->im);
+  if (impl_->window) gtk_widget_destroy(impl_->window);
+}
+
+void HostWindow::Follow() { impl_->Follow(); }
+Desktop::DesktopView& HostWindow::View() { return *impl_->view; }
+void HostWindow::OnResize(std::function<void(int, int)> f) { impl_->resize = std::move(f); }
+void HostWindow::OnCloseRequest(std::function<bool()> f) { impl_->close = std::move(f); }
+void HostWindow::OnTabActivate(std::function<void(TavMDIChildWnd*)> f) { impl_->view->OnTabActivate(std::move(f)); }
+void HostWindow::OnTabClose(std::function<void(TavMDIChildWnd*)> f) { impl_->view->OnTabClose(std::move(f)); }
+void* HostWindow::Native() const { return impl_->window; }
+
+#ifdef VERDAN_HAVE_WEBKIT
+namespace {
+// Before a page navigates, the host asks the module (the pseudo-URL host
+// "quillon.chrome.function" and any other address the module handles).
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const gchar* uri = webkit_uri_request_get_uri(request);
+  if (uri && BrowserNavigate(uri)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* NewWebView() {
+  GtkWidget* web = webkit_web_view_new();
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(web));
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+  g_signal_connect(web, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
+  return web;
+}
+}  // namespace
+#endif
+
+void HostWindow::ShowPage(const std::string& url, const RECT& where) {
+#ifdef VERDAN_HAVE_WEBKIT
+  Impl& w = *impl_;
+  if (!w.web) {
+    w.web = NewWebView();
+    gtk_widget_set_halign(w.web, GTK_ALIGN_START);
+    gtk_widget_set_valign(w.web, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(GTK_OVERLAY(w.overlay), w.web);
+  }
+  if (url.empty()) {
+    w.webUrl.clear();
+    gtk_widget_hide(w.web);
+    return;
+  }
+  gtk_widget_set_margin_start(w.web, (int)where.left);
+  gtk_widget_set_margin_top(w.web, (int)where.top);
+  gtk_widget_set_size_request(w.web, (int)(where.right - where.left), (int)(where.bottom - where.top));
+  if (url != w.webUrl) {
+    w.webUrl = url;
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(w.web), url.c_str());
+  }
+  gtk_widget_show(w.web);
+#else
+  (void)url;
+  (void)where;
+#endif
+}
+
+int RunBrowserDialog(const std::string& url, int width, int height, const std::string& title) {
+#ifdef VERDAN_HAVE_WEBKIT
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(title.c_str(), MainParent(), GTK_DIALOG_MODAL, "关闭",
+                                                  GTK_RESPONSE_OK, nullptr);
+  GtkWidget* web = NewWebView();
+  gtk_widget_set_size_request(web, width, height);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), web, TRUE, TRUE, 0);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web), url.c_str());
+  gtk_widget_show_all(dialog);
+  int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response == GTK_RESPONSE_OK ? IDOK : IDCANCEL;
+#else
+  (void)url;
+  (void)width;
+  (void)height;
+  (void)title;
+  return IDCANCEL;
+#endif
+}
+
+// ---- start-up and the loop ----
+
+bool DisplayNamed() {
+  const char* x = getenv("DISPLAY");
+  const char* w = getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+bool Start() {
+  static bool started = false;
+  if (started) return true;
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  GSource* source = g_source_new(&g_loopFuncs, sizeof(LoopSource));
+  g_source_set_can_recurse(source, TRUE);  // modal dialogs keep the host loop running
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+  SetLoopWakeHandler([] { g_main_context_wakeup(nullptr); });
+  SetWindowChangeHandler([](HWND h) {
+    for (HostWindow::Impl* w : Windows()) w->Changed(h);
+  });
+  started = true;
+  return true;
+}
+
+void Run() { gtk_main(); }
+void Quit() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+void Iterate() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+namespace {
+
+GtkWindow* MainParent() {
+  for (HostWindow::Impl* w : Windows())
+    if (w->frame && w->window) return GTK_WINDOW(w->window);
+  return nullptr;
+}
+
+// Dialog models as GTK dialogs: texts, text fields, choices and check boxes from
+// top to bottom, the buttons in the model's order.
+class GtkDialogDriver : public DialogDriver {
+ public:
+  DialogAnswer Run(const DialogModel& m) override {
+    GtkWidget* dialog = gtk_dialog_new();
+    gtk_window_set_title(GTK_WINDOW(dialog), m.title.c_str());
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    if (GtkWindow* parent = MainParent()) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    GtkWidget* box = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+    gtk_container_set_border_width(GTK_CONTAINER(box), 12);
+    gtk_box_set_spacing(GTK_BOX(box), 8);
+    for (const auto& t : m.texts) {
+      GtkWidget* label = gtk_label_new(t.c_str());
+      gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+      gtk_label_set_xalign(GTK_LABEL(label), 0);
+      gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+    }
+    GtkWidget* grid = gtk_grid_new();
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+    int row = 0;
+    std::vector<GtkWidget*> fields, choices, checks;
+    for (const auto& f : m.fields) {
+      GtkWidget* label = gtk_label_new(f.label.c_str());
+      gtk_label_set_xalign(GTK_LABEL(label), 1);
+      GtkWidget* entry = gtk_entry_new();
+      gtk_entry_set_text(GTK_ENTRY(entry), f.value.c_str());
+      gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+      gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
+      gtk_grid_attach(GTK_GRID(grid), entry, 1, row++, 1, 1);
+      fields.push_back(entry);
+    }
+    for (const auto& c : m.choices) {
+      GtkWidget* label = gtk_label_new(c.label.c_str());
+      gtk_label_set_xalign(GTK_LABEL(label), 1);
+      GtkWidget* combo = gtk_combo_box_text_new();
+      for (const auto& o : c.options) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), o.c_str());
+      gtk_combo_box_set_active(GTK_COMBO_BOX(combo), c.selected);
+      gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
+      gtk_grid_attach(GTK_GRID(grid), combo, 1, row++, 1, 1);
+      choices.push_back(combo);
+    }
+    for (const auto& c : m.checks) {
+      GtkWidget* check = gtk_check_button_new_with_label(c.text.c_str());
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(check), c.checked);
+      gtk_grid_attach(GTK_GRID(grid), check, 0, row++, 2, 1);
+      checks.push_back(check);
+    }
+    if (row > 0) gtk_box_pack_start(GTK_BOX(box), grid, FALSE, FALSE, 0);
+    // Response ids: the buttons' own ids when positive, else their place.
+    std::map<int, int> buttonOf;
+    for (size_t i = 0; i < m.buttons.size(); ++i) {
+      int response = 1000 + (int)i;
+      buttonOf[response] = m.buttons[i].id;
+      gtk_dialog_add_button(GTK_DIALOG(dialog), m.buttons[i].text.c_str(), response);
+      if (m.buttons[i].id == m.defaultButton) gtk_dialog_set_default_response(GTK_DIALOG(dialog), response);
+    }
+    gtk_widget_show_all(dialog);
+    int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    DialogAnswer a;
+    auto found = buttonOf.find(response);
+    if (found != buttonOf.end()) {
+      a.how = DialogAnswer::How::Button;
+      a.button = found->second;
+      for (GtkWidget* e : fields) a.fields.push_back(gtk_entry_get_text(GTK_ENTRY(e)));
+      for (GtkWidget* c : choices) a.choices.push_back(gtk_combo_box_get_active(GTK_COMBO_BOX(c)));
+      for (GtkWidget* c : checks) a.checks.push_back(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c)) != 0);
+    } else {
+      a = InitialAnswer(m, DialogAnswer::How::Close);
+    }
+    gtk_widget_destroy(dialog);
+    return a;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<DialogDriver> MakeDialogDriver() { return std::make_shared<GtkDialogDriver>(); }
+
+}  // namespace Gtk
+}  // namespace Host
+}  // namespace Quillon
