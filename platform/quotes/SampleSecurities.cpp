@@ -3,10 +3,13 @@
 // compiler and library.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/SampleIndustries.h"
 #include "host/Securities.h"
 #include "quotes/SplitMix64.h"
 
@@ -41,20 +44,54 @@ struct Fixed {
   int kind;
 };
 
+// Well-known codes of the fixed stocks; their companies are fictional, named from
+// their industry like every other sample company.
+struct FixedStock {
+  const char* code;    // without suffix
+  const char* level2;  // the industry (SampleIndustries)
+};
+
+const FixedStock kShanghaiStocks[] = {
+    {"600000", "股份制银行"}, {"600004", "航空机场"},   {"600009", "航空机场"},   {"600010", "普钢"},
+    {"600011", "电力"},       {"600015", "股份制银行"}, {"600016", "股份制银行"}, {"600018", "港口"},
+    {"600019", "普钢"},       {"600028", "炼化及贸易"}, {"600030", "证券"},       {"600031", "工程机械"},
+    {"600036", "股份制银行"}, {"600048", "房地产开发"}, {"600050", "通信服务"},   {"600104", "乘用车"},
+    {"600276", "化学制药"},   {"600309", "化学原料"},   {"600519", "白酒"},       {"600585", "水泥"},
+    {"600887", "饮料乳品"},   {"600900", "电力"},       {"601012", "光伏设备"},   {"601088", "煤炭开采"},
+    {"601166", "股份制银行"}, {"601288", "国有大型银行"}, {"601318", "保险"},     {"601398", "国有大型银行"},
+    {"601628", "保险"},       {"601857", "炼化及贸易"}, {"601988", "国有大型银行"}, {"603259", "医疗服务"},
+    {"603288", "调味发酵品"}, {"688012", "半导体"},     {"688111", "软件开发"},   {"688599", "光伏设备"},
+    {"688981", "半导体"},
+};
+
+const FixedStock kShenzhenStocks[] = {
+    {"000001", "股份制银行"}, {"000002", "房地产开发"}, {"000063", "通信设备"}, {"000333", "白色家电"},
+    {"000568", "白酒"},       {"000651", "白色家电"},   {"000725", "光学光电子"}, {"000858", "白酒"},
+    {"002027", "广告营销"},   {"002142", "城商行"},     {"002415", "计算机设备"}, {"002594", "乘用车"},
+    {"002714", "养殖业"},     {"300014", "电池"},       {"300015", "医疗服务"},   {"300059", "证券"},
+    {"300124", "自动化设备"}, {"300750", "电池"},       {"300760", "医疗器械"},   {"301269", "软件开发"},
+};
+
+const FixedStock kHongKongStocks[] = {
+    {"00001", "多元金融"},   {"00002", "电力"},       {"00003", "燃气"},         {"00005", "股份制银行"},
+    {"00011", "股份制银行"}, {"00016", "房地产开发"}, {"00175", "乘用车"},       {"00388", "多元金融"},
+    {"00700", "游戏"},       {"00883", "炼化及贸易"}, {"00939", "国有大型银行"}, {"00941", "通信服务"},
+    {"01211", "乘用车"},     {"01299", "保险"},       {"01398", "国有大型银行"}, {"01810", "消费电子"},
+    {"02020", "服装家纺"},   {"02318", "保险"},       {"03690", "互联网电商"},   {"09988", "互联网电商"},
+};
+
+const FixedStock kUnitedStatesStocks[] = {
+    {"AAPL", "消费电子"},   {"MSFT", "软件开发"},   {"NVDA", "半导体"},     {"AMZN", "互联网电商"},
+    {"GOOGL", "广告营销"},  {"GOOG", "广告营销"},   {"META", "广告营销"},   {"TSLA", "乘用车"},
+    {"JPM", "股份制银行"},  {"V", "多元金融"},      {"JNJ", "化学制药"},    {"WMT", "一般零售"},
+    {"BABA", "互联网电商"}, {"JD", "互联网电商"},   {"PDD", "互联网电商"},  {"BIDU", "广告营销"},
+    {"NTES", "游戏"},       {"NIO", "乘用车"},      {"LI", "乘用车"},       {"XPEV", "乘用车"},
+    {"TSM", "半导体"},      {"AMD", "半导体"},      {"INTC", "半导体"},     {"NFLX", "影视院线"},
+    {"KO", "饮料乳品"},     {"PEP", "饮料乳品"},    {"DIS", "影视院线"},    {"BA", "航空装备"},
+    {"IBM", "IT服务"},      {"ORCL", "软件开发"},
+};
+
 const Fixed kShanghai[] = {
-    {"600000", "浦发银行", kKindStock},   {"600004", "白云机场", kKindStock},   {"600009", "上海机场", kKindStock},
-    {"600010", "包钢股份", kKindStock},   {"600011", "华能国际", kKindStock},   {"600015", "华夏银行", kKindStock},
-    {"600016", "民生银行", kKindStock},   {"600018", "上港集团", kKindStock},   {"600019", "宝钢股份", kKindStock},
-    {"600028", "中国石化", kKindStock},   {"600030", "中信证券", kKindStock},   {"600031", "三一重工", kKindStock},
-    {"600036", "招商银行", kKindStock},   {"600048", "保利发展", kKindStock},   {"600050", "中国联通", kKindStock},
-    {"600104", "上汽集团", kKindStock},   {"600276", "恒瑞医药", kKindStock},   {"600309", "万华化学", kKindStock},
-    {"600519", "贵州茅台", kKindStock},   {"600585", "海螺水泥", kKindStock},   {"600887", "伊利股份", kKindStock},
-    {"600900", "长江电力", kKindStock},   {"601012", "隆基绿能", kKindStock},   {"601088", "中国神华", kKindStock},
-    {"601166", "兴业银行", kKindStock},   {"601288", "农业银行", kKindStock},   {"601318", "中国平安", kKindStock},
-    {"601398", "工商银行", kKindStock},   {"601628", "中国人寿", kKindStock},   {"601857", "中国石油", kKindStock},
-    {"601988", "中国银行", kKindStock},   {"603259", "药明康德", kKindStock},   {"603288", "海天味业", kKindStock},
-    {"688012", "中微公司", kKindStock},   {"688111", "金山办公", kKindStock},   {"688599", "天合光能", kKindStock},
-    {"688981", "中芯国际", kKindStock},
     {"000001", "上证指数", kKindIndex},   {"000002", "A股指数", kKindIndex},    {"000003", "B股指数", kKindIndex},
     {"000009", "上证380", kKindIndex},    {"000010", "上证180", kKindIndex},    {"000015", "红利指数", kKindIndex},
     {"000016", "上证50", kKindIndex},     {"000018", "180金融", kKindIndex},    {"000043", "超大盘", kKindIndex},
@@ -70,13 +107,6 @@ const Fixed kShanghai[] = {
 };
 
 const Fixed kShenzhen[] = {
-    {"000001", "平安银行", kKindStock},   {"000002", "万科A", kKindStock},      {"000063", "中兴通讯", kKindStock},
-    {"000333", "美的集团", kKindStock},   {"000568", "泸州老窖", kKindStock},   {"000651", "格力电器", kKindStock},
-    {"000725", "京东方A", kKindStock},    {"000858", "五粮液", kKindStock},     {"002027", "分众传媒", kKindStock},
-    {"002142", "宁波银行", kKindStock},   {"002415", "海康威视", kKindStock},   {"002594", "比亚迪", kKindStock},
-    {"002714", "牧原股份", kKindStock},   {"300014", "亿纬锂能", kKindStock},   {"300015", "爱尔眼科", kKindStock},
-    {"300059", "东方财富", kKindStock},   {"300124", "汇川技术", kKindStock},   {"300750", "宁德时代", kKindStock},
-    {"300760", "迈瑞医疗", kKindStock},   {"301269", "华大九天", kKindStock},
     {"399001", "深证成指", kKindIndex},   {"399004", "深证100R", kKindIndex},   {"399005", "中小100", kKindIndex},
     {"399006", "创业板指", kKindIndex},   {"399007", "深证300", kKindIndex},    {"399008", "中小300", kKindIndex},
     {"399102", "创业板综", kKindIndex},   {"399106", "深证综指", kKindIndex},   {"399303", "国证2000", kKindIndex},
@@ -99,28 +129,11 @@ const Fixed kOpenFunds[] = {
 };
 
 const Fixed kUnitedStates[] = {
-    {"AAPL", "苹果", kKindStock},         {"MSFT", "微软", kKindStock},         {"NVDA", "英伟达", kKindStock},
-    {"AMZN", "亚马逊", kKindStock},       {"GOOGL", "谷歌-A", kKindStock},      {"GOOG", "谷歌-C", kKindStock},
-    {"META", "Meta Platforms", kKindStock}, {"TSLA", "特斯拉", kKindStock},   {"JPM", "摩根大通", kKindStock},
-    {"V", "维萨", kKindStock},            {"JNJ", "强生", kKindStock},          {"WMT", "沃尔玛", kKindStock},
-    {"BABA", "阿里巴巴", kKindStock},     {"JD", "京东", kKindStock},           {"PDD", "拼多多", kKindStock},
-    {"BIDU", "百度", kKindStock},         {"NTES", "网易", kKindStock},         {"NIO", "蔚来", kKindStock},
-    {"LI", "理想汽车", kKindStock},       {"XPEV", "小鹏汽车", kKindStock},     {"TSM", "台积电", kKindStock},
-    {"AMD", "超威半导体", kKindStock},    {"INTC", "英特尔", kKindStock},       {"NFLX", "奈飞", kKindStock},
-    {"KO", "可口可乐", kKindStock},       {"PEP", "百事可乐", kKindStock},      {"DIS", "迪士尼", kKindStock},
-    {"BA", "波音", kKindStock},           {"IBM", "国际商业机器", kKindStock},  {"ORCL", "甲骨文", kKindStock},
     {"DJI", "道琼斯工业平均指数", kKindIndex}, {"IXIC", "纳斯达克综合指数", kKindIndex},
     {"SPX", "标普500指数", kKindIndex},
 };
 
 const Fixed kHongKong[] = {
-    {"00001", "长和", kKindStock},         {"00002", "中电控股", kKindStock},     {"00003", "香港中华煤气", kKindStock},
-    {"00005", "汇丰控股", kKindStock},     {"00011", "恒生银行", kKindStock},     {"00016", "新鸿基地产", kKindStock},
-    {"00175", "吉利汽车", kKindStock},     {"00388", "香港交易所", kKindStock},   {"00700", "腾讯控股", kKindStock},
-    {"00883", "中国海洋石油", kKindStock}, {"00939", "建设银行", kKindStock},     {"00941", "中国移动", kKindStock},
-    {"01211", "比亚迪股份", kKindStock},   {"01299", "友邦保险", kKindStock},     {"01398", "工商银行", kKindStock},
-    {"01810", "小米集团-W", kKindStock},   {"02020", "安踏体育", kKindStock},     {"02318", "中国平安", kKindStock},
-    {"03690", "美团-W", kKindStock},       {"09988", "阿里巴巴-SW", kKindStock},
     {"HSI", "恒生指数", kKindIndex},       {"HSCEI", "恒生中国企业指数", kKindIndex},
     {"HSTECH", "恒生科技指数", kKindIndex}, {"HSCCI", "恒生香港中资企业指数", kKindIndex},
 };
@@ -198,37 +211,11 @@ const int kCommodityMonths[] = {2507, 2509, 2511, 2601};
 
 // ---- name pools -----------------------------------------------------------
 
-const char* const kNameHeads[] = {
-    "华信", "中科", "东方", "海天", "金石", "天成", "宏达", "长江", "新华", "恒信", "国泰", "广汇", "浙能", "江南",
-    "西部", "北方", "南方", "安泰", "永兴", "鼎信", "瑞丰", "博通", "凯盛", "顺发", "华光", "明阳", "远东", "泰和",
-    "联创", "美达", "万通", "华阳", "嘉和", "汇成", "晶泰", "福达", "振华", "三友", "九洲", "新开", "天润", "兆丰",
-    "星宇", "欧普", "精工", "华友", "银轮", "正泰", "亚太", "太极", "龙源", "春晖", "神州", "金龙", "宝利", "通达",
-    "双环", "中天", "泰山", "黄河", "华北", "中原", "湘江", "闽东", "皖通", "赣锋", "川能", "渝开", "桂冠", "云天",
-    "黔源", "藏格", "新疆", "青海", "宁夏", "甘肃", "陕西", "山东", "江苏", "浙江", "广东", "福建", "湖南", "湖北",
-    "河南", "河北", "安徽", "江西", "四川", "辽宁", "吉林", "海南", "大连", "青岛", "厦门", "宁波", "苏州", "无锡",
-    "杭州", "深圳", "珠海", "佛山", "东莞", "常州", "南京", "合肥", "武汉", "长春", "沈阳", "天津", "重庆", "成都",
-};
-const char* const kNameTails[] = {
-    "科技", "股份", "电子", "医药", "能源", "新材", "智能", "电气", "化工", "实业", "控股", "生物", "传媒", "环保",
-    "精密", "机械", "汽车", "食品", "制药", "通信", "软件", "信息", "光电", "材料", "矿业", "钢铁", "建设", "地产",
-    "物流", "电力", "装备", "重工", "药业", "农业", "纺织", "照明", "微电", "半导", "航空", "航天", "水务", "燃气",
-    "港务", "高速", "旅游", "酒业", "乳业", "种业", "牧业", "家居", "电器", "仪器", "数据", "网络", "创新", "检测",
-    "锂业", "稀土", "新能", "海洋", "基因", "医疗", "健康", "教育", "文化", "影视",
-};
-const char* const kHongKongHeads[] = {
-    "环球", "联合", "宏安", "天德", "信义", "瑞安", "凯升", "嘉华", "宝龙", "时代", "雅居", "融信", "中裕", "亚洲",
-    "太平洋", "新世纪", "大中华", "恒益", "富力", "合生", "碧桂", "龙湖", "旭辉", "远洋", "首创", "北控", "粤海", "越秀",
-    "深业", "华侨", "东亚", "永隆", "大新", "创兴", "丰盛", "利福", "金利", "美高", "澳门", "新濠", "银娱", "信和",
-    "恒隆", "九仓", "希慎", "鹰君", "嘉里", "南丰", "光大", "中信", "招商", "华润", "保利", "中海", "中远", "海丰",
-};
-const char* const kHongKongTails[] = {"集团", "控股", "国际", "能源", "地产", "科技", "医疗", "教育", "物业",
-                                      "服务", "资源", "金融", "实业", "电讯", "汽车", "环保", "发展", "置业",
-                                      "健康", "矿业", "生物", "消费", "物流", "传媒"};
 const char* const kUsSyllables[] = {"阿", "贝", "卡", "德", "艾", "弗", "格", "霍", "伊", "杰", "凯", "莱",
                                     "麦", "诺", "欧", "帕", "瑞", "斯", "泰", "维", "沃", "克", "亚", "泽",
                                     "安", "博", "康", "林", "马", "尼", "普", "森", "特", "威", "西", "因"};
-const char* const kUsTails[] = {"", "", "", "科技", "制药", "能源", "银行", "控股", "生物", "医疗", "通讯",
-                                "半导体", "软件", "地产信托", "保险", "航空", "零售", "工业", "资本", "娱乐"};
+// Endings of Hong Kong company names after the industry word.
+const char* const kHongKongSuffixes[] = {"", "", "控股", "集团", "国际"};
 const char* const kThemes[] = {
     "医疗", "证券", "银行", "军工", "光伏", "芯片", "5G", "半导体", "新能源", "煤炭", "有色金属", "消费", "家电",
     "汽车", "钢铁", "传媒", "游戏", "人工智能", "机器人", "云计算", "大数据", "通信", "电力", "稀土", "化工", "建材",
@@ -253,16 +240,77 @@ class Universe {
   explicit Universe(unsigned seed) : rng_(0xC0DE5EEDULL ^ ((uint64_t)seed << 17) ^ seed) {}
 
   bool Add(int table, const std::string& bare, const std::string& name, int market, int kind) {
-    if (!codes_[table].insert(bare).second) return false;
+    if (!codes_[table].insert(bare).second) {
+      pendingIndustry_ = -1;
+      return false;
+    }
     SecurityRecord r;
     r.code = bare + "." + kMarketTableSuffix[table];
     r.name = name;
     r.market = market;
     r.kind = kind;
     r.table = table;
+    if (pendingIndustry_ >= 0) industries_[r.code] = pendingIndustry_;
+    pendingIndustry_ = -1;
     out_.push_back(r);
     return true;
   }
+  // Fixed stocks: fictional companies of the given industry under well-known codes.
+  template <size_t N>
+  void AddFixedStocks(int table, const FixedStock (&items)[N], int market, unsigned board) {
+    for (const FixedStock& f : items) {
+      int industry = IndustryIndex(f.level2);
+      std::string name = CompanyName(industry, board);
+      pendingIndustry_ = industry;
+      Add(table, f.code, name, market, kKindStock);
+    }
+  }
+  static int IndustryIndex(const std::string& level2) {
+    const auto& all = SampleIndustries();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i].level2 == level2) return (int)i;
+    return 0;
+  }
+  // An industry for a new company of the board, by the industries' weights.
+  int PickIndustry(unsigned board) {
+    const auto& all = SampleIndustries();
+    int total = 0;
+    for (const auto& i : all)
+      if (i.boards & board) total += i.weight;
+    int r = (int)rng_.Below((uint32_t)total);
+    for (size_t k = 0; k < all.size(); ++k) {
+      if (!(all[k].boards & board)) continue;
+      if (r < all[k].weight) return (int)k;
+      r -= all[k].weight;
+    }
+    return 0;
+  }
+  // A fictional company name of the industry in the style of the board.
+  std::string CompanyName(int industry, unsigned board) {
+    const SampleIndustry& ind = SampleIndustries()[(size_t)industry];
+    const auto& heads = SampleNameHeads();
+    return UniqueName([&] {
+      const std::string& tail = ind.tails[rng_.Below((uint32_t)ind.tails.size())];
+      if (board == kBoardUS) {
+        std::string n;
+        int syllables = rng_.Range(2, 3);
+        for (int i = 0; i < syllables; ++i) n += rng_.Pick(kUsSyllables);
+        return n + tail;
+      }
+      std::string n = heads[rng_.Below((uint32_t)heads.size())] + tail;
+      if (board == kBoardHongKong) n += rng_.Pick(kHongKongSuffixes);
+      return n;
+    });
+  }
+  // Names of new stocks of a board; each records the company's industry for the
+  // code it is added under.
+  std::string NewCompany(unsigned board) {
+    int industry = PickIndustry(board);
+    std::string n = CompanyName(industry, board);
+    pendingIndustry_ = industry;
+    return n;
+  }
+  std::map<std::string, int>& industries() { return industries_; }
   template <size_t N>
   void AddFixed(int table, const Fixed (&items)[N], int market) {
     for (const Fixed& f : items) {
@@ -298,17 +346,14 @@ class Universe {
     }
   }
 
-  std::string StockName() {
-    return UniqueName([this] { return Two(kNameHeads, kNameTails); });
-  }
   // A main-board stock now and then under special treatment.
   std::string MainBoardName() {
-    std::string n = StockName();
+    std::string n = NewCompany(kBoardMain);
     if (rng_.Percent(2)) return (rng_.Percent(50) ? "*ST" : "ST") + n;
     return n;
   }
   std::string StarName() {
-    std::string n = StockName();
+    std::string n = NewCompany(kBoardStar);
     return rng_.Percent(8) ? n + "-U" : n;
   }
   // A convertible bond named after a stock of the same exchange.
@@ -346,22 +391,12 @@ class Universe {
     });
   }
   std::string HongKongName() {
-    return UniqueName([this] {
-      std::string n = Two(kHongKongHeads, kHongKongTails);
-      int r = (int)rng_.Below(100);
-      if (r < 3) n += "-W";
-      else if (r < 5) n += "-S";
-      else if (r < 6) n += "-B";
-      return n;
-    });
-  }
-  std::string UsName() {
-    return UniqueName([this] {
-      std::string n;
-      int syllables = rng_.Range(2, 4);
-      for (int i = 0; i < syllables; ++i) n += rng_.Pick(kUsSyllables);
-      return n + rng_.Pick(kUsTails);
-    });
+    std::string n = NewCompany(kBoardHongKong);
+    int r = (int)rng_.Below(100);
+    if (r < 3) n += "-W";
+    else if (r < 5) n += "-S";
+    else if (r < 6) n += "-B";
+    return n;
   }
   std::string Ticker() {
     int len = rng_.Range(2, 4);
@@ -390,6 +425,8 @@ class Universe {
   std::set<std::string> codes_[kMarketTableCount];
   std::set<std::string> names_;
   std::vector<size_t> stockIndex_[kMarketTableCount];
+  std::map<std::string, int> industries_;
+  int pendingIndustry_ = -1;
 };
 
 void AddFutures(Universe& u, int table, const Product* products, size_t n, const int* months, size_t m,
@@ -411,12 +448,18 @@ void AddProducts(Universe& u, int table, const Product (&products)[N], const int
 
 }  // namespace
 
-std::vector<SecurityRecord> GenerateSampleSecurities(unsigned seed) {
+namespace {
+
+std::vector<SecurityRecord> BuildUniverse(unsigned seed, std::map<std::string, int>* industries) {
   Universe u(seed);
   Rng& rng = u.rng();
   const int SH = 0, SZ = 1, ST = 2, OF = 3, US = 4, HK = 5, FE = 6, IB = 7, CF = 8, SHF = 9, DC = 10, CZ = 11,
             MI = 12, CI = 13, GD = 14;
 
+  u.AddFixedStocks(SH, kShanghaiStocks, kQuoteMarketChina, kBoardMain);
+  u.AddFixedStocks(SZ, kShenzhenStocks, kQuoteMarketChina, kBoardMain);
+  u.AddFixedStocks(US, kUnitedStatesStocks, kQuoteMarketUS, kBoardUS);
+  u.AddFixedStocks(HK, kHongKongStocks, kQuoteMarketHongKong, kBoardHongKong);
   u.AddFixed(SH, kShanghai, kQuoteMarketChina);
   u.AddFixed(SZ, kShenzhen, kQuoteMarketChina);
   u.AddFixed(ST, kThirdBoard, kQuoteMarketThirdBoard);
@@ -430,7 +473,8 @@ std::vector<SecurityRecord> GenerateSampleSecurities(unsigned seed) {
 
   auto mainName = [&] { return u.MainBoardName(); };
   auto starName = [&] { return u.StarName(); };
-  auto plainName = [&] { return u.StockName(); };
+  auto chiNextName = [&] { return u.NewCompany(kBoardChiNext); };
+  auto thirdName = [&] { return u.NewCompany(kBoardThird); };
 
   // Shanghai A shares and the STAR market.
   u.AddRange(SH, 600000, 600999, 6, 480, kQuoteMarketChina, kKindStock, mainName);
@@ -443,8 +487,8 @@ std::vector<SecurityRecord> GenerateSampleSecurities(unsigned seed) {
   u.AddRange(SZ, 1200, 1399, 6, 50, kQuoteMarketChina, kKindStock, mainName);
   u.AddRange(SZ, 2001, 2999, 6, 560, kQuoteMarketChina, kKindStock, mainName);
   u.AddRange(SZ, 3000, 3043, 6, 30, kQuoteMarketChina, kKindStock, mainName);
-  u.AddRange(SZ, 300001, 300999, 6, 520, kQuoteMarketChina, kKindStock, plainName);
-  u.AddRange(SZ, 301001, 301599, 6, 160, kQuoteMarketChina, kKindStock, plainName);
+  u.AddRange(SZ, 300001, 300999, 6, 520, kQuoteMarketChina, kKindStock, chiNextName);
+  u.AddRange(SZ, 301001, 301599, 6, 160, kQuoteMarketChina, kKindStock, chiNextName);
 
   // Treasury and convertible bonds.
   u.AddRange(SH, 19500, 19799, 6, 50, kQuoteMarketChina, kKindBond, [&] {
@@ -467,9 +511,9 @@ std::vector<SecurityRecord> GenerateSampleSecurities(unsigned seed) {
   u.AddRange(SZ, 160100, 169999, 6, 40, kQuoteMarketChina, kKindFund, [&] { return u.LofName(); });
 
   // New third board.
-  u.AddRange(ST, 430001, 430999, 6, 150, kQuoteMarketThirdBoard, kKindStock, plainName);
-  u.AddRange(ST, 830001, 839999, 6, 150, kQuoteMarketThirdBoard, kKindStock, plainName);
-  u.AddRange(ST, 870001, 873999, 6, 100, kQuoteMarketThirdBoard, kKindStock, plainName);
+  u.AddRange(ST, 430001, 430999, 6, 150, kQuoteMarketThirdBoard, kKindStock, thirdName);
+  u.AddRange(ST, 830001, 839999, 6, 150, kQuoteMarketThirdBoard, kKindStock, thirdName);
+  u.AddRange(ST, 870001, 873999, 6, 100, kQuoteMarketThirdBoard, kKindStock, thirdName);
 
   // Open-end funds.
   const int fundRanges[][2] = {{1, 20999}, {110001, 110099}, {160001, 169999}, {519000, 519999}};
@@ -482,7 +526,7 @@ std::vector<SecurityRecord> GenerateSampleSecurities(unsigned seed) {
   for (int added = 0, guard = 0; added < 220 && guard < 5000; ++guard) {
     std::string t = u.Ticker();
     if (u.Taken(US, t)) continue;
-    u.Add(US, t, u.UsName(), kQuoteMarketUS, kKindStock);
+    u.Add(US, t, u.NewCompany(kBoardUS), kQuoteMarketUS, kKindStock);
     ++added;
   }
 
@@ -521,7 +565,36 @@ std::vector<SecurityRecord> GenerateSampleSecurities(unsigned seed) {
     return a.table != b.table ? a.table < b.table : a.code < b.code;
   });
   for (size_t i = 0; i < out.size(); ++i) out[i].id = (int32_t)(i + 1);
+  if (industries) *industries = std::move(u.industries());
   return out;
+}
+
+}  // namespace
+
+std::vector<SecurityRecord> GenerateSampleSecurities(unsigned seed) { return BuildUniverse(seed, nullptr); }
+
+bool IsSampleFlagship(const std::string& code) {
+  static const std::set<std::string> codes = [] {
+    std::set<std::string> out;
+    for (const FixedStock& f : kShanghaiStocks) out.insert(std::string(f.code) + ".sh");
+    for (const FixedStock& f : kShenzhenStocks) out.insert(std::string(f.code) + ".sz");
+    for (const FixedStock& f : kHongKongStocks) out.insert(std::string(f.code) + ".hk");
+    for (const FixedStock& f : kUnitedStatesStocks) out.insert(std::string(f.code) + ".us");
+    return out;
+  }();
+  return codes.count(code) != 0;
+}
+
+const std::map<std::string, int>& SampleIndustryOfStocks(unsigned seed) {
+  static std::mutex mutex;
+  static std::map<unsigned, std::map<std::string, int>> bySeed;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = bySeed.find(seed);
+  if (it == bySeed.end()) {
+    it = bySeed.emplace(seed, std::map<std::string, int>()).first;
+    BuildUniverse(seed, &it->second);
+  }
+  return it->second;
 }
 
 }  // namespace Host

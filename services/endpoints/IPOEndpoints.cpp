@@ -3,34 +3,35 @@
 // "/ehr-interface/API/netAssets" with {"symbol": [codes], "condition": text}. The
 // reply is one series for the asked companies taken together: "symbol" (the codes
 // joined by ","), "data" (the annual report dates, oldest first), "field" (the sum of
-// the companies' values in yuan for each date, null where none of them reported) and
-// "enddate" (the last report date, null when nothing was reported at all).
-// Values are deterministic from the seed, the path, the condition, the code and the
-// date.
+// the companies' annual values in yuan, CNY, for each date, null where none of them
+// reported) and "enddate" (the last report date, null when nothing was reported).
+#include <cmath>
 #include <string>
 
 #include "services/Router.h"
 #include "services/SampleData.h"
+#include "services/SampleIndicators.h"
+#include "services/SampleMarket.h"
 
 namespace Quillon {
 namespace Services {
 
 namespace {
 
-const char* const kReportDates[] = {"2020-12-31", "2021-12-31", "2022-12-31", "2023-12-31", "2024-12-31"};
+const char* const kReportDates[] = {"2021-12-31", "2022-12-31", "2023-12-31", "2024-12-31", "2025-12-31"};
 
-struct IpoMagnitude {
+struct IpoPath {
   const char* path;
-  double lo, hi;  // yuan per company and year
+  const char* indicator;
 };
 
-const IpoMagnitude kIpoPaths[] = {
-    {"/ehr-interface/API/busIncome", 2e8, 6e10},   {"/ehr-interface/API/profit", -3e8, 9e9},
-    {"/ehr-interface/API/cashFlow", -1.5e9, 1.2e10}, {"/ehr-interface/API/totalAssets", 6e8, 2.5e11},
-    {"/ehr-interface/API/netAssets", 2e8, 9e10},
+const IpoPath kIpoPaths[] = {
+    {"/ehr-interface/API/busIncome", "营业收入"},   {"/ehr-interface/API/profit", "净利润"},
+    {"/ehr-interface/API/cashFlow", "经营现金流净额"}, {"/ehr-interface/API/totalAssets", "总资产"},
+    {"/ehr-interface/API/netAssets", "净资产"},
 };
 
-Endpoint IpoEndpoint(const IpoMagnitude& m) {
+Endpoint IpoEndpoint(const IpoPath& m) {
   Endpoint e;
   e.path = m.path;
   e.methods = {"POST"};
@@ -49,20 +50,26 @@ Endpoint IpoEndpoint(const IpoMagnitude& m) {
       if (!joined.empty()) joined += ",";
       joined += s.asString();
     }
+    const SampleMarket& market = SampleMarket::For(ctx.data);
     Json::Value data(Json::arrayValue), field(Json::arrayValue);
     Json::Value last;  // null until a date has a value
     for (const char* date : kReportDates) {
+      IndicatorAt at;
+      at.year = std::stoi(std::string(date, 4));
+      at.quarter = 4;
+      at.currency = "CNY";
       double sum = 0;
       bool any = false;
       for (const auto& s : symbols) {
-        if (!s.isString() || !ctx.data.FindSecurity(s.asString())) continue;
-        const std::string key = std::string(m.path) + "|" + condition.asString() + "|" + s.asString() + "|" + date;
-        if (ctx.data.Hash(key) % 9 == 0) continue;  // not reported for this year
-        sum += ctx.data.Uniform(key + "|v", m.lo, m.hi);
+        const SampleCompany* c = s.isString() ? market.Find(s.asString()) : nullptr;
+        if (!c) continue;
+        Json::Value v = IndicatorNumber(market, *c, m.indicator, at);
+        if (!v.isNumeric()) continue;
+        sum += v.asDouble();
         any = true;
       }
       data.append(date);
-      field.append(any ? Json::Value((Json::Int64)sum) : Json::Value());
+      field.append(any ? Json::Value((Json::Int64)std::llround(sum)) : Json::Value());
       if (any) last = date;
     }
     rp.json["symbol"] = joined;

@@ -21,6 +21,8 @@ struct CatalogueParam {
 
 struct CatalogueIndicator {
   std::string guid, name, returntype, unit, magnitudes;
+  std::string term;  // the indicator the values come from ("营业收入" for "营业收入(TTM)")
+  int view = 0;      // 0 as reported, 1 single quarter, 2 trailing twelve months
   std::vector<CatalogueParam> params;
   std::vector<int> folderPath;  // folder ids from the top-level folder down to the owning one
 };

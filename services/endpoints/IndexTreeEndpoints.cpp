@@ -6,6 +6,7 @@
 #include "services/Router.h"
 #include "services/SampleData.h"
 #include "services/endpoints/IndexTreeCatalogue.h"
+#include "services/endpoints/ReportDataValues.h"
 
 namespace {
 
@@ -108,26 +109,9 @@ VERDAN_SERVICE_ENDPOINT(ReportIndexPreviewEndpoint) {
       const std::string code = c.asString();
       Json::Value row(Json::arrayValue);
       row.append(code);
-      for (const auto& col : columns) {
-        const std::string key = code + "|" + col.second;
-        const std::string& rt = col.first->returntype;
-        if (!ctx.data.FindSecurity(code) || ctx.data.Int(key + "/null", 0, 9) == 0) {
-          row.append(Json::Value());
-        } else if (rt == "int") {
-          row.append(ctx.data.Int(key, 100, 900000));
-        } else if (rt == "int64") {
-          row.append(static_cast<Json::Int64>(ctx.data.Int(key, 1000, 2000000)) * 10000);
-        } else if (rt == "date") {
-          char buf[16];
-          snprintf(buf, sizeof buf, "%04d-%02d-%02d", ctx.data.Int(key + "/y", 1995, 2024),
-                   ctx.data.Int(key + "/m", 1, 12), ctx.data.Int(key + "/d", 1, 28));
-          row.append(buf);
-        } else if (rt == "string") {
-          row.append(ctx.data.FindSecurity(code)->name);
-        } else {
-          row.append(static_cast<double>(static_cast<long long>(ctx.data.Uniform(key, -5000, 50000) * 100)) / 100);
-        }
-      }
+      for (size_t k = 0; k < columns.size(); ++k)
+        row.append(Quillon::Services::ReportValue(ctx.data, code, columns[k].first->guid, columns[k].first->returntype,
+                                                  indexes[(Json::ArrayIndex)k]["query"]));
       rows.append(row);
     }
     reply.json["code"] = 0;

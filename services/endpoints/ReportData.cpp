@@ -1,16 +1,18 @@
 // Report data: POST "/ehr-interface/Test/PostTestApi" and, for overseas
 // securities, "/ehr-interface/Over/OverSeaApi" with {"userid", "symbol": [...],
 // "index": {"guid", "name", "query"?}}; the reply carries "symbol", "index" and
-// "data" (one value per symbol). POST "/ehr-interface/API/ReportIndexApi" previews
-// a plan: {"userid", "scode": [...], "index": [{"guid", "title", "query"?}, ...]}.
+// "data" (one value per symbol): each value derived from the company's
+// fundamentals for the period, day and currency the query names.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #include "services/Router.h"
 #include "services/SampleData.h"
-#if __has_include("services/endpoints/IndexTreeCatalogue.h")
+#include "services/SampleIndicators.h"
+#include "services/SampleMarket.h"
 #include "services/endpoints/IndexTreeCatalogue.h"
-#define VERDAN_HAS_INDEX_CATALOGUE 1
-#endif
 #include "services/endpoints/ReportDataValues.h"
 
 namespace Quillon {
@@ -20,64 +22,111 @@ namespace {
 
 const char* const kReturnTypes[] = {"int", "int64", "string", "double", "date", "double"};
 
-std::string QueryKey(const Json::Value& query) {
-  std::string key;
-  if (!query.isArray()) return key;
-  for (const auto& q : query) {
-    if (!q.isObject()) continue;
-    key += q["field"].asString() + "=" + q["value"].asString() + ";";
-  }
-  return key;
+int ParseDate(const std::string& text) {
+  if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(text);
 }
 
-const char* const kOpinions[] = {"标准无保留意见", "保留意见", "带强调事项段的无保留意见", "无法表示意见",
-                                 "否定意见"};
+// Reads the query of an indicator into the period, day and currency it asks for.
+// False when a parameter names something that does not exist (a date that is no
+// report period, an unknown report type).
+bool ReadQuery(const Json::Value& query, IndicatorAt& at) {
+  std::map<std::string, std::string> q;
+  if (query.isArray())
+    for (const auto& p : query)
+      if (p.isObject() && p["field"].isString()) q[p["field"].asString()] = p["value"].isString() ? p["value"].asString() : "";
+  auto has = [&q](const char* k) { return q.count(k) && !q[k].empty(); };
+  if (has("rdate")) {
+    int d = ParseDate(q["rdate"]);
+    if (d < 0 || !PeriodOfDate(d, at.year, at.quarter)) return false;
+  }
+  if (has("year")) {
+    at.year = std::atoi(q["year"].c_str());
+    at.quarter = 4;
+  }
+  if (has("fyear")) {
+    at.year = std::atoi(q["fyear"].c_str());
+    const std::string type = has("type") ? q["type"] : has("rpttype") ? q["rpttype"] : "ANN";
+    if (type == "1" || type == "SEMI") at.quarter = 2;
+    else if (type == "2" || type == "ANN") at.quarter = 4;
+    else if (type == "QTR") {
+      const std::string season = q["fseason"];
+      if (season.size() != 2 || season[0] != 'Q' || season[1] < '1' || season[1] > '4') return false;
+      at.quarter = season[1] - '0';
+    } else {
+      return false;
+    }
+  }
+  if (has("edate")) {
+    int d = ParseDate(q["edate"]);
+    if (d < 0) return false;
+    at.date = std::min(d, kMarketToday);
+    if (!has("rdate") && !has("year") && !has("fyear")) LatestPeriodOn(at.date, at.year, at.quarter);
+  }
+  if (has("sdate")) {
+    int d = ParseDate(q["sdate"]);
+    if (d < 0) return false;
+    at.fromDate = d;
+  }
+  if (has("currency")) {
+    const std::string c = q["currency"];
+    if (c != "1" && c != "CNY" && c != "HKD" && c != "USD") return false;
+    at.currency = c == "1" ? "" : c;
+  }
+  return true;
+}
+
+Json::Value AsText(double v, const char* format) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return Json::Value(buf);
+}
 
 }  // namespace
 
 std::string ReportReturnTypeOf(const SampleData& data, const std::string& guid) {
-#ifdef VERDAN_HAS_INDEX_CATALOGUE
   if (const CatalogueIndicator* ind = IndexCatalogueFor(data).FindGuid(guid)) return ind->returntype;
-#endif
   return kReturnTypes[data.Hash("returntype|" + guid) % (sizeof kReturnTypes / sizeof kReturnTypes[0])];
 }
 
 Json::Value ReportValue(const SampleData& data, const std::string& code, const std::string& guid,
                         const std::string& returntype, const Json::Value& query) {
-  const Host::SecurityRecord* sec = data.FindSecurity(code);
-  if (!sec) return Json::Value();
-  const std::string key = code + "|" + guid + "|" + QueryKey(query);
-  uint64_t h = data.Hash(key);
-  if (h % 12 == 0) return Json::Value();
-  bool asText = (h >> 8) % 3 == 0;  // a third of the numbers travel as strings
-  char buf[64];
-  if (returntype == "int") {
-    int v = data.Int(key + "|v", -200000, 5000000);
-    if (asText) return Json::Value(std::to_string(v));
-    return Json::Value(v);
+  const SampleMarket& market = SampleMarket::For(data);
+  const SampleCompany* c = market.Find(code);
+  const CatalogueIndicator* ind = IndexCatalogueFor(data).FindGuid(guid);
+  if (!c || !ind) return Json::Value();
+  IndicatorAt at;
+  at.view = ind->view == 1 ? PeriodView::kSingleQuarter : ind->view == 2 ? PeriodView::kTtm : PeriodView::kCumulative;
+  if (!ReadQuery(query, at)) return Json::Value();
+  const std::string& term = ind->term;
+  // Annual items without a fiscal year: the latest annual report.
+  if ((term == "审计意见" || term == "会计师事务所" || term == "员工人数" || term == "每股股利") && at.quarter != 4) {
+    at.year = kMarketLatestAnnual;
+    at.quarter = 4;
   }
-  if (returntype == "int64") {
-    int64_t v = (int64_t)data.Int(key + "|hi", 1, 90000) * 1000000 + data.Int(key + "|lo", 0, 999999);
-    if (asText) return Json::Value(std::to_string(v));
-    return Json::Value((Json::Int64)v);
+  if (returntype == "string" || returntype == "date") return IndicatorText(market, *c, term, at);
+  if (returntype == "int" || returntype == "int64") {
+    Fundamentals f = market.At(*c, at.year, at.quarter);
+    if (term == "总股本" || term == "流通股本") {
+      // Share capital on a day: the listing's shares, tradable as the lock-ups end.
+      if (at.date < c->listDate) return Json::Value();
+      int y = 0, q = 0;
+      LatestPeriodOn(at.date, y, q);
+      Fundamentals now = market.At(*c, y, q);
+      if (!now.reported) return Json::Value();
+      return Json::Value((Json::Int64)(term == "总股本" ? now.shares : now.floatShares));
+    }
+    if (!f.reported) return Json::Value();
+    if (term == "员工人数") return at.quarter == 4 ? Json::Value((Json::Int64)f.employees) : Json::Value();
+    if (term == "股东户数") return Json::Value((Json::Int64)f.holders);
+    return Json::Value();
   }
-  if (returntype == "string") {
-    if ((h >> 16) % 2 == 0) return Json::Value(sec->name);
-    return Json::Value(kOpinions[(h >> 20) % (sizeof kOpinions / sizeof kOpinions[0])]);
-  }
-  if (returntype == "date") {
-    int y = data.Int(key + "|y", 1990, 2025), m = data.Int(key + "|m", 1, 12), d = data.Int(key + "|d", 1, 28);
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d 00:00:00", y, m, d);
-    return Json::Value(buf);
-  }
-  // "double", "float" and anything else: a decimal with up to four places.
-  double v = (double)data.Int(key + "|v", -100000000, 900000000) / 100.0;
-  if ((h >> 24) % 4 == 0) v = (double)data.Int(key + "|s", -5000, 5000) / 10000.0;
-  if (asText) {
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return Json::Value(buf);
-  }
-  return Json::Value(v);
+  Json::Value v = IndicatorNumber(market, *c, term, at);
+  if (!v.isDouble() && !v.isInt()) return v;
+  // Amounts to the fen, everything else to four places, as the report service sends them.
+  return AsText(v.asDouble(), IsAmountIndicator(term) && term.find("每股") == std::string::npos && term != "收盘价"
+                                  ? "%.2f"
+                                  : "%.4f");
 }
 
 namespace {
@@ -117,37 +166,3 @@ static Quillon::Services::Endpoint ReportDataAt(const char* path) {
 VERDAN_SERVICE_ENDPOINT(ReportDataEndpoint) { return ReportDataAt("/ehr-interface/Test/PostTestApi"); }
 VERDAN_SERVICE_ENDPOINT(ReportOverseaDataEndpoint) { return ReportDataAt("/ehr-interface/Over/OverSeaApi"); }
 
-VERDAN_SERVICE_ENDPOINT(ReportIndexPreviewEndpoint) {
-  Quillon::Services::Endpoint e;
-  e.path = "/ehr-interface/API/ReportIndexApi";
-  e.gzip = true;
-  e.requiredFields = {"userid", "scode", "index"};
-  e.handler = [](const Quillon::Services::ServiceRequest& rq, Quillon::Services::ServiceReply& rp,
-                 Quillon::Services::ServiceContext& ctx) {
-    const Json::Value& scode = rq.json["scode"];
-    const Json::Value& index = rq.json["index"];
-    if (!scode.isArray() || !index.isArray()) {
-      rp.json["code"] = 1;
-      rp.json["message"] = "scode and index must be arrays";
-      return;
-    }
-    Json::Value data(Json::arrayValue);
-    for (const auto& ind : index) {
-      if (!ind.isObject()) continue;
-      const std::string guid = ind["guid"].asString();
-      const std::string returntype = Quillon::Services::ReportReturnTypeOf(ctx.data, guid);
-      Json::Value entry(Json::objectValue);
-      entry["title"] = ind["title"];
-      Json::Value result(Json::arrayValue);
-      for (const auto& s : scode)
-        result.append(s.isString() ? Quillon::Services::ReportValue(ctx.data, s.asString(), guid, returntype, ind["query"])
-                                   : Json::Value());
-      entry["result"] = result;
-      data.append(entry);
-    }
-    rp.json["code"] = 0;
-    rp.json["message"] = "success";
-    rp.json["data"] = data;
-  };
-  return e;
-}

@@ -1,26 +1,36 @@
 // Capital-market route data: POST with {"symbol": [codes], "name": indicator}.
+// Every figure comes from the companies' capital events of the sample market
+// (the listing, placements, large holders selling out) and their dividends, in
+// CNY.
 //
 //   "/ehr-interface/route/getRouteApi"  funds raised by the block's companies per
-//   "/ehr-interface/out/getOutApi"      route position (1 to 40) and the exits of
-//                                       large institutions: {"field": [{"x", "y",
-//                                       "amount", "company", "count"}]}, not in X
-//                                       order, positions without events left out;
-//   "/ehr-interface/API/MarketRoute"    per company, x its 1-based position in
-//                                       "symbol": "y" the cumulative funds raised or
-//                                       dividends in 万元 (by "name"), "amount" the
-//                                       same in 元, "count" the number of events;
-//   "/ehr-interface/API/Route"          {"symbol", "x", "y"}: funds raised in 亿元
-//                                       against the share of large-institution exits
-//                                       in percent, one point per company.
-// Values are deterministic from the seed, the path and the codes; some are null and
-// some numbers travel as text, as the production services send them.
+//   "/ehr-interface/out/getOutApi"      year, and the exits of large institutions:
+//                                       {"field": [{"x", "y", "amount", "company",
+//                                       "count"}]}, x the position of the year (1 for
+//                                       1987 to 40 for 2026), y and amount in yuan,
+//                                       not in X order, years without events left out;
+//   "/ehr-interface/API/MarketRoute"    cumulative funds raised ("累计总募资") or
+//                                       dividends paid ("累计总分红") per company in
+//                                       万元. A request with "field" (the company
+//                                       analysis store) is answered in its shape:
+//                                       {"symbol", "field": [value per code],
+//                                       "enddate"}; without it (the route store) one
+//                                       item per company, x its 1-based position in
+//                                       "symbol", "y" in 万元, "amount" in yuan,
+//                                       "count" the number of events;
+//   "/ehr-interface/API/Route"          {"symbol", "x", "y"}: cumulative funds raised
+//                                       in 亿元 against the large-institution exits in
+//                                       percent of today's market value.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "services/Router.h"
 #include "services/SampleData.h"
+#include "services/SampleMarket.h"
 
 namespace Quillon {
 namespace Services {
@@ -28,13 +38,7 @@ namespace Services {
 namespace {
 
 constexpr int kRoutePositions = 40;
-
-std::vector<std::string> KnownCodes(const ServiceContext& ctx, const Json::Value& symbols) {
-  std::vector<std::string> codes;
-  for (const auto& s : symbols)
-    if (s.isString() && ctx.data.FindSecurity(s.asString())) codes.push_back(s.asString());
-  return codes;
-}
+constexpr int kRouteFirstYear = 1987;  // x = 1
 
 Json::Value Number(double v, bool asText, const char* format) {
   char buf[64];
@@ -49,36 +53,48 @@ bool CheckSymbols(const ServiceRequest& rq, ServiceReply& rp) {
   return false;
 }
 
-// Route positions: for every position some of the block's companies raise funds
-// (or see institutions leave); the item sums their amounts.
+std::string LatestDate() {
+  char date[16];
+  const int end = QuarterEnd(kMarketLatestYear, kMarketLatestQuarter);
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", end / 10000, end / 100 % 100, end % 100);
+  return date;
+}
+
 void RouteHandler(const std::string& path, const ServiceRequest& rq, ServiceReply& rp, ServiceContext& ctx) {
   if (!CheckSymbols(rq, rp)) return;
-  std::vector<std::string> codes = KnownCodes(ctx, rq.json["symbol"]);
+  const SampleMarket& market = SampleMarket::For(ctx.data);
   const bool exits = path.find("getOutApi") != std::string::npos;
-  Json::Value field(Json::arrayValue);
-  std::vector<Json::Value> items;
-  for (int x = 1; x <= kRoutePositions && !codes.empty(); ++x) {
-    int companies = 0, events = 0;
+  struct Year {
     double amount = 0;
-    for (const std::string& code : codes) {
-      const std::string key = path + "|" + code + "|" + std::to_string(x);
-      // Early positions are busier: listing and the first placements.
-      double chance = exits ? 0.04 + 0.004 * x : 0.22 - 0.004 * x;
-      if (ctx.data.Uniform(key + "|p", 0, 1) >= chance) continue;
-      ++companies;
-      int n = 1 + (int)(ctx.data.Hash(key + "|n") % 3);
-      events += n;
-      amount += n * ctx.data.Uniform(key + "|a", exits ? 2e6 : 5e7, exits ? 8e8 : 3e9);
+    int count = 0;
+    std::set<std::string> companies;
+  };
+  std::vector<Year> years(kRoutePositions);
+  std::set<std::string> seen;
+  for (const auto& s : rq.json["symbol"]) {
+    const SampleCompany* c = s.isString() ? market.Find(s.asString()) : nullptr;
+    if (!c || !seen.insert(c->code).second) continue;
+    for (const CapitalEvent& e : c->events) {
+      const int x = e.date / 10000 - kRouteFirstYear + 1;
+      if (e.exit != exits || x < 1 || x > kRoutePositions || e.date > kMarketToday) continue;
+      Year& y = years[(size_t)x - 1];
+      y.amount += e.amount * SampleMarket::CnyPer(c->currency);
+      ++y.count;
+      y.companies.insert(c->code);
     }
-    if (companies == 0) continue;
-    const std::string key = path + "|item|" + std::to_string(x) + "|" + std::to_string(codes.size());
-    uint64_t h = ctx.data.Hash(key);
+  }
+  std::vector<Json::Value> items;
+  for (int x = 1; x <= kRoutePositions; ++x) {
+    const Year& y = years[(size_t)x - 1];
+    if (y.count == 0) continue;
+    uint64_t h = ctx.data.Hash(path + "|item|" + std::to_string(x));
     Json::Value item(Json::objectValue);
+    // Some numbers travel as text, as the production services send them.
     item["x"] = h % 7 == 0 ? Json::Value(std::to_string(x)) : Json::Value(x);
-    item["y"] = h % 17 == 3 ? Json::Value() : Number(amount, (h >> 4) % 5 == 0, "%.0f");
-    item["amount"] = Number(amount, false, "%.0f");
-    item["company"] = companies;
-    item["count"] = h % 11 == 5 ? Json::Value() : Json::Value(events);
+    item["y"] = Number(y.amount, (h >> 4) % 5 == 0, "%.0f");
+    item["amount"] = Number(y.amount, false, "%.0f");
+    item["company"] = (int)y.companies.size();
+    item["count"] = y.count;
     items.push_back(item);
   }
   // Replies are grouped by the service's own order, not by position.
@@ -86,30 +102,53 @@ void RouteHandler(const std::string& path, const ServiceRequest& rq, ServiceRepl
     return ctx.data.Hash(path + "|order|" + a["amount"].asString()) <
            ctx.data.Hash(path + "|order|" + b["amount"].asString());
   });
+  Json::Value field(Json::arrayValue);
   for (const Json::Value& item : items) field.append(item);
   rp.json["field"] = field;
 }
 
 void MarketRouteHandler(const ServiceRequest& rq, ServiceReply& rp, ServiceContext& ctx) {
   if (!CheckSymbols(rq, rp)) return;
+  const SampleMarket& market = SampleMarket::For(ctx.data);
   const std::string name = rq.json["name"].isString() ? rq.json["name"].asString() : std::string("累计总募资");
   const bool dividends = name.find("分红") != std::string::npos;
   const Json::Value& symbols = rq.json["symbol"];
+  // Per company: the amount in yuan (CNY) and the number of events behind it.
+  auto valueOf = [&](const SampleCompany& c, int& count) {
+    const double rate = SampleMarket::CnyPer(c.currency);
+    count = 0;
+    if (dividends) {
+      for (int y = c.listDate / 10000; y < kMarketLastYear; ++y)
+        if ((y + 1) * 10000 + 620 <= kMarketToday) ++count;
+      return market.DividendsUpTo(c, kMarketToday) * rate;
+    }
+    for (const CapitalEvent& e : c.events) count += !e.exit && e.date <= kMarketToday;
+    return market.RaisedUpTo(c, kMarketToday) * rate;
+  };
   Json::Value field(Json::arrayValue);
+  if (rq.json.isMember("field")) {
+    for (const auto& s : symbols) {
+      const SampleCompany* c = s.isString() ? market.Find(s.asString()) : nullptr;
+      int count = 0;
+      field.append(c ? Number(valueOf(*c, count) / 1e4, false, "%.2f") : Json::Value());
+    }
+    rp.json["symbol"] = symbols;
+    rp.json["field"] = field;
+    rp.json["enddate"] = LatestDate();
+    return;
+  }
   for (Json::ArrayIndex i = 0; i < symbols.size(); ++i) {
-    if (!symbols[i].isString() || !ctx.data.FindSecurity(symbols[i].asString())) continue;
-    const std::string code = symbols[i].asString();
-    const std::string key = "MarketRoute|" + code;
-    double raised = ctx.data.Uniform(key + "|raised", 2e4, 4e6);  // 万元
-    double paid = raised * ctx.data.Uniform(key + "|payout", 0.0, 2.2);
-    double v = dividends ? paid : raised;
-    uint64_t h = ctx.data.Hash(key + "|" + name);
+    const SampleCompany* c = symbols[i].isString() ? market.Find(symbols[i].asString()) : nullptr;
+    if (!c) continue;
+    int count = 0;
+    const double v = valueOf(*c, count);
+    uint64_t h = ctx.data.Hash("MarketRoute|" + c->code + "|" + name);
     Json::Value item(Json::objectValue);
     item["x"] = (int)i + 1;
-    item["y"] = h % 19 == 0 ? Json::Value() : Number(v, (h >> 3) % 4 == 0, "%.2f");
-    item["amount"] = Number(v * 10000, false, "%.0f");
+    item["y"] = Number(v / 1e4, (h >> 3) % 4 == 0, "%.2f");
+    item["amount"] = Number(v, false, "%.0f");
     item["company"] = 1;
-    item["count"] = 1 + (int)(ctx.data.Hash(key + "|count|" + name) % (dividends ? 20 : 6));
+    item["count"] = count;
     field.append(item);
   }
   rp.json["field"] = field;
@@ -117,18 +156,23 @@ void MarketRouteHandler(const ServiceRequest& rq, ServiceReply& rp, ServiceConte
 
 void QuadrantHandler(const ServiceRequest& rq, ServiceReply& rp, ServiceContext& ctx) {
   if (!CheckSymbols(rq, rp)) return;
+  const SampleMarket& market = SampleMarket::For(ctx.data);
   const Json::Value& symbols = rq.json["symbol"];
   Json::Value xs(Json::arrayValue), ys(Json::arrayValue);
   for (const auto& s : symbols) {
-    const std::string code = s.isString() ? s.asString() : std::string();
-    const std::string key = "Route|" + code;
-    if (code.empty() || !ctx.data.FindSecurity(code) || ctx.data.Hash(key) % 11 == 0) {
+    const SampleCompany* c = s.isString() ? market.Find(s.asString()) : nullptr;
+    const double value = c ? market.PriceOn(*c, kMarketToday) * c->shares : 0;
+    if (!c || !(value > 0)) {
       xs.append(Json::Value());
       ys.append(Json::Value());
       continue;
     }
-    xs.append(Number(ctx.data.Uniform(key + "|x", 0.5, 320), ctx.data.Hash(key + "|t") % 5 == 0, "%.2f"));
-    ys.append(Number(ctx.data.Uniform(key + "|y", 0, 60), false, "%.2f"));
+    double exited = 0;
+    for (const CapitalEvent& e : c->events)
+      if (e.exit && e.date <= kMarketToday) exited += e.amount;
+    const double raised = market.RaisedUpTo(*c, kMarketToday) * SampleMarket::CnyPer(c->currency);
+    xs.append(Number(raised / 1e8, ctx.data.Hash("Route|" + c->code) % 5 == 0, "%.2f"));
+    ys.append(Number(exited / value * 100, false, "%.2f"));
   }
   rp.json["symbol"] = symbols;
   rp.json["x"] = xs;

@@ -179,13 +179,13 @@ TEST_F(IPOModuleTest, BlockDownloadsTheFirstIndicatorAsBarsPerPeriod) {
   // Five annual periods, oldest first, as bars of the first indicator.
   const auto& periods = module_->GetPeriods();
   ASSERT_EQ(periods.size(), 5u);
-  EXPECT_EQ(periods.front(), "2020-12-31");
-  EXPECT_EQ(periods.back(), "2024-12-31");
+  EXPECT_EQ(periods.front(), "2021-12-31");
+  EXPECT_EQ(periods.back(), "2025-12-31");
   const auto& charts = module_->GetCharts();
   ASSERT_EQ(charts.size(), 5u);
   EXPECT_EQ(charts[0]->count, 5);
   EXPECT_GT(charts[0]->high, 1e8);
-  EXPECT_STREQ(charts[0]->labels[0].name, "2020-12-31");
+  EXPECT_STREQ(charts[0]->labels[0].name, "2021-12-31");
   // The list shows the values with two decimals.
   auto& list = const_cast<IPO::IPOListData&>(module_->GetIPOList());
   ASSERT_EQ(list.GetRowCount(), 1);
@@ -197,7 +197,7 @@ TEST_F(IPOModuleTest, BlockDownloadsTheFirstIndicatorAsBarsPerPeriod) {
   EXPECT_STREQ(const_cast<Quillon::UI::ChartDataArray<IPO::tagIPOLabel>&>(module_->GetCompanyLabels())[2].caption,
                "泸州老窖");
   EXPECT_TRUE(module_->GetDateStatic()->IsWindowVisible());
-  EXPECT_EQ(module_->GetDateStatic()->GetWindowTextW(), "截止日期：2024-12-31");
+  EXPECT_EQ(module_->GetDateStatic()->GetWindowTextW(), "截止日期：2025-12-31");
 }
 
 TEST_F(IPOModuleTest, SelectingAnotherIndicatorRequestsOnlyItAndKeepsTheFirstBars) {

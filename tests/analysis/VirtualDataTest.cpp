@@ -77,10 +77,16 @@ class VirtualDataTest : public verdan_test::ServicesFixture {
     HostFixture::TearDown();
   }
 
+  // The first n stocks of the universe (the companies the analysis services know).
   void AddUniverse(int n) {
-    const auto& all = services_->Data().Securities();
-    ASSERT_GE((int)all.size(), n);
-    for (int i = 0; i < n; ++i) store_->AddRow(all[(size_t)i].code, all[(size_t)i].name);
+    int added = 0;
+    for (const auto& s : services_->Data().Securities()) {
+      if (added == n) break;
+      if (s.kind != Quillon::Host::kKindStock) continue;
+      store_->AddRow(s.code, s.name);
+      ++added;
+    }
+    ASSERT_EQ(added, n);
   }
 
   bool WaitFinished(size_t count = 1) {

@@ -57,7 +57,7 @@ size_t DrawnPixels(const Quillon::UI::RenderedImage& image) {
   return image.pixels.size() - background;
 }
 
-constexpr const char* kRevenue = "20C6D621-B58C-C7F7-E3B4-1C9BA6F955D4";  // 营业收入
+constexpr const char* kRevenue = "B740544A-33EE-361E-D218-715FCD6F7241";  // 营业收入
 
 TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
   const std::string program = ProgramPath();
@@ -73,7 +73,7 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
   const std::string script = dir.path() + "session.txt";
   const std::string answers = dir.path() + "answers.txt";
   WriteFile(script, std::string("open 财务报表\n"
-                                "block 岚峰行业分类-沪深 银行-龙头材料甲类\n"
+                                "block 岚峰行业分类-沪深 城商行\n"
                                 "index ") + kRevenue + "\n"
                     "download\n"
                     "filter \"营业收入 > 0\"\n"
@@ -87,7 +87,7 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
                     "label 1\n"
                     "picture " + page + "\n"
                     "quit\n");
-  // The dialogs answer from the terminal: the parameter dialog (year, three
+  // The dialogs answer from the terminal: the parameter dialog (report period,
   // choices, 确定 by Enter), then 退出 in the exit dialog.
   WriteFile(answers, "\n\n\n\n\n1\n");
 

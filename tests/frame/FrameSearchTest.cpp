@@ -138,10 +138,11 @@ TEST_F(FrameSearchTest, SuggestionsKeepTheServiceOrderAndStopAtFifteen) {
 }
 
 TEST_F(FrameSearchTest, FewerMatchesThanTheLimitAreAllShown) {
-  const Json::Value raw = RawSuggestions("浦发");
+  const std::string name = services_->Data().FindSecurity("600000.sh")->name;
+  const Json::Value raw = RawSuggestions(name);
   ASSERT_GE(raw.size(), 1u);
   ASSERT_LT(raw.size(), 15u);
-  EXPECT_EQ(Type("浦发").size(), raw.size());
+  EXPECT_EQ(Type(name).size(), raw.size());
   EXPECT_TRUE(Type("没有这样的公司名称").empty());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/SampleIndustries.h"
 #include "host/Securities.h"
 
 using Quillon::Host::GenerateSampleSecurities;
@@ -72,7 +73,7 @@ TEST(SecuritiesUniverse, SameSeedSameUniverseOtherSeedOtherFillers) {
 // same on every machine. A change of the generator or its name pools changes this
 // value and has to be made on purpose: the sample services and saved homes use it.
 TEST(SecuritiesUniverse, DefaultUniverseIsStableAcrossBuilds) {
-  EXPECT_EQ(Fingerprint(Universe()), 0x4fb9cf105fa0305bULL) << std::hex << Fingerprint(Universe());
+  EXPECT_EQ(Fingerprint(Universe()), 0x8a0e7e04fc6c51a5ULL) << std::hex << Fingerprint(Universe());
 }
 
 TEST(SecuritiesUniverse, HoldsTheWellKnownSecurities) {
@@ -82,12 +83,12 @@ TEST(SecuritiesUniverse, HoldsTheWellKnownSecurities) {
     int table, market, kind;
   };
   const Case cases[] = {
-      {"600000.sh", "浦发银行", 0, 2, 1},   {"600030.sh", "中信证券", 0, 2, 1},
+      {"600000.sh", nullptr, 0, 2, 1},   {"600030.sh", nullptr, 0, 2, 1},
       {"000001.sh", "上证指数", 0, 2, 2},   {"019536.sh", nullptr, 0, 2, 3},
-      {"512610.sh", nullptr, 0, 2, 4},      {"688981.sh", "中芯国际", 0, 2, 1},
-      {"000001.sz", "平安银行", 1, 2, 1},   {"300750.sz", "宁德时代", 1, 2, 1},
-      {"399001.sz", "深证成指", 1, 2, 2},   {"00001.hk", "长和", 5, 3, 1},
-      {"HSI.hk", "恒生指数", 5, 3, 2},      {"AAPL.us", "苹果", 4, 4, 1},
+      {"512610.sh", nullptr, 0, 2, 4},      {"688981.sh", nullptr, 0, 2, 1},
+      {"000001.sz", nullptr, 1, 2, 1},   {"300750.sz", nullptr, 1, 2, 1},
+      {"399001.sz", "深证成指", 1, 2, 2},   {"00001.hk", nullptr, 5, 3, 1},
+      {"HSI.hk", "恒生指数", 5, 3, 2},      {"AAPL.us", nullptr, 4, 4, 1},
       {"USDCNY.fe", "美元兑人民币", 6, 0, 5}, {"899001.st", "三板成指", 2, 5, 2},
       {"000001.of", "华夏成长混合", 3, 2, 4}, {"IF2509.cf", "沪深300股指2509", 8, 0, 6},
       {"cu2509.sh", "沪铜2509", 9, 0, 6},   {"m2509.dc", "豆粕2509", 10, 0, 6},
@@ -102,6 +103,33 @@ TEST(SecuritiesUniverse, HoldsTheWellKnownSecurities) {
     EXPECT_EQ(r->market, c.market) << c.code;
     EXPECT_EQ(r->kind, c.kind) << c.code;
   }
+}
+
+// The companies are fictional: a well-known code keeps its industry, and every
+// stock's name ends in one of its industry's name endings.
+TEST(SecuritiesUniverse, StocksBelongToAnIndustryTheirNameShows) {
+  const auto& industries = Quillon::Host::SampleIndustryOfStocks();
+  const auto& table = Quillon::Host::SampleIndustries();
+  const struct {
+    const char* code;
+    const char* level2;
+  } known[] = {{"600000.sh", "股份制银行"}, {"600030.sh", "证券"}, {"688981.sh", "半导体"},
+               {"300750.sz", "电池"},       {"00700.hk", "游戏"},  {"AAPL.us", "消费电子"}};
+  for (const auto& k : known) {
+    ASSERT_TRUE(industries.count(k.code)) << k.code;
+    EXPECT_EQ(table[(size_t)industries.at(k.code)].level2, k.level2) << k.code;
+  }
+  size_t stocks = 0;
+  for (const SecurityRecord& r : Universe()) {
+    if (r.kind != Quillon::Host::kKindStock) continue;
+    ++stocks;
+    auto it = industries.find(r.code);
+    ASSERT_NE(it, industries.end()) << r.code;
+    bool named = false;
+    for (const std::string& tail : table[(size_t)it->second].tails) named = named || r.name.find(tail) != std::string::npos;
+    EXPECT_TRUE(named) << r.code << " " << r.name << " is not named as a " << table[(size_t)it->second].level2;
+  }
+  EXPECT_EQ(industries.size(), stocks);
 }
 
 TEST(SecuritiesUniverse, EveryRecordIsValidForTheQuoteTables) {

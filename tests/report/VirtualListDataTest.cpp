@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "host/Chart.h"
+#include "host/Securities.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "report/VirtualListData.h"
 #include "services/SampleServices.h"
+#include "services/endpoints/IndexTreeCatalogue.h"
 #include "services/endpoints/PlanOpStore.h"
 #include "support/TestHome.h"
 
@@ -68,8 +70,15 @@ class VirtualListDataTest : public verdan_test::ServicesFixture {
     HostFixture::TearDown();
   }
 
+  // The stocks of the universe: the companies the report services have values for.
+  static std::vector<Quillon::Host::SecurityRecord> Stocks() {
+    std::vector<Quillon::Host::SecurityRecord> out;
+    for (const auto& s : services_->Data().Securities())
+      if (s.kind == Quillon::Host::kKindStock) out.push_back(s);
+    return out;
+  }
   void AddUniverse(int n) {
-    const auto& all = services_->Data().Securities();
+    const auto all = Stocks();
     for (int i = 0; i < n && i < (int)all.size(); ++i) list_->AddSecurity(all[(size_t)i].code, all[(size_t)i].name);
   }
 
@@ -181,7 +190,12 @@ TEST_F(VirtualListDataTest, RequestBodiesAreTheCompactWritingOfTheirObjects) {
   a->AddParameter("rdate");
   a->SetParameter("rdate", "2019\t12\\31");
   list_->AddColumn(a);
-  list_->AddColumn(Indicator("guid-c", kValueInt32));
+  // A closing price of the sample catalogue (no parameters).
+  std::string close;
+  for (const auto& ind : Quillon::Services::IndexCatalogueFor(services_->Data()).indicators)
+    if (close.empty() && ind.name == "收盘价" && ind.params.empty()) close = ind.guid;
+  ASSERT_FALSE(close.empty());
+  list_->AddColumn(Indicator(close, kValueDecimal));
   ASSERT_TRUE(list_->StartDownload());
   ASSERT_TRUE(WaitDone());
   __logon_account__ = account;
@@ -190,7 +204,7 @@ TEST_F(VirtualListDataTest, RequestBodiesAreTheCompactWritingOfTheirObjects) {
   w["indentation"] = "";
   w["emitUTF8"] = true;
   std::set<std::string> expected;
-  const auto& all = services_->Data().Securities();
+  const auto all = Stocks();
   for (int start = 0; start < 70; start += 50) {
     Json::Value symbol(Json::arrayValue);
     for (int i = start; i < 70 && i < start + 50; ++i) symbol.append(all[(size_t)i].code);
@@ -208,8 +222,8 @@ TEST_F(VirtualListDataTest, RequestBodiesAreTheCompactWritingOfTheirObjects) {
   for (const auto& l : Lines())
     if (l.text.compare(0, prefix.size(), prefix) == 0) sent.insert(l.text.substr(prefix.size()));
   EXPECT_EQ(sent, expected);
-  int filled = 0;  // the services understood them (the sample data leaves some values empty)
-  for (int r = 0; r < 70; ++r) filled += Cell(r, 2) != "--";
+  int filled = 0;  // the services understood them: every listed company has a close
+  for (int r = 0; r < 70; ++r) filled += Cell(r, 3) != "--";
   EXPECT_GT(filled, 50);
 }
 
