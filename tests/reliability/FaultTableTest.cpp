@@ -23,11 +23,13 @@
 #include "frame/FrameMenu.h"
 #include "host/Chart.h"
 #include "host/Module.h"
+#include "host/Securities.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "net/NetRequest.h"
 #include "report/VirtualListData.h"
 #include "services/SampleServices.h"
+#include "services/endpoints/IndexTreeCatalogue.h"
 #include "support/TestHome.h"
 
 namespace V = Quillon::ORB::VERDAN;
@@ -227,6 +229,21 @@ class FaultTableTest : public verdan_test::HostFixture, public ::testing::WithPa
   std::vector<bool> splashOn_;
 };
 
+// The first stocks of the sample universe: the companies the services have values for.
+std::vector<Quillon::Host::SecurityRecord> FirstStocks(const Quillon::Services::SampleData& data, size_t n) {
+  std::vector<Quillon::Host::SecurityRecord> out;
+  for (const auto& s : data.Securities())
+    if (s.kind == Quillon::Host::kKindStock && out.size() < n) out.push_back(s);
+  return out;
+}
+
+// A closing price of the sample indicator catalogue (no parameters).
+std::string ClosingPriceGuid(const Quillon::Services::SampleData& data) {
+  for (const auto& ind : Quillon::Services::IndexCatalogueFor(data).indicators)
+    if (ind.name == "收盘价" && ind.params.empty()) return ind.guid;
+  return std::string();
+}
+
 TEST_P(FaultTableTest, ReportDownloadKeepsItsCellsAndClosesTheSplash) {
   using namespace V::ReportView;
   auto list = std::make_shared<VirtualListData>();
@@ -236,9 +253,8 @@ TEST_P(FaultTableTest, ReportDownloadKeepsItsCellsAndClosesTheSplash) {
   list->SetApiBase(services_->BaseUrl());
   list->SetMarket("沪深");
   list->AttachView(chart_.get(), paint, owner);
-  const auto& all = services_->Data().Securities();
-  for (int i = 0; i < 8; ++i) list->AddSecurity(all[(size_t)i].code, all[(size_t)i].name);
-  list->AddColumn(std::make_shared<ReportIndexData>("营业收入", "guid-a", kValueDecimal, "double"));
+  for (const auto& s : FirstStocks(services_->Data(), 8)) list->AddSecurity(s.code, s.name);
+  list->AddColumn(std::make_shared<ReportIndexData>("收盘价", ClosingPriceGuid(services_->Data()), kValueDecimal, "double"));
   auto done = [&] {
     return MessageLoop::Instance().RunUntil([&] { return !list->IsDownloading() && SplashClosed(); },
                                             std::chrono::seconds(20));
@@ -281,8 +297,7 @@ TEST_P(FaultTableTest, AnalysisDownloadKeepsItsCellsAndFinishes) {
   store->SetApiBase(services_->BaseUrl());
   store->SetOwner(&module, chart_.get());
   store->SetWindow(window);
-  const auto& all = services_->Data().Securities();
-  for (int i = 0; i < 8; ++i) store->AddRow(all[(size_t)i].code, all[(size_t)i].name);
+  for (const auto& s : FirstStocks(services_->Data(), 8)) store->AddRow(s.code, s.name);
   auto index = std::make_shared<VirtaulIndexData>("市值（万元）", 1, kAnalysisPath, 0x2EC8CA, kChartTypeBar, 0, "市值",
                                                   "label-市值", 0);
   store->AddIndex(index);
