@@ -5,6 +5,9 @@
 //   verdan analysis --page LABEL --block NAME NODE [--size WxH] --png FILE
 //   verdan analysis --page LABEL --securities CODE,CODE... [--size WxH] --png FILE
 //
+// The command exits with 1 when a request of the page's download failed (the picture
+// is still written: it shows the page's empty state when nothing arrived).
+//
 // --upload NAME requests the picture NAME the way a go-to-analysis command does:
 // when the download completes the module saves the chart as "<home>locache/NAME.png"
 // and uploads it to the image service; the command waits for the outcome and prints
@@ -306,6 +309,12 @@ int RunAnalysis(const Options& opt) {
   printf("page %s (%s): %d companies, %zu series, picture %s (%dx%d)\n", module->GetCurrentMenu().c_str(),
          args.page.c_str(), module->GetData()->GetRowCount(), module->GetCharts().size(), args.png.c_str(),
          args.width, args.height);
+  // The picture shows what arrived; a request that brought no values fails the command.
+  if (int failed = module->GetData()->GetFailed()) {
+    fprintf(stderr, "verdan analysis: %d of %d requests of the download failed (see %slog/verdan.log)\n", failed,
+            module->GetData()->GetTotal(), session.home.c_str());
+    return 1;
+  }
   return 0;
 }
 

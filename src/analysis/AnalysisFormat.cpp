@@ -15,8 +15,9 @@ const char* const kPercentNames[] = {
     "溢价率",       "股息率",         "净资产收益率",   "净利润率",     "总资产增长率", "毛利率",
     "净资产增长率", "净利润增长率",   "营业收入增长率", "资产负债率",   "营业利润增长率", "分红超募资比例",
 };
+// Market value and book equity are amounts in 元: the short form ("5996.52亿").
 const char* const kPlainNames[] = {
-    "应收账款周转率", "存货周转率", "流动比率", "速动比率", "总资产周转率", "市值", "账面权益",
+    "应收账款周转率", "存货周转率", "流动比率", "速动比率", "总资产周转率",
 };
 
 template <size_t N>
@@ -58,6 +59,15 @@ utility::string_t FormatIndexValue(const utility::string_t& seriesName, double v
     case IndexValueForm::Amount: return FormatAmountYuan(v);
     case IndexValueForm::Short: break;
   }
+  return FormatAnalysisNumber(v);
+}
+
+utility::string_t FormatListValue(const utility::string_t& caption, double v) {
+  // The unit a caption announces in brackets or as its last character.
+  auto announces = [&caption](const char* unit) { return caption.find(unit) != utility::string_t::npos; };
+  if (announces("亿元")) return FormatAnalysisNumber(v / 1e8);
+  if (announces("万元")) return FormatAnalysisNumber(v / 1e4);
+  if (announces("%")) return Quillon::Text::Format("%.02f", v);
   return FormatAnalysisNumber(v);
 }
 

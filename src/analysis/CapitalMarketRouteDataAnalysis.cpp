@@ -179,6 +179,7 @@ void ORBDataAnalysis::FillRoute() {
   m_yRange[0] = high;
   m_yRange[1] = low;
   m_yRange[2] = m_yRange[3] = 0;
+  ShowEmptyState(set);
 }
 
 void ORBDataAnalysis::UpdateChart(bool resetScroll) {

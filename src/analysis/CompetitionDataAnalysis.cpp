@@ -7,6 +7,7 @@
 #include "frame/FrameMenu.h"
 #include "host/Chart.h"
 #include "host/Log.h"
+#include "host/MessageData.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "module/Config.h"
@@ -263,12 +264,35 @@ std::string ORBDataAnalysis::GeneratePage() {
   return path;
 }
 
+namespace {
+constexpr const char* kOpenPageRecord = "CompetitionPage";
+}  // namespace
+
+BOOL ORBDataAnalysis::PostOpenPage(const utility::string_t& path) {
+  // The path travels in a record of its own: a later download may replace
+  // m_strPagePath before the browser panel reads the message.
+  const int id = g_ORBMessageDataChace.GetNewIdentify();
+  g_ORBMessageDataChace.AddMessageData(id, kOpenPageRecord)->SetKey("page", "path", path);
+  if (PostAllModuleMessage(kMsgOpenPage, (WPARAM)id, 0)) return TRUE;
+  g_ORBMessageDataChace.PopMessageData(id);
+  TavChartLog::LogWarning("[CompetitionDataAnalysis::PostOpenPage] no module took %s", path.c_str());
+  return FALSE;
+}
+
+bool ORBDataAnalysis::TakeOpenPagePath(WPARAM wparam, utility::string_t& path) {
+  std::shared_ptr<SysKit_keyvar> record = g_ORBMessageDataChace.PopMessageData((int)wparam);
+  if (!record) return false;
+  if (record->GetName() != kOpenPageRecord || !record->HasKey("page", "path")) return false;
+  path = record->GetKey("page", "path");
+  return true;
+}
+
 void ORBDataAnalysis::OnDownloadFinished(WPARAM, LPARAM) {
   if (m_pChart) m_pChart->EnableSplash(FALSE);
   std::string path = GeneratePage();
   if (!path.empty()) {
     m_strPagePath = path;
-    PostAllModuleMessage(kMsgOpenPage, reinterpret_cast<WPARAM>(&m_strPagePath), 0);
+    PostOpenPage(path);
   }
   InvalidateRect(m_hWnd, nullptr, TRUE);
 }

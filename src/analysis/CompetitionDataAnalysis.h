@@ -18,7 +18,9 @@ namespace VERDAN {
 namespace CompetitionDataAnalysis {
 
 constexpr const char* kCompetitionPath = "/ehr-interface/companalysis/info";
-constexpr UINT kMsgOpenPage = 26067;  // 0x65D3 wparam: const utility::string_t* page path
+// 0x65D3 wparam: number of the message-data record that holds the page path (the
+// record owns the path; the browser panel takes it with TakeOpenPagePath).
+constexpr UINT kMsgOpenPage = 26067;
 constexpr UINT kItemSize = 210;
 
 // Item of the two label lists (210 bytes): the caption first (drawn as text, at
@@ -80,6 +82,12 @@ class ORBDataAnalysis : public DataAnalysis::ORBDataAnalysis {
   std::string GeneratePage();
 
   const utility::string_t& GetPagePath() const { return m_strPagePath; }
+  // Puts path into a message-data record and posts kMsgOpenPage with its number to
+  // every module of the workspace. False when nothing could be posted.
+  BOOL PostOpenPage(const utility::string_t& path);
+  // The receiving side of kMsgOpenPage: pops the record numbered wparam and gives
+  // its path; false when there is no such record (already taken, or not a page).
+  static bool TakeOpenPagePath(WPARAM wparam, utility::string_t& path);
   Quillon::UI::ChartDataArray<tagCompetitionLabelItem>& GetLabelTable(int list) { return m_labels[list ? 1 : 0]; }
 
  private:

@@ -6,6 +6,7 @@
 
 #include "analysis/ORBDataAnalysisResource.h"
 #include "analysis/ORBDataAnalysisStyle.h"
+#include "analysis/RouteVirtualData.h"
 #include "analysis/SeriesStyle.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
@@ -84,6 +85,54 @@ bool ComputeQuadrantRange(const std::vector<const ChartData*>& tables, QuadrantR
   double step = std::max(1.0, std::ceil((std::ceil(yMax) - range.yMin) * 0.125));
   for (int i = 0; i <= 8; ++i) range.yLines.push_back(range.yMin + step * i);
   range.yMax = range.yLines.back();
+  return true;
+}
+
+namespace {
+constexpr const char* kMarketRoutePath = "/ehr-interface/API/MarketRoute";
+
+bool IsMarketRoute(const DataAnalysis::ReqeustDataItem& request) {
+  return Text::EqualsNoCase(request.path, kMarketRoutePath);
+}
+}  // namespace
+
+bool MarketLinesData::FillReplyText(const std::string& text, const DataAnalysis::ReqeustDataItem& request) {
+  if (IsMarketRoute(request)) return false;
+  return DataAnalysis::VirtualData::FillReplyText(text, request);
+}
+
+bool MarketLinesData::FillReply(const Json::Value& reply, const DataAnalysis::ReqeustDataItem& request) {
+  if (!IsMarketRoute(request)) return DataAnalysis::VirtualData::FillReply(reply, request);
+  if (!reply.isObject() || !reply["field"].isArray()) {
+    TavChartLog::LogWarning("[VirtualData::FillJsonData] Data error.\r\n%s", reply.toStyledString().c_str());
+    return false;
+  }
+  const Json::Value& field = reply["field"];
+  const Json::Value& symbols = reply["symbol"];
+  const bool named = symbols.isArray() && symbols.size() == field.size();
+  for (Json::ArrayIndex i = 0; i < field.size(); ++i) {
+    const Json::Value& item = field[i];
+    if (!item.isObject()) continue;
+    utility::string_t code;
+    if (named) {
+      if (symbols[i].isString()) code = symbols[i].asString();
+    } else {
+      // "x": the 1-based position of the company in the request's run of rows.
+      DataAnalysis::VirtualItemData x;
+      StoreCellValue(item["x"], x);
+      if (x.invalid || !std::isfinite(x.value) || request.firstRow < 0) continue;
+      const double k = std::trunc(x.value - 1);
+      if (k < 0 || k >= kBatchSize) continue;
+      if (DataAnalysis::VirtualRowDataPtr row = GetRowByIndex(request.firstRow + (int)k)) code = row->code;
+    }
+    if (code.empty()) continue;
+    DataAnalysis::VirtualItemData y, amount;
+    StoreCellValue(item["y"], y);
+    StoreCellValue(item["amount"], amount);
+    double v = 0;
+    StoreCodeCell(code, request.column,
+                  CapitalMarketRouteDataAnalysis::ComparisonBarValue(&y, &amount, v) ? Json::Value(v) : Json::Value());
+  }
   return true;
 }
 
@@ -172,6 +221,8 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
   if (IExtendPainting* scroll = GetExtend(kScrollName)) scroll->Show(FALSE);
   if (IExtendPainting* list = GetExtend(kListName)) list->Show(FALSE);
   FillQuadrant();
+  ShowEmptyState(m_quadrantData.GetCount() > 0);
+  if (m_pQuadrant) m_pQuadrant->Show(m_quadrantData.GetCount() > 0 || m_pData->IsDownloading() ? TRUE : FALSE);
   m_pChart->RecalcLayout();
 }
 

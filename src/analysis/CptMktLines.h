@@ -42,6 +42,18 @@ struct QuadrantRange {
 // inside. False when no table holds a point.
 bool ComputeQuadrantRange(const std::vector<const Quillon::UI::ChartData*>& tables, QuadrantRange& range);
 
+// The store of the module: the rules of the company analysis, except for the
+// replies of "/ehr-interface/API/MarketRoute", whose "field" holds one object per
+// company ("x" its 1-based position in the request's "symbol" array, "y" the value
+// in 万元, "amount" the same in 元, "company", "count"); each company's cell takes
+// the bar value in 元 (ComparisonBarValue). A reply that also carries a "symbol"
+// array as long as "field" names the companies itself.
+class MarketLinesData : public DataAnalysis::VirtualData {
+ public:
+  bool FillReply(const Json::Value& reply, const DataAnalysis::ReqeustDataItem& request) override;
+  bool FillReplyText(const std::string& text, const DataAnalysis::ReqeustDataItem& request) override;
+};
+
 class ORBDataAnalysis : public DataAnalysis::ORBDataAnalysis {
  public:
   static constexpr const char* kQuadrantMenu = "募资退出轨迹";
@@ -62,6 +74,7 @@ class ORBDataAnalysis : public DataAnalysis::ORBDataAnalysis {
  protected:
   const std::vector<DataAnalysis::AnalysisPageDef>& Pages() const override;
   std::vector<utility::string_t> MenuLabels() const override;
+  DataAnalysis::VirtualDataPtr CreateData() override { return std::make_shared<MarketLinesData>(); }
 
  private:
   void ApplyPageLook();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "analysis/AnalysisFormat.h"
 #include "analysis/SeriesStyle.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
@@ -42,11 +43,10 @@ void CopyText(char* dst, size_t bytes, const utility::string_t& text, size_t max
   std::memcpy(dst, cut.data(), cut.size());
 }
 
-std::string ValueText(const DataAnalysis::VirtualItemData& cell) {
+// Amounts in 元 in the short form with their unit ("2.23亿"), as the axis.
+std::string ValueText(const DataAnalysis::VirtualItemData& cell, const utility::string_t& caption) {
   if (cell.invalid) return std::string();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.02f", cell.value);
-  return buf;
+  return DataAnalysis::FormatListValue(caption, cell.value);
 }
 
 const DataAnalysis::VirtualItemData* PointOf(const VirtaulRowData& row, const utility::string_t& label) {
@@ -91,9 +91,12 @@ utility::string_t VirtualData::GetIndicatorEndDate(int column) const {
 
 void VirtualData::CreateRequests(DataAnalysis::ReqeustDataQueue& queue) {
   // Rows and indicators do not change while a download runs.
+  // The companies in code order, each once.
   std::vector<utility::string_t> codes;
   for (int i = 0; i < GetRowCount(); ++i)
     if (auto row = GetRowByIndex(i)) codes.push_back(row->code);
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
   Json::Value symbols(Json::arrayValue);
   for (const auto& code : codes) symbols.append(code);
   std::lock_guard<std::mutex> lock(ipoMutex_);
@@ -179,7 +182,7 @@ VirtualListItemBuffer* IPOListData::GetItem(int row, int col) {
   } else {
     size_t p = (size_t)(first_ + col - 1);
     if (p < periods_.size())
-      if (const auto* cell = PointOf(series_[(size_t)row], periods_[p])) item.text = ValueText(*cell);
+      if (const auto* cell = PointOf(series_[(size_t)row], periods_[p])) item.text = ValueText(*cell, rows_[(size_t)row]->caption);
   }
   cell_.Add(item);
   return &cell_;
@@ -261,6 +264,13 @@ void ORBDataAnalysis::OnChartExtendClick(IPainting* paint, LPARAM info) {
   // The compared companies are shown, not picked.
   if (paint && paint == GetExtend(kCompanyList)) return;
   DataAnalysis::ORBDataAnalysis::OnChartExtendClick(paint, info);
+}
+
+LRESULT ORBDataAnalysis::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  // The list's columns are periods, not companies: a double click names no company
+  // whose background page could open.
+  if (msg == DataAnalysis::kMsgChartListDblClick) return 1;
+  return DataAnalysis::ORBDataAnalysis::OnMessage(msg, wp, lp);
 }
 
 void ORBDataAnalysis::UpdateChart(bool resetScroll) {
@@ -355,6 +365,7 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
   m_yRange[2] = m_yRange[3] = 0;
   if (n > 0) m_ySplit.SetRange(high, low, 0, 0);
   else m_ySplit.ClearRange();
+  ShowEmptyState(set);
   m_pChart->RecalcLayout();
   InvalidateRect(m_hWnd, nullptr, TRUE);
 }

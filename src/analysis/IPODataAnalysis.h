@@ -1,10 +1,10 @@
 // The IPO outlook page ("_@Tutu_VRN_IPODataAnalysis_", "IPO前景展望"): five financial
 // indicators of a small set of companies over the report periods, as bars. The
-// companies are the block's; every request carries all their codes and the
+// companies are the block's; every request carries all their codes in code order and the
 // condition text (the block's name). Each reply is one series per indicator: the
 // companies' "symbol", the period labels ("data") and the values ("field"). The
 // chart's X points are the periods, oldest first; the list below shows the values
-// of the shown indicators per period ("%.02f").
+// of the shown indicators per period in the short form of the axis ("2.23亿").
 #pragma once
 
 #include <memory>
@@ -96,6 +96,7 @@ class ORBDataAnalysis : public DataAnalysis::ORBDataAnalysis {
   void UpdateChart(bool resetScroll) override;
   void SetStockList(const HQ::StockList* list, int mode) override;
   void OnChartExtendClick(Quillon::UI::IPainting* paint, LPARAM info) override;
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
   std::shared_ptr<VirtualData> GetIPOData() const { return std::static_pointer_cast<VirtualData>(m_pData); }
   const std::vector<utility::string_t>& GetPeriods() const { return m_periods; }

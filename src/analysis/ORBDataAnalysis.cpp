@@ -174,6 +174,8 @@ BOOL ORBDataAnalysis::OnCreate() {
   m_pCaptions[3] = m_controls.CreateStatic(style, "营运能力", 397, 105, 120, 30, 0, small, 0x333333);
   m_pDate = m_controls.CreateStatic(style, "", -200, -70, -20, 30, 0, small, 0x333333);
   if (m_pDate) m_pDate->ShowWindow(FALSE);
+  m_pEmpty = m_controls.CreateStatic(style, "", kPlotLeft, 260, -kPlotRight, 30, 2, small, 0x999999);
+  if (m_pEmpty) m_pEmpty->ShowWindow(FALSE);
   m_pButton = m_controls.CreateButton("CHART_EXTEND_BUTTON", "插入报告", kInsertReportButton, -100, 22, 80, 22);
   big->Release();
   small->Release();
@@ -183,6 +185,9 @@ BOOL ORBDataAnalysis::OnCreate() {
   m_menuListData.Rebuild();
   if (list) list->SetAttribute("V_List_Count", m_menuListData.GetRowCount());
   Layout((int)rc.right, (int)rc.bottom);
+  // A go-to-analysis request may be waiting in the quote context: read once the
+  // derived module has finished its own creation.
+  PostMessage(m_hWnd, kMsgWorkspaceStockChanged, kOnlyRequest, 0);
   return TRUE;
 }
 
@@ -201,7 +206,8 @@ LRESULT ORBDataAnalysis::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       OnDownloadFinished(wp, lp);
       return 1;
     case kMsgWorkspaceStockChanged:
-      OnWorkspaceStockChanged();
+      if (wp == kOnlyRequest) TakeWorkspaceList(true);
+      else OnWorkspaceStockChanged();
       return 1;
     case kMsgChartExtendClick:
       OnChartExtendClick(reinterpret_cast<IPainting*>(wp), lp);
@@ -246,6 +252,32 @@ void ORBDataAnalysis::Layout(int w, int h) {
   m_pScrollBar->visible = VisibleXPoints(w);
   m_controls.RepositionControls();
   UpdateChart(false);
+}
+
+void ORBDataAnalysis::ShowEmptyState(bool hasValues) {
+  utility::string_t text;
+  if (!hasValues && m_pData && !m_pData->IsDownloading()) {
+    bool anySelected = false;
+    for (const VirtaulIndexDataPtr& index : m_pData->GetIndexes()) anySelected = anySelected || index->selected;
+    if (m_pData->GetRowCount() == 0)
+      text = "请在左侧板块导航中选择板块";
+    else if (!anySelected)
+      text = "请选择指标";
+    else if (m_pData->DownloadFailed())
+      text = "数据下载失败，请稍后重试";
+    else if (m_pData->GetTotal() > 0)
+      text = "所选板块暂无数据";
+  }
+  const bool empty = !text.empty();
+  if (m_pEmpty) {
+    m_pEmpty->SetWindowTextW(text);
+    m_pEmpty->ShowWindow(empty ? TRUE : FALSE);
+  }
+  if (m_pMainFrame) m_pMainFrame->Show(empty ? FALSE : TRUE);
+  if (empty) {
+    if (m_pSecondFrame) m_pSecondFrame->Show(FALSE);
+    if (IExtendPainting* scroll = GetExtend(kScrollName)) scroll->Show(FALSE);
+  }
 }
 
 void ORBDataAnalysis::OnTimer(UINT_PTR id) {
@@ -294,7 +326,8 @@ void ORBDataAnalysis::RebuildCharts() {
     if (item->paint) {
       item->paint->Show(index->selected ? TRUE : FALSE);
       item->tooltip.SetData(item->values.get(), &item->labels);
-      item->tooltip.SetSeries(index->caption, index->chartType);
+      // Tooltips format by the indicator's name ("市值", "溢价率"), not its caption.
+      item->tooltip.SetSeries(index->RequestName(), index->chartType);
       ApplySeriesStyle(item->paint, *index, &item->tooltip, &m_tooltipFormat);
     }
     m_charts.push_back(item);
@@ -432,11 +465,56 @@ void ORBDataAnalysis::OnCurrentListChanged() {
   SetStockList(&copy, 0);
 }
 
-void ORBDataAnalysis::OnWorkspaceStockChanged() {
+bool ORBDataAnalysis::ShowsCompanies(const HQ::StockList& list) const {
+  if (!m_pData) return false;
+  std::vector<utility::string_t> shown, wanted;
+  for (int i = 0; i < m_pData->GetRowCount(); ++i)
+    if (VirtualRowDataPtr row = m_pData->GetRowByIndex(i)) shown.push_back(row->code);
+  for (int i = 0; i < list.GetCount(); ++i)
+    if (!list.GetStock(i).empty()) wanted.push_back(list.GetStock(i));
+  return shown == wanted;
+}
+
+void ORBDataAnalysis::OnWorkspaceStockChanged() { TakeWorkspaceList(false); }
+
+void ORBDataAnalysis::TakeWorkspaceList(bool onlyRequest) {
   GlobalHQData* hq = GlobalHQData::GetInstance();
   std::shared_ptr<HQ::StockList> current = hq ? hq->GetCurrentList() : nullptr;
-  if (!current || !m_pData || m_pData->IsDownloading()) return;
-  SetStockList(current.get(), 0);
+  if (!current || !m_pData) return;
+  if (m_pData->IsDownloading()) {
+    TavChartLog::LogNormal("[ORBDataAnalysis::OnWorkspaceStockChanged] download running, list %s ignored",
+                           current->GetName().c_str());
+    return;
+  }
+  // A block recorded by a page (SetStockList marks its copy with the mode): shown
+  // again only when this page shows other companies.
+  const utility::string_t mode = current->GetValue("mode");
+  if (!mode.empty()) {
+    if (onlyRequest) return;
+    if (!ShowsCompanies(*current)) SetStockList(current.get(), mode == "name" ? 1 : 0);
+    return;
+  }
+  // A go-to-analysis request of the left frame: the list's name is the menu label
+  // to show, its code the picture to save and upload once the data is complete,
+  // its "industryname" the industry of the chart title.
+  const HQ::StockList request = *current;
+  const utility::string_t picture = request.GetCode();
+  const utility::string_t industry = request.GetValue("industryname");
+  m_pRequestList->SetName(request.GetName());
+  const int index = FindRequestedMenuIndex();
+  if (index != m_nCurrentPage && index >= 0 && index < GetMenuCount()) {
+    // The new page must not download the previous block.
+    m_pData->ClearRows();
+    OnMenuItemSelected(index);
+    if (IExtendPainting* menu = GetExtend(kMenuName)) menu->SetAttribute("CE_MenuList_SelMenuIndex", m_nCurrentPage);
+  }
+  SetStockList(&request, 0);
+  m_pRequestList->SetName("");
+  if (!industry.empty()) SetChartTitle(industry);
+  m_pRequestList->SetCode(picture);
+  TavChartLog::LogNormal("[ORBDataAnalysis::OnWorkspaceStockChanged] page %s, industry %s, picture %s",
+                         m_strCurrentMenu.c_str(), industry.c_str(), picture.c_str());
+  InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void ORBDataAnalysis::OnDownloadFinished(WPARAM wparam, LPARAM) {
@@ -547,19 +625,21 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
   double mainHigh = 0, mainLow = 0, secondHigh = 0, secondLow = 0;
   for (const ChartItemPtr& item : m_charts) {
     double high = 0, low = 0;
-    int type = item->index->chartType;
+    int type = item->index->chartType, valid = 0;
     if (type == kChartTypePie)
-      item->count = m_pData->FillPieData(item->index->column, item->values.get(), sb.position, v, &item->labels, high, low);
+      item->count = m_pData->FillPieData(item->index->column, item->values.get(), sb.position, v, &item->labels, high,
+                                         low, &valid);
     else
-      item->count =
-          m_pData->FillChartData(item->index->column, item->values.get(), sb.position, v, &item->labels, high, low);
+      item->count = m_pData->FillChartData(item->index->column, item->values.get(), sb.position, v, &item->labels,
+                                           high, low, &valid);
     if (type == kChartTypeBar) {
       if (low > 0) low = 0;
       if (high < 0) high = 0;
     }
     item->high = high;
     item->low = low;
-    if (!item->paint || !item->paint->IsVisible() || item->count == 0) continue;
+    // A series without a valid value has no range of its own.
+    if (!item->paint || !item->paint->IsVisible() || valid == 0) continue;
     if (item->secondFrame) {
       secondShown = true;
       secondHigh = secondSet ? std::max(secondHigh, high) : high;
@@ -601,6 +681,7 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
     if (m_pSecondFrame) m_pSecondFrame->SetAttribute("Frame_XPoint_Count", 0);
     m_ySplit.ClearRange();
   }
+  ShowEmptyState(mainSet || secondSet);
   m_pChart->RecalcLayout();
   InvalidateRect(m_hWnd, nullptr, TRUE);
 }

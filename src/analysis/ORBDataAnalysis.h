@@ -49,6 +49,9 @@ enum : UINT {
   kMsgChartListDblClick = 33849,     // 0x8439 wparam: list paint, lparam: row
   kMsgChartScroll = 33903,           // 0x846F wparam: paint, lparam: new position
 };
+// wparam of the kMsgWorkspaceStockChanged a module posts itself at creation: only a
+// go-to-analysis request is taken, not a block another page recorded.
+constexpr WPARAM kOnlyRequest = 0x52;
 constexpr UINT_PTR kPictureTimer = 8224;  // 0x2020
 constexpr UINT kPictureDelayMs = 500;
 constexpr UINT kInsertReportButton = 100;
@@ -136,6 +139,7 @@ class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeIt
   Quillon::UI::IExtendPainting* GetExtend(const std::string& name) const;
   Quillon::UI::Control::SingleControl* GetTitleStatic() const { return m_pTitle; }
   Quillon::UI::Control::SingleControl* GetDateStatic() const { return m_pDate; }
+  Quillon::UI::Control::SingleControl* GetEmptyStatic() const { return m_pEmpty; }
   const utility::string_t& GetCurrentMenu() const { return m_strCurrentMenu; }
   const utility::string_t& GetChartTitle() const { return m_strChartTitle; }
   const std::shared_ptr<HQ::StockList>& GetRequestList() const { return m_pRequestList; }
@@ -154,6 +158,16 @@ class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeIt
   void Layout(int w, int h);
   void OpenCompanyPage(const utility::string_t& code, const char* titleFormat, int counter);
   Quillon::UI::ChartData* LabelTableOf(const std::string& listName);
+  // The quote context's current list: a go-to-analysis request (no "mode": its
+  // name the menu label, its code the picture, its "industryname" the title's
+  // industry) or, unless onlyRequest, a block recorded by SetStockList.
+  void TakeWorkspaceList(bool onlyRequest);
+  // The chart area's message when there is nothing to chart (hasValues false):
+  // the block's download failed, gave no value, or no block or indicator is
+  // chosen; the frames are then hidden. With values the frames come back.
+  void ShowEmptyState(bool hasValues);
+  // The store's rows are the companies of list, in its order.
+  bool ShowsCompanies(const HQ::StockList& list) const;
 
   VirtualDataPtr m_pData;
   VirtualListData m_menuListData;
@@ -166,6 +180,7 @@ class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeIt
   Quillon::UI::Control::SingleControl* m_pCaptions[4] = {nullptr, nullptr, nullptr, nullptr};
   Quillon::UI::Control::SingleControl* m_pIndexCaption = nullptr;
   Quillon::UI::Control::SingleControl* m_pDate = nullptr;
+  Quillon::UI::Control::SingleControl* m_pEmpty = nullptr;
   Quillon::UI::Control::SingleControl* m_pButton = nullptr;
   YFrameSplite m_ySplit;
   utility::string_t m_strChartTitle;

@@ -1,5 +1,7 @@
 #include "analysis/ORBDataAnalysisList.h"
 
+#include "analysis/AnalysisFormat.h"
+
 namespace Quillon {
 namespace ORB {
 namespace VERDAN {
@@ -33,7 +35,7 @@ Quillon::UI::VirtualListItemBuffer* VirtualListData::GetItem(int row, int col) {
     item.textColor = 0x333333;
   } else {
     VirtualItemDataPtr cell = store_->GetCell(first_ + col - 1, index->column);
-    if (cell && !cell->invalid) item.text = cell->text;
+    if (cell && !cell->invalid) item.text = FormatListValue(index->caption, cell->value);
   }
   cell_.Add(item);
   return &cell_;

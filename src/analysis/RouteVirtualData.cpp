@@ -56,6 +56,13 @@ double VirtualMultiItemData::Value(const utility::string_t& key, double fallback
   return cell && !cell->invalid ? cell->value : fallback;
 }
 
+bool ComparisonBarValue(const DataAnalysis::VirtualItemData* y, const DataAnalysis::VirtualItemData* amount,
+                        double& value) {
+  if (!y || y->invalid || !std::isfinite(y->value)) return false;
+  value = amount && !amount->invalid && std::isfinite(amount->value) ? amount->value : y->value * 10000;
+  return true;
+}
+
 std::vector<utility::string_t> VirtualData::GetCodes() const {
   std::set<utility::string_t> codes;
   for (int i = 0; i < GetRowCount(); ++i)
@@ -123,10 +130,11 @@ bool VirtualData::FillReply(const Json::Value& reply, const DataAnalysis::Reqeus
   for (const VirtualMultiItemDataPtr& item : row->items) {
     int k = 0;
     if (!PositionOf(*item, (int)codes.size(), k)) continue;
-    VirtualItemDataPtr y = item->Get("y");
+    double v = 0;
+    VirtualItemDataPtr y = item->Get("y"), amount = item->Get("amount");
     if (!y) continue;
-    Json::Value value = y->invalid ? Json::Value() : Json::Value(y->text);
-    StoreCodeCell(codes[(size_t)k], request.column, value);
+    StoreCodeCell(codes[(size_t)k], request.column,
+                  ComparisonBarValue(y.get(), amount.get(), v) ? Json::Value(v) : Json::Value());
   }
   return true;
 }

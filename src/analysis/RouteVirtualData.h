@@ -63,6 +63,13 @@ struct tagRouteTooltipItem {
 };
 static_assert(sizeof(tagRouteTooltipItem) == 24, "route tooltip items are three doubles");
 
+// Value of a comparison bar ("/ehr-interface/API/MarketRoute" item) in 元, the unit
+// of every amount the pages chart: "amount" when it holds a number, else "y" (万元,
+// as the captions say) times 10000. False when "y" is missing or invalid: the
+// company has no value.
+bool ComparisonBarValue(const DataAnalysis::VirtualItemData* y, const DataAnalysis::VirtualItemData* amount,
+                        double& value);
+
 class VirtualData : public DataAnalysis::VirtualData {
  public:
   // Positions of the route value table.

@@ -17,6 +17,8 @@ using Quillon::UI::UIPlusPen;
 const uint32_t kPiePalette[11] = {0xFF5B9BD5, 0xFFED7D31, 0xFFFFC000, 0xFF2EC8CA, 0xFF4472C4, 0xFF9A88BC,
                                   0xFFD07174, 0xFFFF9E57, 0xFF276A7C, 0xFF00AEFF, 0xFF2249B3};
 
+static_assert(kSeriesInvalidValue == kNotDrawnValue, "the store's missing cells are the series' undrawn value");
+
 namespace {
 
 // The paint keeps its own reference to what it stores.

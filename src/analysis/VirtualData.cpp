@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "analysis/AnalysisFormat.h"
 #include "frame/FrameMenu.h"
 #include "host/Chart.h"
 #include "host/Log.h"
@@ -281,6 +282,7 @@ bool VirtualData::RequestData() {
   // exists cannot start a second download.
   pending_.store(1);
   total_.store(0);
+  failed_.store(0);
 
   // Every cell a reply or the derived step may write exists before any worker runs:
   // the handlers then only change cells, never the rows' maps. An indicator's new
@@ -414,7 +416,9 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     else
       r.bodyJsonText = item->bodyText;
     // A reply the store cannot take from its text is handed over as a value.
-    auto guarded = [&store, &item](const std::function<bool()>& fill) {
+    // stored: the reply's values reached the cells.
+    bool stored = false;
+    auto guarded = [&store, &item](const std::function<bool()>& fill, bool& threw) {
       try {
         return fill();
       } catch (const std::exception& e) {
@@ -424,19 +428,25 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
         TavChartLog::LogWarning("[VirtualListData::DownloadTask] exception\r\nPost:%s",
                                 Net::MaskSecretsForLog(item->BodyText()).c_str());
       }
+      threw = true;
       return true;
     };
-    r.onJsonText = [&store, &item, &guarded](const std::string& text) {
-      return guarded([&] { return store->FillReplyText(text, *item); });
+    r.onJsonText = [&store, &item, &guarded, &stored](const std::string& text) {
+      bool threw = false;
+      bool taken = guarded([&] { return store->FillReplyText(text, *item); }, threw);
+      stored = taken && !threw;
+      return taken;
     };
-    r.onJson = [&store, &item, &guarded](const Json::Value& reply) {
-      guarded([&] { return store->FillReply(reply, *item); });
+    r.onJson = [&store, &item, &guarded, &stored](const Json::Value& reply) {
+      bool threw = false;
+      stored = guarded([&] { return store->FillReply(reply, *item); }, threw) && !threw;
     };
     Net::Outcome out = Net::SendAndWait(r);
     if (out.status != 200)
       TavChartLog::LogWarning("[VirtualListData::%s] failed. status code :%d\r\nPost:%s",
                               store->FailedRequestOperation(), out.status,
                               Net::MaskSecretsForLog(item->BodyText()).c_str());
+    if (out.status != 200 || !stored) store->failed_.fetch_add(1);
     // One step at a time, so that the progress shown never goes backwards.
     std::lock_guard<std::mutex> progress(store->progressMutex_);
     store->pending_.fetch_sub(1);
@@ -713,7 +723,8 @@ utility::string_t VirtualData::GetCellText(int pos, int column) const {
 
 template <class Item, class Write>
 int VirtualData::FillItems(int column, Quillon::UI::ChartData* values, int first, int count,
-                           Quillon::UI::ChartData* labels, double& high, double& low, Write write) const {
+                           Quillon::UI::ChartData* labels, double& high, double& low, int* valid, Write write) const {
+  if (valid) *valid = 0;
   if (!values) return 0;
   if (values->GetTypeSize() != sizeof(Item)) values->SetTypeSize(sizeof(Item));
   if (labels && labels->GetTypeSize() != sizeof(tagAnalysisLabelItem))
@@ -724,19 +735,25 @@ int VirtualData::FillItems(int column, Quillon::UI::ChartData* values, int first
     while (n < count && first + n < (int)displayOrder_.size()) ++n;
   values->SetCount(n);
   if (labels) labels->SetCount(n);
+  int good = 0;
   for (int k = 0; k < n; ++k) {
     const VirtualRowData& row = *rows_[(size_t)displayOrder_[(size_t)(first + k)]];
     auto it = row.cells.find(column);
-    const VirtualItemData* cell = it == row.cells.end() ? nullptr : it->second.get();
-    double v = cell ? cell->value : 0;
+    // A missing or invalid cell is written as the value series do not draw and
+    // takes no part in the range.
+    const VirtualItemData* cell = it == row.cells.end() || it->second->invalid ? nullptr : it->second.get();
     Item item;
     std::memset(&item, 0, sizeof item);
-    write(item, v, row, cell);
+    write(item, row, cell);
     values->SetItem(k, &item);
-    if (k == 0) high = low = v;
-    else {
-      high = std::max(high, v);
-      low = std::min(low, v);
+    if (cell) {
+      const double v = cell->value;
+      if (good == 0) high = low = v;
+      else {
+        high = std::max(high, v);
+        low = std::min(low, v);
+      }
+      ++good;
     }
     if (labels) {
       tagAnalysisLabelItem label;
@@ -745,22 +762,26 @@ int VirtualData::FillItems(int column, Quillon::UI::ChartData* values, int first
       labels->SetItem(k, &label);
     }
   }
+  if (valid) *valid = good;
   return n;
 }
 
 int VirtualData::FillChartData(int column, Quillon::UI::ChartData* values, int first, int count,
-                               Quillon::UI::ChartData* labels, double& high, double& low) const {
-  return FillItems<double>(column, values, first, count, labels, high, low,
-                           [](double& item, double v, const VirtualRowData&, const VirtualItemData*) { item = v; });
+                               Quillon::UI::ChartData* labels, double& high, double& low, int* valid) const {
+  return FillItems<double>(column, values, first, count, labels, high, low, valid,
+                           [](double& item, const VirtualRowData&, const VirtualItemData* cell) {
+                             item = cell ? cell->value : kNotDrawnValue;
+                           });
 }
 
 int VirtualData::FillPieData(int column, Quillon::UI::ChartData* values, int first, int count,
-                             Quillon::UI::ChartData* labels, double& high, double& low) const {
+                             Quillon::UI::ChartData* labels, double& high, double& low, int* valid) const {
   int n = FillItems<tagAnalysisPieItem>(
-      column, values, first, count, labels, high, low,
-      [](tagAnalysisPieItem& item, double v, const VirtualRowData& row, const VirtualItemData* cell) {
-        item.value = v;
-        std::string valueText = cell && !cell->invalid ? cell->text : std::string();
+      column, values, first, count, labels, high, low, valid,
+      [](tagAnalysisPieItem& item, const VirtualRowData& row, const VirtualItemData* cell) {
+        // A slice without a value has no size and no value text.
+        item.value = cell ? cell->value : 0;
+        std::string valueText = cell ? FormatAnalysisNumber(cell->value) : std::string();
         CopyCut(item.text, sizeof item.text,
                 Quillon::Text::Format("%s(%s) %s ", row.name.c_str(), row.code.c_str(), valueText.c_str()), 96);
         CopyCut(item.name, sizeof item.name, row.name, 21);

@@ -62,6 +62,10 @@ struct VirtualRowData {
 };
 typedef std::shared_ptr<VirtualRowData> VirtualRowDataPtr;
 
+// The value written for a missing or invalid cell: the "InvalidValue" of the bar
+// and line series, which they do not draw.
+constexpr double kNotDrawnValue = -99999999.99999;
+
 // Chart kinds of an indicator's series.
 enum : int {
   kChartTypeLine = 5,
@@ -199,6 +203,11 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   bool IsDownloading() const { return pending_.load() > 0; }
   int GetPending() const { return pending_.load(); }
   int GetTotal() const { return total_.load(); }
+  // Requests of the last download whose values did not reach the cells: no 200
+  // reply, a reply of another shape, or one whose handling threw.
+  int GetFailed() const { return failed_.load(); }
+  // The last download made requests and every one of them failed.
+  bool DownloadFailed() const { return !IsDownloading() && total_.load() > 0 && failed_.load() >= total_.load(); }
   // Builds the queue, runs the workers and finishes the download (background task
   // started by RequestData; public for the benchmark and tests).
   void CreateDownloadPostData();
@@ -251,12 +260,14 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   // that exist. high/low receive the range of the written values (untouched when
   // nothing was written). Returns the number of items written; both tables' counts
   // become it. labels may be null.
+  // Missing and invalid cells are written as kNotDrawnValue and left out of
+  // high/low; valid (when given) receives the number of valid cells written.
   int FillChartData(int column, Quillon::UI::ChartData* values, int first, int count,
-                    Quillon::UI::ChartData* labels, double& high, double& low) const;
+                    Quillon::UI::ChartData* labels, double& high, double& low, int* valid = nullptr) const;
   // Pies: tagAnalysisPieItem items (value, share of the positive total, label
   // "%s(%s) %s " with name, code and value text).
   int FillPieData(int column, Quillon::UI::ChartData* values, int first, int count,
-                  Quillon::UI::ChartData* labels, double& high, double& low) const;
+                  Quillon::UI::ChartData* labels, double& high, double& low, int* valid = nullptr) const;
 
  private:
   struct OwnerLink;
@@ -274,7 +285,7 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   void StoreRowValueLocked(VirtualRowData& row, int column, const Json::Value& x, const Json::Value* y);
   template <class Item, class Write>
   int FillItems(int column, Quillon::UI::ChartData* values, int first, int count, Quillon::UI::ChartData* labels,
-                double& high, double& low, Write write) const;
+                double& high, double& low, int* valid, Write write) const;
 
   std::vector<VirtualRowDataPtr> rows_;
   std::vector<int> displayOrder_;
@@ -285,6 +296,7 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   std::shared_ptr<OwnerLink> link_;
   std::atomic<int> pending_{0};
   std::atomic<int> total_{0};
+  std::atomic<int> failed_{0};
 
   // Cells, display order and end dates: written by the reply handlers, read by the
   // UI thread (progress redraws may read while replies are still stored).

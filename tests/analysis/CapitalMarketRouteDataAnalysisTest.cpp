@@ -228,16 +228,19 @@ TEST_F(RouteStoreTest, ComparisonItemsFillTheCompanyAtPositionX) {
   store->CreateRequests(queue);  // takes the symbol order the reply refers to
   ASSERT_EQ(queue.size(), 1u);
   // Code order: 000001.sz, 600036.sh, 601166.sh.
+  // "y" in 万元; "amount" (元) gives the bar when present.
   ASSERT_TRUE(store->FillReply(
-      ParseJson(R"({"field":[{"x":3,"y":"300.5"},{"x":1,"y":100},{"x":2,"y":null},{"x":9,"y":5}]})"), *queue[0]));
+      ParseJson(R"({"field":[{"x":3,"y":"300.5","amount":"3005000"},{"x":1,"y":100},{"x":2,"y":null,"amount":7},)"
+                R"({"x":9,"y":5}]})"),
+      *queue[0]));
   auto value = [&](const char* code) {
     auto row = store->FindRow(code);
     auto it = row->cells.find(raised->column);
     return it == row->cells.end() || it->second->invalid ? std::string("-") : it->second->text;
   };
-  EXPECT_EQ(value("601166.sh"), "300.5");
-  EXPECT_EQ(value("000001.sz"), "100");
-  EXPECT_EQ(value("600036.sh"), "-");
+  EXPECT_EQ(value("601166.sh"), "3005000.00");
+  EXPECT_EQ(value("000001.sz"), "1000000.00");
+  EXPECT_EQ(value("600036.sh"), "-");  // no "y": no value, whatever the amount
 }
 
 // ---- the module against the sample services ----

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisFormat.h"
 #include "analysis/IPODataAnalysis.h"
 #include "host/ChartRender.h"
 #include "host/Module.h"
@@ -52,11 +53,11 @@ class IPOStoreTest : public verdan_test::HostFixture {
   DA::ReqeustDataItem request_;
 };
 
-TEST_F(IPOStoreTest, RequestCarriesEveryCodeAndTheCondition) {
+TEST_F(IPOStoreTest, RequestCarriesEveryCodeInCodeOrderAndTheCondition) {
   EXPECT_EQ(request_.path, "/ehr-interface/API/busIncome");
   EXPECT_EQ(request_.column, index_->column);
-  EXPECT_EQ(request_.body, Parse(R"({"symbol":["600519.sh","000858.sz"],"condition":"白酒"})"));
-  EXPECT_EQ(store_->GetCodes(), (std::vector<std::string>{"600519.sh", "000858.sz"}));
+  EXPECT_EQ(request_.body, Parse(R"({"symbol":["000858.sz","600519.sh"],"condition":"白酒"})"));
+  EXPECT_EQ(store_->GetCodes(), (std::vector<std::string>{"000858.sz", "600519.sh"}));
 }
 
 TEST_F(IPOStoreTest, ReplyRules) {
@@ -174,7 +175,7 @@ TEST_F(IPOModuleTest, BlockDownloadsTheFirstIndicatorAsBarsPerPeriod) {
   ASSERT_EQ(rs.size(), 1u);
   EXPECT_EQ(rs[0].first, "/ehr-interface/API/busIncome");
   EXPECT_EQ(rs[0].second,
-            Parse(R"({"symbol":["600519.sh","000858.sz","000568.sz","600809.sh"],"condition":"白酒"})"));
+            Parse(R"({"symbol":["000568.sz","000858.sz","600519.sh","600809.sh"],"condition":"白酒"})"));
 
   // Five annual periods, oldest first, as bars of the first indicator.
   const auto& periods = module_->GetPeriods();
@@ -186,12 +187,12 @@ TEST_F(IPOModuleTest, BlockDownloadsTheFirstIndicatorAsBarsPerPeriod) {
   EXPECT_EQ(charts[0]->count, 5);
   EXPECT_GT(charts[0]->high, 1e8);
   EXPECT_STREQ(charts[0]->labels[0].name, "2021-12-31");
-  // The list shows the values with two decimals.
+  // The list shows the amounts in their short form.
   auto& list = const_cast<IPO::IPOListData&>(module_->GetIPOList());
   ASSERT_EQ(list.GetRowCount(), 1);
   std::string value = (*list.GetItem(0, 1))[0].text;
-  ASSERT_FALSE(value.empty());
-  EXPECT_EQ(value.substr(value.size() - 3, 1), ".");
+  EXPECT_EQ(value, V::DataAnalysis::FormatAnalysisNumber(
+                       module_->GetIPOData()->GetIndicatorRow(charts[0]->index->column).points[0].second.value));
   // The first three companies are shown as the compared ones.
   ASSERT_EQ(module_->GetCompanyLabels().GetCount(), 3);
   EXPECT_STREQ(const_cast<Quillon::UI::ChartDataArray<IPO::tagIPOLabel>&>(module_->GetCompanyLabels())[2].caption,

@@ -560,9 +560,9 @@ TEST_F(VirtualDataTest, ChartFillingWalksTheDisplayOrder) {
   EXPECT_EQ(values.GetCount(), 2);
   EXPECT_EQ(labels.GetCount(), 2);
   EXPECT_DOUBLE_EQ(*values.Item<double>(0), 10);
-  EXPECT_DOUBLE_EQ(*values.Item<double>(1), 0);  // no cell
+  EXPECT_DOUBLE_EQ(*values.Item<double>(1), kNotDrawnValue);  // no cell: not drawn, not 0
   EXPECT_DOUBLE_EQ(high, 10);
-  EXPECT_DOUBLE_EQ(low, 0);
+  EXPECT_DOUBLE_EQ(low, 10);
   EXPECT_STREQ(labels.Item<tagAnalysisLabelItem>(0)->name, "浦发银行");
   EXPECT_STREQ(labels.Item<tagAnalysisLabelItem>(0)->code, "600000.sh");
   EXPECT_EQ(labels.GetItemText(1), "平安银行");
@@ -573,7 +573,7 @@ TEST_F(VirtualDataTest, ChartFillingWalksTheDisplayOrder) {
   Quillon::UI::ChartData pie(304);
   EXPECT_EQ(store_->FillPieData(9, &pie, 0, 3, nullptr, high, low), 3);
   const auto* slice = pie.Item<tagAnalysisPieItem>(0);
-  EXPECT_STREQ(slice->text, "中信证券(600030.sh) 30 ");
+  EXPECT_STREQ(slice->text, "中信证券(600030.sh) 30.00 ");
   EXPECT_DOUBLE_EQ(slice->share, 75);
   EXPECT_DOUBLE_EQ(pie.Item<tagAnalysisPieItem>(2)->share, 0);
 }
