@@ -33,7 +33,7 @@ const std::vector<MenuNode>& FullMenu() {
                           Analysis("资本市场路线", "_@Tutu_VRN_CMRDataAnalysis_"),
                           Analysis("资本市场线", "_@Tutu_VRN_CMLDataAnalysis_"),
                           Analysis("竞争分析", "_@Tutu_VRN_CompDataAnalysis_"),
-                          Analysis("IPO分析", "_@Tutu_VRN_IPODataAnalysis_"),
+                          Analysis("IPO前景展望", "_@Tutu_VRN_IPODataAnalysis_"),
                           Analysis("经营分析", "_@Tutu_VRN_OperDataAnalysis_"),
                           Folder("分析模板", {File("估值分析模板", "analysis/valuation.vws")})}),
       Folder("公司研究", {Page("公司公告", "/web/research/notices.html"), Page("研究报告", "/web/research/reports.html"),

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/CompetitionDataAnalysis.h"
 #include "analysis/CompetitionPage.h"
+#include "host/MessageData.h"
 #include "host/Module.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -176,6 +178,40 @@ TEST_F(CompetitionModuleTest, FailedRequestStillWritesEmptySections) {
   std::string html;
   ASSERT_TRUE(Quillon::Path::ReadFile(module_->GetPagePath(), html));
   EXPECT_NE(html.find("<div class=\"content\"><p></p></div>"), std::string::npos);
+}
+
+// A module of the workspace that opens the pages it is sent, as the browser panel.
+class PageReceiver : public TavModule9 {
+ public:
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM) override {
+    utility::string_t path;
+    if (msg == CA::kMsgOpenPage && CA::ORBDataAnalysis::TakeOpenPagePath(wp, path)) opened.push_back(path);
+    return 0;
+  }
+  static std::vector<utility::string_t> opened;
+};
+std::vector<utility::string_t> PageReceiver::opened;
+
+TEST_F(CompetitionModuleTest, OpenPageMessageCarriesItsOwnPath) {
+  uwpMyRegister(
+      "test_page_receiver", []() -> TavModule9* { return new PageReceiver(); },
+      [](TavModule9* m) { delete m; }, 0, 0);
+  TavModule9* receiver = Quillon::Host::CreateModule("test_page_receiver", parent_);
+  ASSERT_NE(receiver, nullptr);
+  PageReceiver::opened.clear();
+  const size_t records = g_ORBMessageDataChace.Size();
+  // Two pages written before the browser panel reads either message: each message
+  // still names its own page (the module's last path has moved on).
+  EXPECT_TRUE(module_->PostOpenPage(Home() + "locache/html/first.html"));
+  EXPECT_TRUE(module_->PostOpenPage(Home() + "locache/html/second.html"));
+  MessageLoop::Instance().RunUntilIdle();
+  EXPECT_EQ(PageReceiver::opened,
+            (std::vector<utility::string_t>{Home() + "locache/html/first.html", Home() + "locache/html/second.html"}));
+  // Taken once: nothing is left in the cache, and a number read again gives nothing.
+  EXPECT_EQ(g_ORBMessageDataChace.Size(), records);
+  utility::string_t again;
+  EXPECT_FALSE(CA::ORBDataAnalysis::TakeOpenPagePath(1, again));
+  Quillon::Host::DestroyModule(receiver);
 }
 
 TEST_F(CompetitionModuleTest, ReplyWithoutDataArrayIsLogged) {

@@ -15,7 +15,9 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "navigation/NaviTreeView.h"
+#include "quotes/GlobalHQData.h"
 #include "services/SampleServices.h"
+#include "services/endpoints/MenuCatalog.h"
 #include "support/ImagePixels.h"
 #include "support/TestHome.h"
 
@@ -283,6 +285,108 @@ TEST_F(AnalysisModuleTest, LateCompletionAfterTheModuleIsGoneReachesNoWindow) {
   EXPECT_GT(valid, 0);
 }
 
+// ---- the workspace's current list (go-to-analysis) ----
+
+// A go-to-analysis request as the left frame leaves it in the quote context: the
+// menu label as name, the picture as code, the security and its industry.
+std::shared_ptr<HQ::StockList> GoToRequest(const char* label, const char* picture) {
+  auto list = std::make_shared<HQ::StockList>();
+  list->SetName(label);
+  list->SetCode(picture);
+  list->AddStock("600036.sh", "招商银行");
+  for (const auto& kv : std::vector<std::pair<const char*, const char*>>{
+           {"symbol", "600036.sh"}, {"stockname", "招商银行"}, {"industry", "I01"}, {"industryname", "银行"}, {"cid", ""}})
+    list->SetValue(kv.first, kv.second);
+  return list;
+}
+
+struct CurrentListReset {
+  ~CurrentListReset() { V::GlobalHQData::GetInstance()->SetCurrentList(nullptr); }
+};
+
+TEST_F(AnalysisModuleTest, GoToRequestOn26102OpensTheLabelledPageAndUploadsItsPicture) {
+  CurrentListReset reset;
+  V::GlobalHQData::GetInstance()->SetCurrentList(GoToRequest("收益率分析", "goto_yield"));
+  PostMessage(module_->GetSafeHwnd(), V::DataAnalysis::kMsgWorkspaceStockChanged, 0, 0);
+  MessageLoop::Instance().RunUntilIdle();
+  ASSERT_TRUE(WaitCompleted());
+  EXPECT_EQ(module_->GetCurrentMenu(), "收益率分析");
+  int sel = -1;
+  module_->GetExtend("MENU_LIST")->GetAttribute("CE_MenuList_SelMenuIndex", sel);
+  EXPECT_EQ(sel, 2);
+  ASSERT_EQ(module_->GetData()->GetRowCount(), 1);
+  EXPECT_EQ(module_->GetData()->GetRowCode(0), "600036.sh");
+  EXPECT_TRUE(module_->GetRequestList()->GetName().empty());
+
+  // The picture is saved under the requested name and uploaded.
+  MessageLoop::Instance().AdvanceClock(500);
+  EXPECT_TRUE(Quillon::Path::Exists(Home() + "locache/goto_yield.png"));
+  EXPECT_TRUE(module_->GetRequestList()->GetCode().empty());
+  ASSERT_TRUE(MessageLoop::Instance().RunUntil(
+      [this] { return HasLineContaining("[ORBDataAnalysis::UploadImage] upload image success. imgUrl="); },
+      std::chrono::seconds(30)));
+
+  // The request is used once: the next notification finds the page's own block
+  // and neither reloads it nor saves another picture.
+  PostMessage(module_->GetSafeHwnd(), V::DataAnalysis::kMsgWorkspaceStockChanged, 0, 0);
+  MessageLoop::Instance().RunUntilIdle();
+  EXPECT_FALSE(module_->GetData()->IsDownloading());
+  EXPECT_TRUE(module_->GetRequestList()->GetCode().empty());
+}
+
+TEST_F(AnalysisModuleTest, GoToRequestWaitingAtCreationSetsPageAndIndustryTitle) {
+  CurrentListReset reset;
+  MessageLoop::Instance().RunUntilIdle();  // the fixture's page has looked at the empty context
+  V::GlobalHQData::GetInstance()->SetCurrentList(GoToRequest("能力效率指标", ""));
+  auto* op = dynamic_cast<ORBDataAnalysis*>(Quillon::Host::CreateModule("_@Tutu_VRN_OperDataAnalysis_", parent_));
+  ASSERT_NE(op, nullptr);
+  op->GetData()->SetApiBase(services_->BaseUrl());
+  MessageLoop::Instance().RunUntilIdle();
+  EXPECT_TRUE(MessageLoop::Instance().RunUntil([op] { return !op->GetData()->IsDownloading(); },
+                                               std::chrono::seconds(30)));
+  EXPECT_EQ(op->GetCurrentMenu(), "能力效率指标");
+  EXPECT_EQ(op->GetChartTitle(), "行业银行(深沪、新三板)");
+  EXPECT_EQ(op->GetTitleStatic()->GetWindowTextW(), "行业银行(深沪、新三板)");
+  EXPECT_EQ(op->GetData()->GetRowCount(), 1);
+  Quillon::Host::DestroyModule(op);
+}
+
+TEST_F(AnalysisModuleTest, BlockRecordedByAnotherPageIsNotTakenAtCreation) {
+  CurrentListReset reset;
+  auto recorded = MakeBlock(3);
+  recorded->SetValue("mode", "code");
+  MessageLoop::Instance().RunUntilIdle();
+  V::GlobalHQData::GetInstance()->SetCurrentList(recorded);
+  auto* other = dynamic_cast<ORBDataAnalysis*>(Quillon::Host::CreateModule("_@Tutu_VRN_DataAnalysis_", parent_));
+  ASSERT_NE(other, nullptr);
+  MessageLoop::Instance().RunUntilIdle();
+  EXPECT_EQ(other->GetData()->GetRowCount(), 0);
+  EXPECT_EQ(other->GetCurrentMenu(), "市值溢价分析");
+  Quillon::Host::DestroyModule(other);
+}
+
+// ---- failed download ----
+
+TEST_F(AnalysisModuleTest, FailedDownloadShowsTheEmptyStateInsteadOfAxes) {
+  // Every request answers 404.
+  module_->GetData()->SetApiBase(services_->BaseUrl() + "/nowhere");
+  ASSERT_TRUE(LoadBlock(MakeBlock(4)));
+  auto data = module_->GetData();
+  EXPECT_EQ(data->GetTotal(), 2);
+  EXPECT_EQ(data->GetFailed(), 2);
+  EXPECT_TRUE(data->DownloadFailed());
+  EXPECT_FALSE(module_->GetMainFrame()->IsVisible());
+  EXPECT_TRUE(module_->GetEmptyStatic()->IsWindowVisible());
+  EXPECT_EQ(module_->GetEmptyStatic()->GetWindowTextW(), "数据下载失败，请稍后重试");
+
+  // The next block's download succeeds: the chart comes back.
+  module_->GetData()->SetApiBase(services_->BaseUrl());
+  ASSERT_TRUE(LoadBlock(MakeBlock(5)));
+  EXPECT_EQ(data->GetFailed(), 0);
+  EXPECT_TRUE(module_->GetMainFrame()->IsVisible());
+  EXPECT_FALSE(module_->GetEmptyStatic()->IsWindowVisible());
+}
+
 // ---- picture ----
 
 TEST_F(AnalysisModuleTest, RenderedPageShowsSeriesInTheChartArea) {
@@ -302,6 +406,25 @@ TEST_F(AnalysisModuleTest, RenderedPageShowsSeriesInTheChartArea) {
 }
 
 // ---- panel ----
+
+// Every analysis entry of the sample menus opens, by its label, the module its
+// workspace names.
+void CheckAnalysisEntries(const std::vector<Quillon::Services::MenuNode>& nodes, int& checked) {
+  for (const auto& node : nodes) {
+    if (node.type == 3) {
+      SCOPED_TRACE(node.name);
+      EXPECT_EQ(V::ORBDataAnalysisPanel::ChoosePage(node.name).id, node.target);
+      ++checked;
+    }
+    CheckAnalysisEntries(node.children, checked);
+  }
+}
+
+TEST(AnalysisPanelTest, SampleMenuEntriesOpenThePagesTheirLabelsName) {
+  int checked = 0;
+  for (const char* group : {"trial", "vip"}) CheckAnalysisEntries(Quillon::Services::MenuForGroup(group), checked);
+  EXPECT_GE(checked, 7);
+}
 
 TEST(AnalysisPanelTest, PageChosenByLabelWithTheBracketRule) {
   struct Case {

@@ -43,7 +43,7 @@ class AuthorityTest : public HostFixture {
 
 TEST_F(AuthorityTest, UserRightsFromTheServiceDecideMenuEntries) {
   ASSERT_EQ(V::DownloadUserAuthority("trial07", "sess-1"), 1);
-  EXPECT_EQ(V::IsMenuEntryAllowed("IPO分析"), 0);
+  EXPECT_EQ(V::IsMenuEntryAllowed("IPO前景展望"), 0);
   EXPECT_EQ(V::IsMenuEntryAllowed("公司分析"), 1);
   EXPECT_EQ(V::IsMenuEntryAllowed("不在回复里的菜单"), 1);
   auto entry = V::UserAuthorityManage::GetInstance().Find("公司分析");
@@ -52,8 +52,8 @@ TEST_F(AuthorityTest, UserRightsFromTheServiceDecideMenuEntries) {
 
   // A later download replaces entries of the same name.
   ASSERT_EQ(V::DownloadUserAuthority("analyst01", "sess-2"), 1);
-  EXPECT_EQ(V::IsMenuEntryAllowed("IPO分析"), 1);
-  EXPECT_TRUE(V::UserAuthorityManage::GetInstance().Find("IPO分析")->HasValue("导出"));
+  EXPECT_EQ(V::IsMenuEntryAllowed("IPO前景展望"), 1);
+  EXPECT_TRUE(V::UserAuthorityManage::GetInstance().Find("IPO前景展望")->HasValue("导出"));
 }
 
 TEST_F(AuthorityTest, UserRightsBodyCarriesOnlyNonEmptyArguments) {
@@ -174,13 +174,13 @@ TEST_F(AuthorityTest, FailedDownloadsKeepTheRegistries) {
   EXPECT_EQ(V::DownloadMenuAuthority("analyst01"), 1);
   EXPECT_TRUE(HasLine("[UserAuthorityManage::DownLoad] failed. status code :503"));
   EXPECT_TRUE(HasLine("[MenuAuthorityManage::DownLoad] failed. status code :503"));
-  EXPECT_EQ(V::IsMenuEntryAllowed("IPO分析"), 0);  // still the trial user's rights
+  EXPECT_EQ(V::IsMenuEntryAllowed("IPO前景展望"), 0);  // still the trial user's rights
   EXPECT_EQ(V::FindMenuGroup("行情"), market);
 
   services_->Stop();
   EXPECT_EQ(V::DownloadUserAuthority("analyst01", "s"), 1);
   EXPECT_TRUE(HasLineContaining("[UserAuthorityManage::DownLoad] exception"));
-  EXPECT_EQ(V::IsMenuEntryAllowed("IPO分析"), 0);
+  EXPECT_EQ(V::IsMenuEntryAllowed("IPO前景展望"), 0);
 }
 
 TEST_F(AuthorityTest, UnrestrictPageUsesTheWebDomain) {
