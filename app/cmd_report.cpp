@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "app/Commands.h"
 #include "app/NaviBlock.h"
 #include "app/ReportColumns.h"
+#include "report/ORBReportData.h"
 #include "report/ReportExport.h"
 #include "report/ReportFilter.h"
 #include "host/Chart.h"
@@ -349,6 +351,16 @@ int RunReport(const Options& opt) {
   if (!args.exportPath.empty()) {
     std::string error;
     RV::ReportExportTable captured = RV::ReportExport::Capture(*table, *list);
+    // Indicator captions as the report view shows them: the name, then the
+    // parameter values on a second line (and the sort arrow).
+    for (int i = 0; i < table->GetColumnCount() && i + 2 < (int)captured.captions.size(); ++i) {
+      const std::string& shown = captured.captions[(size_t)i + 2];
+      std::string arrow;
+      for (const char* a : {"↓", "↑"})
+        if (shown.size() >= std::strlen(a) && shown.compare(shown.size() - std::strlen(a), std::string::npos, a) == 0)
+          arrow = a;
+      captured.captions[(size_t)i + 2] = RV::ColumnCaption(*table->GetColumn(i)) + arrow;
+    }
     if (!RV::ReportExport::Write(captured, args.market, args.exportPath, [](int) {}, error)) {
       fprintf(stderr, "verdan report: export to %s failed: %s\n", args.exportPath.c_str(), error.c_str());
       return finish(1);

@@ -3,6 +3,7 @@
 // names, gridlines) and _Workbook::SaveAs writes it through libxlsxwriter.
 #include "host/Spreadsheet.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/SysKit.h"
+#include "xlsx/CellTextFit.h"
 
 #ifdef VERDAN_HAVE_XLSXWRITER
 #include <xlsxwriter.h>
@@ -55,7 +57,42 @@ struct Sheet {
 
 struct Book {
   std::vector<Sheet> sheets;
+  std::string fontName = "Calibri";  // the Normal style's font
+  double fontSize = 11;
 };
+
+// Room around a cell's text: the text area of a column is its width less
+// kCellPaddingX pixels, a row is its text's height and kCellPaddingY pixels.
+constexpr double kCellPaddingX = 8;
+constexpr double kCellPaddingY = 4;
+constexpr double kDefaultColumnWidth = 8.43;  // a file's width of a column without its own
+
+double PixelsToPoints(double px) { return px * 72.0 / 96.0; }
+
+CellTextFit::FontSpec StandardFont(const Book& book) { return {book.fontName, book.fontSize, false}; }
+
+double StandardRowHeight(const Book& book) {
+  return PixelsToPoints(std::ceil(CellTextFit::LineHeight(StandardFont(book)) + kCellPaddingY));
+}
+
+// Height in points that row `row` of `sheet` needs for the texts of its cells in
+// columns c0..c1 at the sheet's column widths.
+double FittedRowHeight(const Book& book, const Sheet& sheet, int row, int c0, int c1, double digitWidth) {
+  double px = CellTextFit::LineHeight(StandardFont(book));
+  for (auto it = sheet.cells.lower_bound({row, c0}); it != sheet.cells.end() && it->first.first == row; ++it) {
+    if (it->first.second > c1) break;
+    const Cell& cell = it->second;
+    if (!cell.hasValue || cell.text.empty()) continue;
+    CellTextFit::FontSpec font = StandardFont(book);
+    if (!cell.style.fontName.empty()) font.name = cell.style.fontName;
+    if (cell.style.fontSize > 0) font.points = cell.style.fontSize;
+    font.bold = cell.style.fontWeight >= 700;
+    auto w = sheet.columnWidths.find(it->first.second);
+    const double columnPx = (w != sheet.columnWidths.end() ? w->second : kDefaultColumnWidth) * digitWidth;
+    px = std::max(px, CellTextFit::TextHeight(font, cell.text, cell.style.wrap, columnPx - kCellPaddingX));
+  }
+  return PixelsToPoints(std::ceil(px + kCellPaddingY));
+}
 
 }  // namespace
 
@@ -165,11 +202,23 @@ Range Range::GetEntireRow() const {
   return r;
 }
 
+double Range::GetRowHeight() const {
+  if (!doc_) return 0;
+  std::lock_guard<std::mutex> lock(doc_->mutex);
+  Sheet* s = doc_->SheetAt(book_, sheet_);
+  if (!s) return 0;
+  auto it = s->rowHeights.find(r0_);
+  return it != s->rowHeights.end() ? it->second : StandardRowHeight(doc_->books[(size_t)book_]);
+}
+
 void Range::AutoFit() {
   if (!doc_) return;
   std::lock_guard<std::mutex> lock(doc_->mutex);
-  if (Sheet* s = doc_->SheetAt(book_, sheet_))
-    for (int r = r0_; r <= r1_; ++r) s->rowHeights.erase(r);
+  Sheet* s = doc_->SheetAt(book_, sheet_);
+  if (!s) return;
+  const Book& book = doc_->books[(size_t)book_];
+  const double digit = CellTextFit::DigitWidth(StandardFont(book));
+  for (int r = r0_; r <= r1_; ++r) s->rowHeights[r] = FittedRowHeight(book, *s, r, c0_, c1_, digit);
 }
 
 Interior Range::GetInterior() const {
@@ -260,6 +309,15 @@ _Worksheet Worksheets::Add() {
 
 // --- Workbook(s) ---
 
+void _Workbook::SetStandardFont(const std::string& name, double points) {
+  if (!doc_ || name.empty() || points <= 0) return;
+  std::lock_guard<std::mutex> lock(doc_->mutex);
+  if (book_ >= (int)doc_->books.size()) return;
+  Book& book = doc_->books[(size_t)book_];
+  book.fontName = name;
+  book.fontSize = points;
+}
+
 Worksheets _Workbook::GetWorksheets() const {
   Worksheets w;
   w.doc_ = doc_;
@@ -348,6 +406,10 @@ std::string GetCellIndex(int row, int col) {
 
 int GetScreenLogPixelsY() { return 96; }
 
+int GetFontHeight(const std::string& name, double points) {
+  return (int)std::ceil(CellTextFit::LineHeight({name, points, false}));
+}
+
 // --- writing ---
 
 #ifdef VERDAN_HAVE_XLSXWRITER
@@ -358,7 +420,10 @@ lxw_color_t Rgb(long colorref) {
   return (lxw_color_t)(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
 }
 
-lxw_format* FormatOf(lxw_workbook* wb, const CellStyle& st, std::map<std::string, lxw_format*>& cache) {
+lxw_format* FormatOf(lxw_workbook* wb, CellStyle st, const Book& book, std::map<std::string, lxw_format*>& cache) {
+  // A cell without a font of its own shows in the standard font.
+  if (st.fontName.empty()) st.fontName = book.fontName;
+  if (st.fontSize <= 0) st.fontSize = book.fontSize;
   const std::string key = st.Key();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
@@ -404,18 +469,25 @@ bool _Workbook::SaveAs(const std::string& path, std::string& error) const {
     error = "cannot create " + path;
     return false;
   }
+  // The Normal style is the workbook's first format.
+  if (lxw_format* normal = STAILQ_FIRST(wb->formats)) {
+    format_set_font_name(normal, book.fontName.c_str());
+    format_set_font_size(normal, book.fontSize);
+  }
+  const double standardHeight = StandardRowHeight(book);
   std::map<std::string, lxw_format*> cache;
   for (const Sheet& s : book.sheets) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
     if (!ws) ws = workbook_add_worksheet(wb, nullptr);  // a duplicate name: the next "SheetN"
     if (!ws) continue;
     if (!s.gridlines) worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
+    worksheet_set_default_row(ws, standardHeight, LXW_FALSE);
     for (const auto& w : s.columnWidths) worksheet_set_column(ws, (lxw_col_t)w.first, (lxw_col_t)w.first, w.second, nullptr);
     for (const auto& h : s.rowHeights) worksheet_set_row(ws, (lxw_row_t)h.first, h.second, nullptr);
     for (const auto& kv : s.cells) {
       const lxw_row_t r = (lxw_row_t)kv.first.first;
       const lxw_col_t c = (lxw_col_t)kv.first.second;
-      lxw_format* f = FormatOf(wb, kv.second.style, cache);
+      lxw_format* f = FormatOf(wb, kv.second.style, book, cache);
       if (kv.second.hasValue && !kv.second.text.empty())
         worksheet_write_string(ws, r, c, kv.second.text.c_str(), f);
       else

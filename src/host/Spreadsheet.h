@@ -77,10 +77,16 @@ class Range : public CellBlock {
   void SetBorders(int weight, COLORREF color);
   // Height in points of every row of the range.
   void SetRowHeight(double points);
+  // Height in points of the range's first row: the height set or fitted, else the
+  // standard height (one line of the workbook's standard font).
+  double GetRowHeight() const;
   // Width in characters of every column of the range.
   void SetColumnWidth(double width);
   Range GetEntireRow() const;
-  // Rows of the range size to their content when the file is opened (no fixed height).
+  // Every row of the range takes the height its content needs at the current
+  // column widths: each cell's text in its font, in as many lines as its own line
+  // breaks and, for a wrapping cell, its column width give; the tallest cell sets
+  // the row's height. A row without text gets the standard height.
   void AutoFit();
   Interior GetInterior() const;
   Font GetFont() const;
@@ -121,6 +127,10 @@ class Worksheets {
 class _Workbook {
  public:
   Worksheets GetWorksheets() const;
+  // The font of the workbook's Normal style (Calibri 11 in a new workbook): cells
+  // without a font of their own use it, and the width of its widest digit is the
+  // unit of column widths.
+  void SetStandardFont(const std::string& name, double points);
   // Writes the workbook as an .xlsx file (atomically: temporary file, then rename).
   bool SaveAs(const std::string& path, std::string& error) const;
   bool IsValid() const { return doc_ != nullptr; }
@@ -170,5 +180,8 @@ class _Application {
 std::string GetCellIndex(int row, int col);
 // The screen's vertical pixels per inch.
 int GetScreenLogPixelsY();
+// Height in pixels of a line of text in a font (Latin and Chinese on the line) at
+// the screen's pixels per inch.
+int GetFontHeight(const std::string& name, double points);
 
 }  // namespace TavExcel9

@@ -50,6 +50,7 @@ LRESULT ORBVerdanRptNormal::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case kRptCmdClearCodes: ClearCodes(); return 0;
     case kRptCmdClearIndexes: ClearIndexes(); return 0;
     case kRptCmdSave: SavePlan(); return 0;
+    case kRptCmdExport: ExportToExcel(); return 0;
     case kRptCmdEditParam: EditParam(static_cast<int>(wp)); return 0;
     case kRptMsgAddPort: AddPortSecurities(kSysPort); return 0;
     case kRptMsgAddPorts: AddPortSecurities(kSysPortMul); return 0;
@@ -232,6 +233,41 @@ void ORBVerdanRptNormal::ApplyPlan(const Plan::PlanDocument& plan) {
   for (const ReportIndexDataPtr& index : plan.indexes) AddIndex(index);
   for (const utility::string_t& code : plan.codes) AddSecurity(code);
   m_grid.Invalidate();
+}
+
+ReportView::ReportExportTable ORBVerdanRptNormal::GetExportTable() const {
+  ReportView::ReportExportTable t;
+  const int cols = m_grid.GetColumnCount();
+  for (int c = 0; c < cols; ++c) t.AddColumn(m_grid.GetColumnCaption(c), m_grid.GetColumnWidth(c));
+  t.cells.reserve((size_t)m_grid.GetRowCount());
+  for (int r = 0; r < m_grid.GetRowCount(); ++r) {
+    std::vector<ReportView::ReportExportCell> line((size_t)cols);
+    for (int c = 0; c < cols; ++c) line[(size_t)c].text = m_grid.GetItemText(r, c);
+    t.cells.push_back(std::move(line));
+  }
+  return t;
+}
+
+bool ORBVerdanRptNormal::ExportToExcel() {
+  if (m_bExporting) return false;
+  std::string path;
+  if (!ReportView::ReportExport::AskPath(m_strPlanName.empty() ? utility::string_t("方案") : m_strPlanName, path))
+    return false;
+  return ExportToExcel(path);
+}
+
+bool ORBVerdanRptNormal::ExportToExcel(const std::string& path) {
+  if (m_bExporting || path.empty()) {
+    TavChartLog::LogWarning("[ORBVerdanRptNormal::ExportToExcel] refused: an export is running");
+    return false;
+  }
+  m_bExporting = true;
+  auto table = std::make_shared<ReportView::ReportExportTable>(GetExportTable());
+  ReportView::ReportExport::StartWrite(table, m_strPlanName, path, m_hWnd, [this](const ReportView::ReportExport::Result& r) {
+    m_bExporting = false;
+    if (!r.ok) ShowMessage("导出数据失败：" + r.error);
+  });
+  return true;
 }
 
 }  // namespace VERDAN

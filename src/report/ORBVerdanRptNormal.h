@@ -12,6 +12,7 @@
 #include "host/Grid.h"
 #include "host/Module.h"
 #include "report/ParamDialogsPlan.h"
+#include "report/ReportExport.h"
 #include "report/ReportIndexData.h"
 #include "report/ReportPlan.h"
 
@@ -31,6 +32,7 @@ enum : UINT {
   kRptCmdClearCodes = 0xF20003,
   kRptCmdClearIndexes = 0xF20004,
   kRptCmdSave = 0xF20005,
+  kRptCmdExport = 0xF20006,   // export the grid to a workbook (asks the file name)
   kRptCmdEditParam = 0x1958,  // wParam: grid column
   kRptMsgAddPort = 0xA34A,
   kRptMsgAddPorts = 0xA34B,
@@ -71,6 +73,14 @@ class ORBVerdanRptNormal : public TavModule9 {
   BOOL SavePlanAs(const utility::string_t& name);
   void EditParam(int gridColumn);
   BOOL LoadPlan(const utility::string_t& name);
+  // Exports the grid as it stands (codes, names, indicator columns) through the
+  // report export's workbook writer, on a background task, one at a time: the
+  // first asks the file name, the second writes `path`. False when refused.
+  bool ExportToExcel();
+  bool ExportToExcel(const std::string& path);
+  bool IsExporting() const { return m_bExporting; }
+  // The grid as a table to export: column captions and widths, every cell's text.
+  ReportView::ReportExportTable GetExportTable() const;
 
   const Quillon::UI::TavGrid9& GetGrid() const { return m_grid; }
   const std::vector<ReportView::ReportIndexDataPtr>& GetIndexes() const { return m_indexes; }
@@ -94,6 +104,7 @@ class ORBVerdanRptNormal : public TavModule9 {
   utility::string_t m_strLoading;
   std::unique_ptr<ReportView::CDlgRecvData> m_preview;
   int m_pending = 0;
+  bool m_bExporting = false;
 };
 
 }  // namespace VERDAN

@@ -32,13 +32,11 @@ int AlignmentOf(int flags) {
   return 0;
 }
 
-// Exports in flight, by job id; the finishing message finds its panel here.
+// Exports in flight, by job id; the finishing message finds its owner here.
 struct Job {
-  HWND panelWnd = nullptr;
-  ORBReportData* panel = nullptr;
-  std::string path;
-  bool ok = false;
-  std::string error;
+  HWND owner = nullptr;
+  std::function<void(const ReportExport::Result&)> done;
+  ReportExport::Result result;
 };
 
 struct Jobs {
@@ -61,17 +59,13 @@ void FinishJob(WPARAM id) {
     std::lock_guard<std::mutex> lock(jobs.mutex);
     auto it = jobs.jobs.find(id);
     if (it == jobs.jobs.end()) return;
-    job = it->second;
+    job = std::move(it->second);
     jobs.jobs.erase(it);
-    jobs.last.ok = job.ok;
-    jobs.last.path = job.path;
-    jobs.last.error = job.error;
+    jobs.last = job.result;
   }
-  // The panel may have been closed while the file was written.
-  if (!::IsWindow(job.panelWnd)) return;
-  job.panel->SetExporting(false);
-  job.panel->OnExportProgress(100);
-  if (!job.ok) MyMessageBox("导出数据失败：" + job.error, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
+  // The owner may have been closed while the file was written.
+  if (!::IsWindow(job.owner)) return;
+  if (job.done) job.done(job.result);
 }
 
 HWND FinishWindow() {
@@ -84,26 +78,12 @@ HWND FinishWindow() {
   return jobs.window;
 }
 
-std::string WithXlsxSuffix(std::string path) {
-  const std::string suffix = ".xlsx";
-  if (path.size() < suffix.size() ||
-      !Text::EqualsNoCase(path.substr(path.size() - suffix.size()), suffix))
-    path += suffix;
-  return path;
-}
-
 }  // namespace
 
 ReportExportTable ReportExport::Capture(VirtualListData& table, const Quillon::UI::IExtendPainting& list) {
   ReportExportTable out;
   const int cols = list.GetColumnCount();
-  for (int c = 0; c < cols; ++c) {
-    out.captions.push_back(list.GetColumnCaption(c));
-    const int w = list.GetColumnWidth(c);
-    out.widths.push_back(w > 0 ? w : -1);
-    out.headerFlags.push_back(0);
-    out.columnFlags.push_back(0);
-  }
+  for (int c = 0; c < cols; ++c) out.AddColumn(list.GetColumnCaption(c), list.GetColumnWidth(c));
   const int rows = table.GetRowCount();
   out.cells.reserve((size_t)rows);
   for (int r = 0; r < rows; ++r) {
@@ -145,6 +125,9 @@ bool ReportExport::Write(const ReportExportTable& t, const utility::string_t& ti
   TavExcel9::Workbooks books = app.GetWorkbooks();
   books.Add();
   TavExcel9::_Workbook book = books.GetItem(1);
+  // The export's font is the workbook's standard font, so a column width counts
+  // digits of the font the cells are drawn in.
+  book.SetStandardFont(kFontName, kFontSize);
 
   // 3. The worksheet of this table (one table per export: sheet 1).
   const long sheetCounter = 1;
@@ -180,8 +163,8 @@ bool ReportExport::Write(const ReportExportTable& t, const utility::string_t& ti
   headerFont.SetWeight(kFontWeight);
   header.SetBorders(1, kBorderColor);
   const int dpi = TavExcel9::GetScreenLogPixelsY();
-  const int fontPixels = (kFontSize * dpi + 36) / 72;
-  header.SetRowHeight((double)(headerLines * (fontPixels + 4)) * 72.0 / dpi);
+  const int fontHeight = TavExcel9::GetFontHeight(kFontName, kFontSize);
+  header.SetRowHeight((double)(headerLines * fontHeight + kRowPadding) * 72.0 / dpi);
   if (n > 0) {
     TavExcel9::Range data = sheet.GetRange(1, 0, n, cols - 1);
     data.GetInterior().SetColor(kDataFill);
@@ -214,6 +197,12 @@ bool ReportExport::Write(const ReportExportTable& t, const utility::string_t& ti
   all.SetValue2(values);
   all.SetWrapText(true);
   if (n > 0) sheet.GetRange(1, 0, n, cols - 1).GetEntireRow().AutoFit();
+  // A caption line wider than its column wraps: the header then takes the height
+  // its wrapped lines need.
+  TavExcel9::Range headerRow = header.GetEntireRow();
+  const double captionHeight = headerRow.GetRowHeight();
+  headerRow.AutoFit();
+  if (headerRow.GetRowHeight() < captionHeight) headerRow.SetRowHeight(captionHeight);
 
   // 9. Shown without gridlines; on this host that is the written file.
   app.SetVisible(true);
@@ -223,25 +212,38 @@ bool ReportExport::Write(const ReportExportTable& t, const utility::string_t& ti
   return true;
 }
 
-bool ReportExport::Start(ORBReportData& panel) {
-  if (panel.IsBusy()) {
-    TavChartLog::LogWarning("%s refused: a download or export is running", kTag);
-    return false;
-  }
+std::string ReportExport::WithXlsxSuffix(std::string path) {
+  const std::string suffix = ".xlsx";
+  if (path.size() < suffix.size() || !Text::EqualsNoCase(path.substr(path.size() - suffix.size()), suffix))
+    path += suffix;
+  return path;
+}
+
+bool ReportExport::AskPath(const utility::string_t& name, std::string& path) {
   Host::DialogModel m;
   m.title = "导出数据";
   m.texts = {"Excel 工作簿 (*.xlsx)"};
-  utility::string_t name;
-  if (panel.GetPanelContainer()) name = panel.GetPanelContainer()->GetName();
   m.fields = {{1, "文件名", (name.empty() ? utility::string_t("报表") : name) + ".xlsx"}};
   m.buttons = {{kOkId, MyMessageBox::kTextOk}, {kCancelId, MyMessageBox::kTextCancel}};
   m.defaultButton = kOkId;
   m.cancelButton = kCancelId;
   Host::DialogAnswer a = Host::RunModalDialog(m);
   if (a.how != Host::DialogAnswer::How::Button || a.button != kOkId) return false;
-  const std::string path = Text::Trim(a.fields.at(0));
+  path = Text::Trim(a.fields.at(0));
   if (path.empty()) return false;
-  return StartTo(panel, WithXlsxSuffix(path));
+  path = WithXlsxSuffix(path);
+  return true;
+}
+
+bool ReportExport::Start(ORBReportData& panel) {
+  if (panel.IsBusy()) {
+    TavChartLog::LogWarning("%s refused: a download or export is running", kTag);
+    return false;
+  }
+  std::string path;
+  if (!AskPath(panel.GetPanelContainer() ? panel.GetPanelContainer()->GetName() : utility::string_t(), path))
+    return false;
+  return StartTo(panel, path);
 }
 
 bool ReportExport::StartTo(ORBReportData& panel, const std::string& path) {
@@ -251,29 +253,37 @@ bool ReportExport::StartTo(ORBReportData& panel, const std::string& path) {
   }
   auto table = std::make_shared<ReportExportTable>(Capture(*panel.GetListData(), *panel.GetList()));
   const utility::string_t title = panel.GetPanelContainer() ? panel.GetPanelContainer()->GetName() : utility::string_t();
-  const HWND panelWnd = panel.GetSafeHwnd();
+  panel.SetExporting(true);
+  panel.OnExportProgress(0);
+  ORBReportData* owner = &panel;
+  StartWrite(table, title, path, panel.GetSafeHwnd(), [owner](const Result& r) {
+    owner->SetExporting(false);
+    owner->OnExportProgress(100);
+    if (!r.ok) MyMessageBox("导出数据失败：" + r.error, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
+  });
+  return true;
+}
+
+void ReportExport::StartWrite(std::shared_ptr<const ReportExportTable> table, const utility::string_t& title,
+                              const std::string& path, HWND owner, std::function<void(const Result&)> done) {
   const HWND finish = FinishWindow();
   WPARAM id;
   {
     Jobs& jobs = TheJobs();
     std::lock_guard<std::mutex> lock(jobs.mutex);
     id = jobs.nextId++;
-    Job job;
-    job.panelWnd = panelWnd;
-    job.panel = &panel;
-    job.path = path;
-    jobs.jobs[id] = job;
+    Job& job = jobs.jobs[id];
+    job.owner = owner;
+    job.done = std::move(done);
+    job.result.path = path;
   }
-  panel.SetExporting(true);
-  panel.OnExportProgress(0);
   TavChartLog::LogNormal("%s %s", kTag, path.c_str());
-  Host::TaskPool::Run([table, title, path, panelWnd, finish, id] {
+  Host::TaskPool::Run([table, title, path, owner, finish, id] {
     std::string error;
     bool ok = false;
     try {
       ok = Write(*table, title, path,
-                 [panelWnd](int percent) { ::PostMessage(panelWnd, kMsgReportExportProgress, (WPARAM)percent, 1); },
-                 error);
+                 [owner](int percent) { ::PostMessage(owner, kMsgReportExportProgress, (WPARAM)percent, 1); }, error);
     } catch (const std::exception& e) {
       error = e.what();
     }
@@ -283,13 +293,12 @@ bool ReportExport::StartTo(ORBReportData& panel, const std::string& path) {
       std::lock_guard<std::mutex> lock(jobs.mutex);
       auto it = jobs.jobs.find(id);
       if (it != jobs.jobs.end()) {
-        it->second.ok = ok;
-        it->second.error = error;
+        it->second.result.ok = ok;
+        it->second.result.error = error;
       }
     }
     ::PostMessage(finish, kMsgExportDone, id, 0);
   });
-  return true;
 }
 
 ReportExport::Result ReportExport::LastResult() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ struct ReportExportTable {
   std::vector<int> headerFlags;  // 1 centre, 2 right, else unchanged
   std::vector<int> columnFlags;
   std::vector<std::vector<ReportExportCell>> cells;
+
+  // A column with its caption and width in pixels (a width <= 0 is unknown).
+  void AddColumn(const utility::string_t& caption, int width, int headerFlag = 0, int columnFlag = 0) {
+    captions.push_back(caption);
+    widths.push_back(width > 0 ? width : -1);
+    headerFlags.push_back(headerFlag);
+    columnFlags.push_back(columnFlag);
+  }
 };
 
 class ReportExport {
@@ -46,6 +55,8 @@ class ReportExport {
   static constexpr const char* kFontName = "微软雅黑";
   static constexpr int kFontSize = 12;
   static constexpr int kFontWeight = 400;
+  // Pixels a row holds beyond its lines of text.
+  static constexpr int kRowPadding = 4;
 
   // The list as displayed: captions and widths of the list paint, the cells of
   // every display row from the table.
@@ -71,6 +82,17 @@ class ReportExport {
     std::string error;
   };
   static Result LastResult();
+
+  // Writes `table` on a background task. `owner` gets the progress as message
+  // 0x3733 (percent, 1); `done` runs on the UI thread with the result, unless the
+  // owner window is gone by then.
+  static void StartWrite(std::shared_ptr<const ReportExportTable> table, const utility::string_t& title,
+                         const std::string& path, HWND owner, std::function<void(const Result&)> done);
+  // "name.xlsx" for a name without that suffix.
+  static std::string WithXlsxSuffix(std::string path);
+  // Asks the file name of an export ("导出数据"), proposing `name`.xlsx; false when
+  // the user cancels or gives none.
+  static bool AskPath(const utility::string_t& name, std::string& path);
 };
 
 }  // namespace ReportView

@@ -22,6 +22,7 @@ namespace ReportView {
 namespace {
 
 constexpr UINT kMsgRepaint = WM_USER + 0x2A1;
+constexpr UINT kMsgDownloaded = WM_USER + 0x2A2;  // the last reply of a download is in
 const char* const kArrowDown = "↓";
 const char* const kArrowUp = "↑";
 
@@ -59,11 +60,14 @@ void VirtualListData::AttachView(Quillon::UI::ChartContainer* container, Quillon
                                  HWND owner) {
   DetachView();
   std::weak_ptr<ViewLink> weak = link_;
+  // The window lives while the view is attached, and the view holds the table
+  // while it is attached: the handler may use the table.
   HWND notify = Quillon::Host::CreateHostWindow(
-      [weak](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
-        if (msg != kMsgRepaint) return 0;
+      [this, weak](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+        if (msg != kMsgRepaint && msg != kMsgDownloaded) return 0;
         std::shared_ptr<ViewLink> link = weak.lock();
         if (!link) return 0;
+        if (msg == kMsgDownloaded) ApplyColumnWidths();
         std::lock_guard<std::mutex> lock(link->mutex);
         if (link->container && link->container->GetSafeHwnd())
           InvalidateRect(link->container->GetSafeHwnd(), nullptr, FALSE);
@@ -320,7 +324,19 @@ void VirtualListData::UpdateProgress() {
     if (percent % 20 == 0 && link_->notify) PostMessage(link_->notify, kMsgRepaint, 0, 0);
   } else {
     link_->container->EnableSplash(FALSE);
-    if (link_->notify) PostMessage(link_->notify, kMsgRepaint, 0, 0);
+    if (link_->notify) PostMessage(link_->notify, kMsgDownloaded, 0, 0);
+  }
+}
+
+void VirtualListData::ApplyColumnWidths() {
+  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::UI::IExtendPainting* list = link_->list;
+  if (!list) return;
+  for (size_t i = 0; i < columns_.size() && (int)i + 2 < list->GetColumnCount(); ++i) {
+    auto it = widths_.find(columns_[i]->columnid);
+    if (it == widths_.end()) continue;
+    const int col = (int)i + 2;
+    list->SetColumn(col, list->GetColumnCaption(col), it->second.load());
   }
 }
 

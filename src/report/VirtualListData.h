@@ -95,6 +95,10 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   // First step of a download (done by StartDownload on the UI thread): every
   // column width back to 100 and an empty cell for every row and column without one.
   void PrepareCells();
+  // Gives the attached list's indicator columns the widths the table holds (UI
+  // thread); done when a download completes, so the widths its values raised are
+  // what the list shows and what an export writes.
+  void ApplyColumnWidths();
   // Stores one reply into the rows (what a worker does with a 200 reply).
   void FillJsonData(const Json::Value& reply, const DownloadTaskItem& item);
   // The same for a reply still in text form, read without a value tree; false when

@@ -13,51 +13,20 @@
 #include "host/Window.h"
 #include "report/ReportExport.h"
 #include "report/VirtualListData.h"
+#include "host/Spreadsheet.h"
 #include "support/TestHome.h"
+#include "support/Workbooks.h"
 
 using namespace Quillon::ORB::VERDAN::ReportView;
 
 namespace {
 
-// Reads the first worksheet of a workbook into JSON with openpyxl.
-Json::Value ReadWorkbook(const std::string& path) {
-  const std::string script =
-      "import json,sys,openpyxl\n"
-      "wb=openpyxl.load_workbook(sys.argv[1])\n"
-      "ws=wb.worksheets[0]\n"
-      "out={'sheets':wb.sheetnames,'gridlines':ws.sheet_view.showGridLines,'rows':[],'widths':{},'heights':{}}\n"
-      "for row in ws.iter_rows():\n"
-      "  r=[]\n"
-      "  for c in row:\n"
-      "    r.append({'v':c.value,'t':c.data_type,'fill':c.fill.fgColor.rgb if c.fill.fill_type else None,\n"
-      "      'font':c.font.name,'size':c.font.sz,'bold':bool(c.font.b),\n"
-      "      'color':c.font.color.rgb if c.font.color is not None and c.font.color.type=='rgb' else None,\n"
-      "      'wrap':bool(c.alignment.wrap_text),'border':c.border.left.color.rgb if c.border.left.style else None})\n"
-      "  out['rows'].append(r)\n"
-      "for k,d in ws.column_dimensions.items(): out['widths'][k]=d.width\n"
-      "for k,d in ws.row_dimensions.items():\n"
-      "  if d.ht is not None: out['heights'][str(k)]=d.ht\n"
-      "print(json.dumps(out))\n";
-  const std::string scriptPath = path + ".py";
-  FILE* f = std::fopen(scriptPath.c_str(), "w");
-  if (!f) return Json::Value();
-  std::fputs(script.c_str(), f);
-  std::fclose(f);
-  // Debian's python3 carries python3-openpyxl; another python3 earlier in PATH may not.
-  FILE* debian = std::fopen("/usr/bin/python3", "r");
-  const std::string python = debian ? "/usr/bin/python3" : "python3";
-  if (debian) std::fclose(debian);
-  const std::string cmd = python + " '" + scriptPath + "' '" + path + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return Json::Value();
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  pclose(p);
-  Json::Value v;
-  Json::Reader().parse(text, v);
-  return v;
+using verdan_test::ReadWorkbook;
+
+// Height in points of a row of `lines` lines of the export's font.
+double RowHeight(int lines) {
+  return (lines * TavExcel9::GetFontHeight(ReportExport::kFontName, ReportExport::kFontSize) +
+          ReportExport::kRowPadding) * 72.0 / TavExcel9::GetScreenLogPixelsY();
 }
 
 class ReportExportTest : public verdan_test::HostFixture {
@@ -110,9 +79,13 @@ TEST_F(ReportExportTest, WorkbookHoldsTheTableAsDisplayedWithItsStyling) {
   EXPECT_NEAR(wb["widths"]["B"].asDouble(), 20.0, 0.8);
   EXPECT_NEAR(wb["widths"]["A"].asDouble(), 11.25, 0.8);
   EXPECT_NEAR(wb["widths"]["C"].asDouble(), 12.5, 0.8);
-  // The two-line header is twice as high as a one-line one; data rows fit themselves.
-  EXPECT_DOUBLE_EQ(wb["heights"]["1"].asDouble(), 30.0);
-  EXPECT_FALSE(wb["heights"].isMember("2"));
+  // The two-line header holds two lines of the font; data rows are fitted to one
+  // line (nothing wraps at these widths), and the standard font is the export's.
+  EXPECT_NEAR(wb["heights"]["1"].asDouble(), RowHeight(2), 0.5);
+  EXPECT_NEAR(wb["heights"]["2"].asDouble(), RowHeight(1), 0.75);
+  EXPECT_NEAR(wb["heights"]["3"].asDouble(), RowHeight(1), 0.75);
+  EXPECT_EQ(wb["normal"]["font"].asString(), "微软雅黑");
+  EXPECT_EQ(wb["normal"]["size"].asDouble(), 12);
 }
 
 TEST_F(ReportExportTest, HeaderOnlyTableAndSheetNames) {
@@ -120,14 +93,14 @@ TEST_F(ReportExportTest, HeaderOnlyTableAndSheetNames) {
     const char* title;
     const char* sheet;
     std::vector<std::string> captions;
-    double headerHeight;
+    int headerLines;
   };
   const Case cases[] = {
-      {"", "Sheet1", {"证券代码", "证券简称"}, 15.0},
-      {" 报表", "Sheet1", {"证券代码", "证券简称"}, 15.0},  // a title starting with a blank is not used
-      {"a/b:c[1]", "a_b_c_1_", {"证券代码", "净利润\r2019年"}, 30.0},
+      {"", "Sheet1", {"证券代码", "证券简称"}, 1},
+      {" 报表", "Sheet1", {"证券代码", "证券简称"}, 1},  // a title starting with a blank is not used
+      {"a/b:c[1]", "a_b_c_1_", {"证券代码", "净利润\r2019年"}, 2},
       {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一",
-       {"证券代码"}, 15.0},
+       {"证券代码"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -142,8 +115,7 @@ TEST_F(ReportExportTest, HeaderOnlyTableAndSheetNames) {
     EXPECT_EQ(wb["sheets"][0].asString(), c.sheet);
     ASSERT_EQ(wb["rows"].size(), 1u);
     EXPECT_EQ(wb["rows"][0].size(), c.captions.size());
-    // 15 points is the file's default row height, which the writer leaves out.
-    EXPECT_DOUBLE_EQ(wb["heights"].get("1", 15.0).asDouble(), c.headerHeight);
+    EXPECT_NEAR(wb["heights"]["1"].asDouble(), RowHeight(c.headerLines), 0.5);
   }
 }
 
