@@ -6,7 +6,7 @@ PKGS=(build-essential cmake pkg-config
       libxlsxwriter-dev libsqlite3-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk
       libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xdotool xauth
       libgtest-dev libgmock-dev libbenchmark-dev
-      python3-openpyxl tinyproxy chromium
+      python3-openpyxl libreoffice-calc-nogui poppler-utils tinyproxy chromium
       clang libclang-rt-14-dev)
 missing=()
 # node and npm drive the generated pages' browser test; a machine that has node from

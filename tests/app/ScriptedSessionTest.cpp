@@ -121,7 +121,9 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
             "vals = [float(str(r[2]).replace(',', '')) for r in rows[1:]]\n"
             "print('positive', all(v > 0 for v in vals))\n"
             "print('ascending', all(a <= b for a, b in zip(vals, vals[1:])))\n"
-            "print('codes', '|'.join(str(r[0]) for r in rows[1:]))\n");
+            "print('codes', '|'.join(str(r[0]) for r in rows[1:]))\n"
+            "need = max(min(400, sum(7 if ord(ch) < 128 else 13 for ch in str(r[2])) + 20) for r in rows[1:])\n"
+            "print('widthC %.3f %d' % (ws.column_dimensions['C'].width, need))\n");
   std::string workbook;
   ASSERT_EQ(RunShell("/usr/bin/python3 " + check + " " + xlsx + " 2>&1", workbook), 0) << workbook;
   EXPECT_NE(workbook.find("sheets 财务报表\n"), std::string::npos) << workbook;
@@ -129,6 +131,14 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
   EXPECT_NE(workbook.find("rows " + std::to_string(rowsKept) + "\n"), std::string::npos) << workbook;
   EXPECT_NE(workbook.find("positive True\n"), std::string::npos) << workbook;
   EXPECT_NE(workbook.find("ascending True\n"), std::string::npos) << workbook;
+  // The value column is as wide as the download made it in the list: its widest
+  // value (7 pixels a character and 20 of room) at 0.125 width units a pixel.
+  size_t widthAt = workbook.find("widthC ");
+  ASSERT_NE(widthAt, std::string::npos) << workbook;
+  double widthC = 0;
+  int need = 0;
+  ASSERT_EQ(sscanf(workbook.c_str() + widthAt, "widthC %lf %d", &widthC, &need), 2);
+  EXPECT_GE(widthC / 0.125 + 3, std::max(need, 100)) << workbook;
   // Every exported code is one the session's table printed.
   size_t codes = workbook.find("codes ");
   ASSERT_NE(codes, std::string::npos);

@@ -9,8 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "dialog/DialogDrivers.h"
 #include "host/Chart.h"
+#include "host/Module.h"
 #include "host/Window.h"
+#include "report/ORBVerdanRptNormal.h"
+#include "report/PlanEditorPanel.h"
 #include "report/ReportExport.h"
 #include "report/VirtualListData.h"
 #include "host/Spreadsheet.h"
@@ -170,6 +174,60 @@ TEST_F(ReportExportTest, CaptureTakesTheListInDisplayOrder) {
   EXPECT_EQ(t.cells[1][1].color, VirtualListData::kNameColor);
   EXPECT_FALSE(t.cells[1][0].hasColor);
   table->DetachView();
+}
+
+// The plan editor's export command: the file name is asked, the grid is written
+// on a background task through the same writer (captions, grid widths, texts).
+TEST_F(ReportExportTest, PlanEditorExportsItsGrid) {
+  using namespace Quillon::ORB::VERDAN;
+  auto driver = std::make_shared<Quillon::Host::ScriptedDialogDriver>();
+  Quillon::Host::SetDialogDriver(driver);
+  ORBPanelContainer container(48);
+  ORBVerdanRptNormal* editor = verdan_test::OpenPlanEditor(container);
+  ASSERT_NE(editor, nullptr);
+  editor->AddSecurity("600000.sh", "浦发银行");
+  editor->AddSecurity("000001.sz", "=1+1");
+  editor->AddIndex(std::make_shared<ReportIndexData>("营业收入", "G1", kValueDecimal, "double"));
+  editor->AddIndex(std::make_shared<ReportIndexData>("简称", "G2", kValueString, "string"));
+
+  // Cancelled: nothing written, nothing running.
+  driver->Push(Quillon::Host::ScriptedAnswer::Escape());
+  SendMessage(editor->GetSafeHwnd(), kRptCmdExport, 0, 0);
+  EXPECT_FALSE(editor->IsExporting());
+
+  const std::string path = Path("plan");
+  driver->Push(Quillon::Host::ScriptedAnswer::Press(1001).Field(1, path));
+  SendMessage(editor->GetSafeHwnd(), kRptCmdExport, 0, 0);
+  EXPECT_TRUE(editor->IsExporting());
+  ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil([&] { return !editor->IsExporting(); },
+                                                              std::chrono::seconds(20)));
+  EXPECT_TRUE(ReportExport::LastResult().ok) << ReportExport::LastResult().error;
+  EXPECT_EQ(ReportExport::LastResult().path, path + ".xlsx");
+  Json::Value wb = ReadWorkbook(path + ".xlsx");
+  ASSERT_TRUE(wb.isObject());
+  const Json::Value& rows = wb["rows"];
+  ASSERT_EQ(rows.size(), 3u);
+  const char* expected[3][4] = {{"代码", "名称", "营业收入", "简称"},
+                                {"600000.sh", "浦发银行", nullptr, nullptr},
+                                {"000001.sz", "=1+1", nullptr, nullptr}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+      if (expected[r][c]) {
+        EXPECT_EQ(rows[r][c]["v"].asString(), expected[r][c]);
+        EXPECT_EQ(rows[r][c]["t"].asString(), "s");
+      } else {
+        EXPECT_TRUE(rows[r][c]["v"].isNull());  // no preview yet: empty cells
+      }
+      EXPECT_EQ(rows[r][c]["font"].asString(), "微软雅黑");
+    }
+  // The grid's widths (90, 110, 120 pixels) x 0.125; every row fitted.
+  EXPECT_NEAR(wb["widths"]["A"].asDouble(), 11.25, 0.8);
+  EXPECT_NEAR(wb["widths"]["B"].asDouble(), 13.75, 0.8);
+  EXPECT_NEAR(wb["widths"]["C"].asDouble(), 15.0, 0.8);
+  for (const char* row : {"1", "2", "3"}) EXPECT_NEAR(wb["heights"][row].asDouble(), RowHeight(1), 0.75) << row;
+  EXPECT_EQ(wb["sheets"][0].asString(), "Sheet1");  // no plan loaded: no name
+  Quillon::Host::SetDialogDriver(nullptr);
 }
 
 }  // namespace

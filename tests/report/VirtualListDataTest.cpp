@@ -179,6 +179,38 @@ TEST_F(VirtualListDataTest, BatchesOfFiftyPerDistinctIndicatorAndSplashProgress)
   EXPECT_LE(list_->GetColumnWidth(a->columnid), 400);
 }
 
+// The widths the values raise reach the list when the download completes, and a
+// later download with narrower values gives the columns their new widths.
+TEST_F(VirtualListDataTest, WidthsRaisedByADownloadReachTheListWhenItCompletes) {
+  const auto& all = services_->Data().Securities();
+  list_->AddSecurity(all[0].code, all[0].name);
+  list_->AddSecurity(all[1].code, all[1].name);
+  const int wide = list_->AddColumn(Indicator("guid-a", kValueDecimal, "营业收入"));
+  list_->AddColumn(Indicator("guid-b", kValueString, "简介"));
+  Captions();
+  const std::string symbols = "[\"" + all[0].code + "\",\"" + all[1].code + "\"]";
+  Quillon::Services::Fault reply;
+  reply.body = "{\"symbol\":" + symbols + ",\"index\":{\"guid\":\"g\"},\"data\":[3923106.8,\"x\"]}";
+  services_->SetFault("/ehr-interface/Test/PostTestApi", reply);
+  ASSERT_TRUE(list_->StartDownload());
+  ASSERT_TRUE(WaitDone());
+  MessageLoop::Instance().RunUntilIdle();
+  // "3,923,106.800000": 16 characters of 7 pixels and 20 of room.
+  EXPECT_EQ(list_->GetColumnWidth(wide), 16 * 7 + 20);
+  EXPECT_EQ(paint_->GetColumnWidth(2), 16 * 7 + 20);
+  EXPECT_EQ(paint_->GetColumnWidth(3), 16 * 7 + 20);  // the same reply fills it
+  EXPECT_EQ(paint_->GetColumnCaption(2), "营业收入");
+  EXPECT_EQ(paint_->GetColumnWidth(1), 100);  // the fixed columns keep theirs
+
+  reply.body = "{\"symbol\":" + symbols + ",\"index\":{\"guid\":\"g\"},\"data\":[1.5,null]}";
+  services_->SetFault("/ehr-interface/Test/PostTestApi", reply);
+  ASSERT_TRUE(list_->StartDownload());
+  ASSERT_TRUE(WaitDone());
+  MessageLoop::Instance().RunUntilIdle();
+  EXPECT_EQ(paint_->GetColumnWidth(2), 100);
+  EXPECT_EQ(paint_->GetColumnWidth(3), 100);
+}
+
 // Bodies are assembled from pieces written once per batch and per indicator; what is
 // sent must still be exactly the compact writing of the whole request object, also
 // when the user name and the parameters hold characters the writer escapes.
