@@ -1,7 +1,10 @@
 #include "xlsx/CellTextFit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <mutex>
+#include <vector>
 
 #ifdef VERDAN_HAVE_CAIRO
 #include <pango/pangocairo.h>
@@ -24,6 +27,7 @@ struct Measurer {
   std::mutex mutex;
   PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
+  std::map<std::string, std::vector<int>> asciiWidths;  // by font: advance of ' '..'~'
 
   Measurer() {
     map = pango_cairo_font_map_new();
@@ -77,6 +81,54 @@ double DigitWidth(const FontSpec& font) {
   if (widest > 0) return widest;
 #endif
   return Pixels(font) * 0.6;
+}
+
+namespace {
+
+// Advances of the printable ASCII characters of a font, ' ' first.
+std::vector<int> AsciiWidths(const FontSpec& font) {
+  std::vector<int> widths;
+#ifdef VERDAN_HAVE_CAIRO
+  Measurer& m = TheMeasurer();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  const std::string key = font.name + "|" + std::to_string(font.points) + "|" + (font.bold ? "b" : "");
+  auto it = m.asciiWidths.find(key);
+  if (it != m.asciiWidths.end()) return it->second;
+  for (char c = 0x20; c < 0x7F; ++c) {
+    int w, h, lines;
+    m.Measure(font, std::string(1, c), 0, w, h, lines);
+    widths.push_back(w);
+  }
+  if (widths.back() > 0) return m.asciiWidths[key] = widths;
+#endif
+  widths.assign(0x7F - 0x20, (int)std::ceil(Pixels(font)));
+  return widths;
+}
+
+}  // namespace
+
+double OneLineWidthBound(const FontSpec& font, const std::string& text) {
+  const std::vector<int> advance = AsciiWidths(font);
+  double ascii = 0;
+  size_t wide = 0;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = (unsigned char)text[i];
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F) return -1;
+      ascii += advance[(size_t)(c - 0x20)];
+      ++i;
+      continue;
+    }
+    // Three-byte sequences: CJK punctuation to unified ideographs, full-width forms.
+    if ((c & 0xF0) != 0xE0 || i + 2 >= text.size()) return -1;
+    const unsigned cp = ((c & 0x0Fu) << 12) | (((unsigned char)text[i + 1] & 0x3Fu) << 6) |
+                        ((unsigned char)text[i + 2] & 0x3Fu);
+    if (!((cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xFF01 && cp <= 0xFF60))) return -1;
+    ++wide;
+    i += 3;
+  }
+  // A little room for hinting and kerning that pango may lay out wider.
+  return (ascii + (double)wide * Pixels(font)) * 1.03 + 1;
 }
 
 double LineHeight(const FontSpec& font) {

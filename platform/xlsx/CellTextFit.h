@@ -25,6 +25,12 @@ double DigitWidth(const FontSpec& font);
 // Height of one line of text in `font` (Latin and Chinese on the line).
 double LineHeight(const FontSpec& font);
 
+// An upper bound of the width of `text` on one line in `font`, found without
+// laying it out: the ASCII characters' own advances, every Chinese character
+// (and full-width form) one size wide, a little room added. -1 when the text holds a line
+// break or other characters.
+double OneLineWidthBound(const FontSpec& font, const std::string& text);
+
 // Height of `text` in `font`: its own line breaks, and when `wrap` is set the
 // lines it breaks into at `width` pixels (a word longer than a line breaks
 // between characters). `lines` receives the number of lines when not null.

@@ -75,21 +75,40 @@ double StandardRowHeight(const Book& book) {
   return PixelsToPoints(std::ceil(CellTextFit::LineHeight(StandardFont(book)) + kCellPaddingY));
 }
 
+// What fitting the rows of one sheet needs to know of its workbook.
+struct FitContext {
+  CellTextFit::FontSpec standard;
+  double lineHeight;  // one line of the standard font: the least a row takes
+  double digitWidth;  // the unit of column widths
+  explicit FitContext(const Book& book)
+      : standard(StandardFont(book)),
+        lineHeight(CellTextFit::LineHeight(standard)),
+        digitWidth(CellTextFit::DigitWidth(standard)) {}
+};
+
 // Height in points that row `row` of `sheet` needs for the texts of its cells in
 // columns c0..c1 at the sheet's column widths.
-double FittedRowHeight(const Book& book, const Sheet& sheet, int row, int c0, int c1, double digitWidth) {
-  double px = CellTextFit::LineHeight(StandardFont(book));
+double FittedRowHeight(const FitContext& fit, const Sheet& sheet, int row, int c0, int c1) {
+  double px = fit.lineHeight;
   for (auto it = sheet.cells.lower_bound({row, c0}); it != sheet.cells.end() && it->first.first == row; ++it) {
     if (it->first.second > c1) break;
     const Cell& cell = it->second;
     if (!cell.hasValue || cell.text.empty()) continue;
-    CellTextFit::FontSpec font = StandardFont(book);
+    CellTextFit::FontSpec font = fit.standard;
     if (!cell.style.fontName.empty()) font.name = cell.style.fontName;
     if (cell.style.fontSize > 0) font.points = cell.style.fontSize;
     font.bold = cell.style.fontWeight >= 700;
     auto w = sheet.columnWidths.find(it->first.second);
-    const double columnPx = (w != sheet.columnWidths.end() ? w->second : kDefaultColumnWidth) * digitWidth;
-    px = std::max(px, CellTextFit::TextHeight(font, cell.text, cell.style.wrap, columnPx - kCellPaddingX));
+    const double textWidth =
+        (w != sheet.columnWidths.end() ? w->second : kDefaultColumnWidth) * fit.digitWidth - kCellPaddingX;
+    // One line of the standard font is what the row has already.
+    const bool standardFont =
+        font.name == fit.standard.name && font.points == fit.standard.points && font.bold == fit.standard.bold;
+    if (standardFont) {
+      const double bound = CellTextFit::OneLineWidthBound(font, cell.text);
+      if (bound >= 0 && (!cell.style.wrap || bound <= textWidth)) continue;
+    }
+    px = std::max(px, CellTextFit::TextHeight(font, cell.text, cell.style.wrap, textWidth));
   }
   return PixelsToPoints(std::ceil(px + kCellPaddingY));
 }
@@ -216,9 +235,8 @@ void Range::AutoFit() {
   std::lock_guard<std::mutex> lock(doc_->mutex);
   Sheet* s = doc_->SheetAt(book_, sheet_);
   if (!s) return;
-  const Book& book = doc_->books[(size_t)book_];
-  const double digit = CellTextFit::DigitWidth(StandardFont(book));
-  for (int r = r0_; r <= r1_; ++r) s->rowHeights[r] = FittedRowHeight(book, *s, r, c0_, c1_, digit);
+  const FitContext fit(doc_->books[(size_t)book_]);
+  for (int r = r0_; r <= r1_; ++r) s->rowHeights[r] = FittedRowHeight(fit, *s, r, c0_, c1_);
 }
 
 Interior Range::GetInterior() const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/Spreadsheet.h"
+#include "xlsx/CellTextFit.h"
 
 namespace {
 
@@ -102,6 +103,27 @@ TEST_F(SpreadsheetAutoFitTest, ColumnWidthsCountDigitsOfTheStandardFont) {
   const double big = Fit("0", 20, true, 20);
   EXPECT_GT(big, one * 1.4);
   EXPECT_NEAR(Fit("1234567890123456", 17, true, 20), big, 0.75);
+}
+
+// Rows whose cells plainly fit on one line are not laid out; the quick bound must
+// never call a text one line that a layout wraps.
+TEST(CellTextFitTest, OneLineBoundHoldsEveryTextOnOneLine) {
+  using namespace TavExcel9::CellTextFit;
+  const FontSpec fonts[] = {{"微软雅黑", 12, false}, {"Calibri", 11, false}, {"微软雅黑", 12, true}};
+  const char* const texts[] = {"3,923,106.800000", "-9,223,372,036,854,775,808", "WWWWMMMM@@@@", "iiii....",
+                               "浦发银行", "四川矿业-U", "万科Ａ（集团）", "2026年 三季度 (本位币)", "--", " "};
+  for (const FontSpec& font : fonts)
+    for (const char* text : texts) {
+      SCOPED_TRACE(font.name + " " + text);
+      const double bound = OneLineWidthBound(font, text);
+      ASSERT_GT(bound, 0);
+      int lines = 0;
+      TextHeight(font, text, true, bound, &lines);
+      EXPECT_EQ(lines, 1);
+    }
+  // Line breaks and characters the bound does not know are laid out.
+  for (const char* text : {"a\nb", "tab\there", "emoji 😀", "ﾊﾝｶｸ", "é"})
+    EXPECT_LT(OneLineWidthBound(fonts[0], text), 0) << text;
 }
 
 }  // namespace
