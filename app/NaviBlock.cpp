@@ -22,24 +22,29 @@ bool NaviDataReady() {
   return !v.empty() && v != "0";
 }
 
-HTREEITEM FindNode(const TavTreeCtrl& tree, HTREEITEM parent, const std::string& label) {
+}  // namespace
+
+HTREEITEM FindTreeNode(const TavTreeCtrl& tree, HTREEITEM parent, const std::string& label) {
   for (HTREEITEM item : tree.GetChildren(parent)) {
     if (tree.GetItemText(item) == label) return item;
-    if (HTREEITEM found = FindNode(tree, item, label)) return found;
+    if (HTREEITEM found = FindTreeNode(tree, item, label)) return found;
   }
   return nullptr;
 }
 
-}  // namespace
+bool WaitForNavigationData(std::string& error) {
+  if (!NaviDataReady()) V::Initialize();
+  if (!Quillon::Host::MessageLoop::Instance().RunUntil(NaviDataReady, std::chrono::seconds(120))) {
+    error = "the industry classification did not finish loading";
+    return false;
+  }
+  return true;
+}
 
 bool ChooseBlock(const std::string& names, const std::string& node, std::shared_ptr<HQ::StockList>& block,
                  std::string& error) {
   auto& loop = Quillon::Host::MessageLoop::Instance();
-  if (!NaviDataReady()) V::Initialize();
-  if (!loop.RunUntil(NaviDataReady, std::chrono::seconds(120))) {
-    error = "the industry classification did not finish loading";
-    return false;
-  }
+  if (!WaitForNavigationData(error)) return false;
   std::shared_ptr<HQ::StockList> received;
   HWND workspace = Quillon::Host::CreateHostWindow(
       [&received](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
@@ -57,7 +62,7 @@ bool ChooseBlock(const std::string& names, const std::string& node, std::shared_
     utility::string_t text = names;
     SendMessage(module->GetSafeHwnd(), V::kMsgSetClassification, reinterpret_cast<WPARAM>(&text), 0);
     auto* tree = reinterpret_cast<TavTreeCtrl*>(SendMessage(module->GetSafeHwnd(), V::kMsgGetNaviTreeCtrl, 0, 0));
-    HTREEITEM item = tree ? FindNode(*tree, TVI_ROOT, node) : nullptr;
+    HTREEITEM item = tree ? FindTreeNode(*tree, TVI_ROOT, node) : nullptr;
     if (!item) {
       error = "no node \"" + node + "\" in \"" + names + "\"";
     } else {

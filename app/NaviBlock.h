@@ -6,11 +6,18 @@
 #include <string>
 
 #include "host/Quotes.h"
+#include "host/TreeCtrl.h"
 
 namespace verdan_app {
 
 // Needs the host started (StartHost). Runs the module's initialisation when the
 // classification data is not loaded yet. False with a message in `error`.
+// Waits (running the loop) until the industry classification's lists are loaded,
+// starting the module's initialisation when they are not; false with `error` set.
+bool WaitForNavigationData(std::string& error);
+// The first node labelled `label` below `parent`, depth first; null when none.
+HTREEITEM FindTreeNode(const TavTreeCtrl& tree, HTREEITEM parent, const std::string& label);
+
 bool ChooseBlock(const std::string& names, const std::string& node, std::shared_ptr<HQ::StockList>& block,
                  std::string& error);
 

@@ -17,6 +17,7 @@
 #include "host/Securities.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "navigation/ORBNaviTree.h"
 #include "report/ORBReportData.h"
 #include "report/ReportExport.h"
 #include "report/ReportFilter.h"
@@ -37,14 +38,16 @@ constexpr UINT kMsgBlock = 26097;  // a block from the navigation side: wParam H
 constexpr const char* kMenuList = "MENU_LIST";
 constexpr const char* kIndexLabelList = "INDEX_LABEL_LIST";
 
-std::vector<std::string> SplitComma(const std::string& s) {
+std::vector<std::string> SplitOn(const std::string& s, char separator) {
   std::vector<std::string> out;
   std::istringstream in(s);
   std::string part;
-  while (std::getline(in, part, ','))
+  while (std::getline(in, part, separator))
     if (!(part = Text::Trim(part)).empty()) out.push_back(part);
   return out;
 }
+
+std::vector<std::string> SplitComma(const std::string& s) { return SplitOn(s, ','); }
 
 std::string Unquote(std::string s) {
   s = Text::Trim(s);
@@ -162,6 +165,20 @@ DA::ORBDataAnalysis* Session::ActiveAnalysis() const {
   return panel ? dynamic_cast<DA::ORBDataAnalysis*>(panel->GetAnalysisModule()) : nullptr;
 }
 
+V::ORBNaviTree* Session::WorkspaceNavigation(const std::string& names) const {
+  TavMDIChildWnd* doc = frame_.GetActiveDocument();
+  if (!doc || !doc->m_pContainer) return nullptr;
+  for (TavModule9* m : doc->m_pContainer->Modules()) {
+    auto* pane = dynamic_cast<V::ORBNaviTree*>(m);
+    if (!pane) continue;
+    const std::string shown = "|" + pane->GetClassificationName() + "|";
+    bool all = true;
+    for (const std::string& name : SplitOn(names, '|')) all = all && shown.find("|" + name + "|") != std::string::npos;
+    if (all) return pane;
+  }
+  return nullptr;
+}
+
 const std::string& Session::NameOf(const std::string& code) {
   if (names_.empty()) {
     std::vector<Quillon::Host::SecurityRecord> universe;
@@ -205,12 +222,20 @@ bool Session::PostBlock(const std::shared_ptr<HQ::StockList>& block) {
   posted_ = block;
   PostMessage(target, kMsgBlock, reinterpret_cast<WPARAM>(posted_.get()), 0);
   Loop::Instance().RunUntilIdle();
+  return ShowBlockTaken();
+}
+
+bool Session::ShowBlockTaken() {
   if (RV::ORBReportData* report = ActiveReport()) {
     printf("report: %d securities\n", report->GetListData()->GetRowCount());
     return true;
   }
   // The analysis page downloads the block's data right away.
   DA::ORBDataAnalysis* analysis = ActiveAnalysis();
+  if (!analysis) {
+    printf("the active document is neither a report nor an analysis workspace\n");
+    return false;
+  }
   bool done = WaitForDownload();
   printf("analysis %s: %d companies\n", analysis->GetCurrentMenu().c_str(), analysis->GetData()->GetRowCount());
   return done;
@@ -228,6 +253,29 @@ bool Session::Block(const std::string& arg) {
   }
   std::shared_ptr<HQ::StockList> block;
   std::string error;
+  // The workspace's own navigation pane, as the user clicks it, when it shows the
+  // classifications; a navigation tree of its own otherwise.
+  if (V::ORBNaviTree* pane = WorkspaceNavigation(names)) {
+    if (!WaitForNavigationData(error)) {
+      printf("block: %s\n", error.c_str());
+      return false;
+    }
+    TavTreeCtrl& tree = pane->GetTreeCtrl();
+    HTREEITEM item = FindTreeNode(tree, TVI_ROOT, node);
+    if (!item) {
+      printf("block: no node \"%s\" in the navigation pane (%s)\n", node.c_str(), pane->GetClassificationName().c_str());
+      return false;
+    }
+    tree.ClickItem(item);
+    block = pane->GetCurrentBlock();
+    if (!block) {
+      printf("block: node \"%s\" gave no block\n", node.c_str());
+      return false;
+    }
+    printf("block %s: %d securities (navigation pane)\n", node.c_str(), block->GetCount());
+    Loop::Instance().RunUntilIdle();
+    return ShowBlockTaken();
+  }
   if (!ChooseBlock(names, node, block, error)) {
     printf("block: %s\n", error.c_str());
     return false;

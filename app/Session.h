@@ -16,6 +16,7 @@ namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 class SubMDIClient;
+class ORBNaviTree;
 namespace ReportView {
 class ORBReportData;
 }
@@ -63,6 +64,11 @@ class Session {
 
   // Hands a block to the active workspace as the navigation side does (26097).
   bool PostBlock(const std::shared_ptr<HQ::StockList>& block);
+  // What the active workspace made of a block it was given.
+  bool ShowBlockTaken();
+  // The active workspace's navigation pane when it shows every classification of
+  // `names` ("|"-joined); null otherwise.
+  Quillon::ORB::VERDAN::ORBNaviTree* WorkspaceNavigation(const std::string& names) const;
   // Waits for the active workspace's download to finish, drawing the progress bar
   // from the splash title; false when it did not finish.
   bool WaitForDownload();

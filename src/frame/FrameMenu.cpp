@@ -9,6 +9,7 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "module/Config.h"
+#include "module/PostedPayload.h"
 #include "net/NetRequest.h"
 
 namespace Quillon {
@@ -413,7 +414,12 @@ FrameMenuItemPtr FrameMenu::FindItemByName(const utility::string_t& name) const 
 int FrameMenu::GoToWebWorkspace(const utility::string_t& url) {
   if (!notifyWindow_ || !IsWindow(notifyWindow_)) return 0;
   pendingUrl_ = url;
-  return PostMessage(notifyWindow_, kMsgGoToWebWorkspace, reinterpret_cast<WPARAM>(pendingUrl_.c_str()), 0);
+  // Each post carries its own copy, alive until the left frame has taken it: a second
+  // call before then changes neither the first page nor frees its text.
+  auto posted = std::make_shared<const utility::string_t>(url);
+  int result = PostMessage(notifyWindow_, kMsgGoToWebWorkspace, reinterpret_cast<WPARAM>(posted->c_str()), 0);
+  KeepUntilDispatched(posted);
+  return result;
 }
 
 }  // namespace VERDAN

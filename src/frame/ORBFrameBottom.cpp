@@ -98,7 +98,8 @@ BOOL ORBFrameBottom::OnCreate() {
   notify_.Create(m_hWnd);
   shown_.SetPath(Path::Make(kShownNotesFile, __main_home__.c_str(), __logon_account__.c_str()));
   shown_.Load();
-  CompetitorData::GetInstance()->LoadJsonFile();
+  // The competitor groups come from the server at start-up, off the UI thread.
+  CompetitorData::ReloadInBackground();
   return TRUE;
 }
 

@@ -268,7 +268,7 @@ BOOL ORBFrameLeft::PopupWindow(const utility::string_t& url) {
   }
   if (Text::EqualsNoCase(fun, "updateuserdata")) {
     if (Text::EqualsNoCase(Decoded(query, "type"), "competitive"))
-      Host::TaskPool::Run([] { CompetitorData::Reload(); });
+      CompetitorData::ReloadInBackground();
     return TRUE;
   }
   return FALSE;

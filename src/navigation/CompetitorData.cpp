@@ -1,10 +1,13 @@
 #include "navigation/CompetitorData.h"
 
+#include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "frame/FrameMenu.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
+#include "host/Window.h"
 #include "module/Config.h"
 #include "module/StartupHooks.h"
 #include "net/NetRequest.h"
@@ -25,6 +28,29 @@ std::shared_ptr<CompetitorData>& InstanceSlot() {
   return instance;
 }
 
+std::vector<HWND>& Listeners() {
+  static std::vector<HWND> listeners;
+  return listeners;
+}
+
+std::atomic<uint64_t> g_reloadsStarted{0};
+uint64_t g_reloadInstalled = 0;  // guarded by InstanceMutex
+
+// Makes a reload's holder the one in force unless a later-started reload is in force
+// already; tells the listeners. False when discarded.
+bool Install(uint64_t seq, const std::shared_ptr<CompetitorData>& fresh) {
+  std::vector<HWND> notify;
+  {
+    std::lock_guard<std::mutex> lock(InstanceMutex());
+    if (seq < g_reloadInstalled) return false;
+    g_reloadInstalled = seq;
+    InstanceSlot() = fresh;
+    notify = Listeners();
+  }
+  for (HWND h : notify) PostMessage(h, kMsgCompetitorsReloaded, 0, 0);
+  return true;
+}
+
 // Initialisation fills the holder from the cache file.
 StartupHookRegistrar g_loadCompetitors(StartupHook::LoadCompetitorData,
                                        [] { CompetitorData::GetInstance()->LoadJsonFile(); });
@@ -37,11 +63,36 @@ std::shared_ptr<CompetitorData> CompetitorData::GetInstance() {
 }
 
 std::shared_ptr<CompetitorData> CompetitorData::Reload() {
+  uint64_t seq = ++g_reloadsStarted;
   auto fresh = std::make_shared<CompetitorData>();
   if (fresh->UpdateData() != 1) fresh->LoadJsonFile();
-  std::lock_guard<std::mutex> lock(InstanceMutex());
-  InstanceSlot() = fresh;
+  Install(seq, fresh);
   return fresh;
+}
+
+void CompetitorData::ReloadInBackground() {
+  uint64_t seq = ++g_reloadsStarted;
+  Host::TaskPool::Run([seq] {
+    try {
+      auto fresh = std::make_shared<CompetitorData>();
+      if (fresh->UpdateData() != 1) fresh->LoadJsonFile();
+      Install(seq, fresh);
+    } catch (const std::exception& e) {
+      TavChartLog::LogWarningA("[CompetitorData::UpdateData] exception:%s", e.what());
+    } catch (...) {
+      TavChartLog::LogWarning("[CompetitorData::UpdateData] exception");
+    }
+  });
+}
+
+void CompetitorData::AddListener(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(InstanceMutex());
+  if (std::find(Listeners().begin(), Listeners().end(), hwnd) == Listeners().end()) Listeners().push_back(hwnd);
+}
+
+void CompetitorData::RemoveListener(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(InstanceMutex());
+  Listeners().erase(std::remove(Listeners().begin(), Listeners().end(), hwnd), Listeners().end());
 }
 
 CompetitorData::CompetitorData() = default;

@@ -27,6 +27,9 @@ namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 
+// Posted to the listening windows when reloaded competitor groups are in force.
+constexpr UINT kMsgCompetitorsReloaded = 26180;
+
 class CompetitorData {
  public:
   using StockListPtr = std::shared_ptr<HQ::StockList>;
@@ -37,6 +40,13 @@ class CompetitorData {
   // refresh fails, so a failed refresh loses nothing) and makes it the holder in
   // force. Returns the new holder.
   static std::shared_ptr<CompetitorData> Reload();
+  // Reload on the task pool (never blocking the user-interface thread); when the new
+  // holder is in force every listening window is posted kMsgCompetitorsReloaded. A
+  // reload that ends after a later-started one has been installed is discarded.
+  static void ReloadInBackground();
+  // Windows that show the groups; each listener removes itself before it goes.
+  static void AddListener(HWND hwnd);
+  static void RemoveListener(HWND hwnd);
 
   CompetitorData();
 

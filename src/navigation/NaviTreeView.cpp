@@ -5,6 +5,7 @@
 #include "host/Environment.h"
 #include "host/SysKit.h"
 #include "module/Config.h"
+#include "module/PostedPayload.h"
 #include "navigation/ClassificationData.h"
 #include "navigation/CompetitorData.h"
 #include "quotes/GlobalHQData.h"
@@ -74,6 +75,9 @@ void AnnounceBlock(TavModule9* module, const StockListPtr& block, LPARAM mode) {
   HWND workspace = WorkspaceWindowOf(module->GetSafeHwnd());
   if (workspace && workspace != module->GetSafeHwnd())
     PostMessage(workspace, kMsgNewBlock, reinterpret_cast<WPARAM>(block.get()), mode);
+  // The receivers read the block when they take the message; a quicker next choice
+  // must not free it first.
+  KeepUntilDispatched(block);
 }
 
 // ---- NaviTreeView ----

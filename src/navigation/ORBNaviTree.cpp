@@ -1,5 +1,7 @@
 #include "navigation/ORBNaviTree.h"
 
+#include "navigation/CompetitorData.h"
+
 #include "host/Log.h"
 #include "host/Window.h"
 
@@ -34,8 +36,11 @@ BOOL ORBNaviTree::OnCreate() {
   m_treeCtrl.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, trc, m_hWnd, kNaviTreeCtrlId);
   m_view.Attach(&m_treeCtrl);
   AttachNaviSearch(m_search, m_treeCtrl, m_view);
+  CompetitorData::AddListener(m_hWnd);
   return TRUE;
 }
+
+void ORBNaviTree::OnNcDestory() { CompetitorData::RemoveListener(m_hWnd); }
 
 void ORBNaviTree::OnSize(UINT, int cx, int cy) {
   m_controls.RepositionControls();
@@ -54,6 +59,12 @@ LRESULT ORBNaviTree::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return 1;
   }
   if (msg == kMsgGetNaviTreeCtrl) return reinterpret_cast<LRESULT>(&m_treeCtrl);
+  if (msg == kMsgCompetitorsReloaded) {
+    // The "自定义" nodes are built from the groups in force.
+    if (m_view.GetClassification().find("自定义") != utility::string_t::npos)
+      SetClassificationName(m_view.GetClassification());
+    return 0;
+  }
   return TavModule9::OnMessage(msg, wp, lp);
 }
 

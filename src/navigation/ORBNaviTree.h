@@ -29,6 +29,7 @@ class ORBNaviTree : public TavModule9 {
   BOOL OnCreate() override;
   void OnSize(UINT type, int cx, int cy) override;
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  void OnNcDestory() override;
 
   void SetClassificationName(const utility::string_t& names);
   const utility::string_t& GetClassificationName() const { return m_view.GetClassification(); }

@@ -81,6 +81,7 @@ BOOL ORBSelfCommBlockNavi::OnCreate() {
   m_treeCtrl.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, trc, m_hWnd, kSelfBlockTreeCtrlId);
   m_view.Attach(&m_treeCtrl);
   RefreshList();
+  CompetitorData::AddListener(m_hWnd);
   return TRUE;
 }
 
@@ -93,6 +94,7 @@ void ORBSelfCommBlockNavi::OnSize(UINT, int cx, int cy) {
 }
 
 void ORBSelfCommBlockNavi::OnNcDestory() {
+  CompetitorData::RemoveListener(m_hWnd);
   if (m_chart && m_pList) m_chart->RemovePaint(m_pList);
   m_pList = nullptr;
 }
@@ -105,6 +107,10 @@ LRESULT ORBSelfCommBlockNavi::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (msg == kMsgChartExtendClick && m_pList && wp == reinterpret_cast<WPARAM>(m_pList)) {
     ChooseRow((int)lp);
+    return 0;
+  }
+  if (msg == kMsgCompetitorsReloaded) {
+    OnGroupsReloaded();
     return 0;
   }
   return TavModule9::OnMessage(msg, wp, lp);
@@ -175,7 +181,11 @@ void ORBSelfCommBlockNavi::EditGroups() {
                                                 FrameMenu::GetInstance().GetWebDomain().c_str(),
                                                 __logon_account__.c_str());
   IEInterface::ChromeDialogDoModal(url, 966, 592, "");
-  CompetitorData::Reload();
+  // The groups come back in the background; OnGroupsReloaded shows them.
+  CompetitorData::ReloadInBackground();
+}
+
+void ORBSelfCommBlockNavi::OnGroupsReloaded() {
   RefreshList();
   // The custom top nodes of the tree show the groups too.
   if (!m_view.GetClassification().empty()) m_view.SetClassification(m_view.GetClassification());

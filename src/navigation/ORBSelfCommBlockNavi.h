@@ -65,8 +65,10 @@ class ORBSelfCommBlockNavi : public TavModule9 {
   // A group of the list (row) or a tree node becomes the workspace's block.
   Classification::StockListPtr ChooseRow(int row);
   Classification::StockListPtr OnClickTree();
-  // Opens the group editor page (modal) and reloads the groups afterwards.
+  // Opens the group editor page (modal) and reloads the groups afterwards (in the
+  // background: the list and tree follow when the reload is in force).
   void EditGroups();
+  void OnGroupsReloaded();
 
   SelfBlockData& GetData() { return m_data; }
   Quillon::UI::IExtendPainting* GetListPaint() const { return m_pList; }

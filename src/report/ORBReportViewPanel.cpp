@@ -3,6 +3,7 @@
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "navigation/ORBNaviTree.h"
 #include "report/ORBReportData.h"
 
 namespace Quillon {
@@ -69,6 +70,11 @@ BOOL ORBReportViewPanel::CreatePanelContent(const ORBModuleParams& params, int) 
     panes_.push_back(module);
   }
   if (auto* data = dynamic_cast<ReportView::ORBReportData*>(panes_[0])) data->SetMarket(layout_.market);
+  // The navigation pane shows the layout's classifications.
+  if (panes_.size() > 3 && panes_[3]) {
+    utility::string_t names = layout_.panes[3].classification;
+    SendMessage(panes_[3]->GetSafeHwnd(), kMsgSetClassification, reinterpret_cast<WPARAM>(&names), 0);
+  }
   MoveWindow(panel->GetSafeHwnd(), 0, 0, (int)rc.right, (int)rc.bottom, TRUE);
   LayoutPanes();
   return all;

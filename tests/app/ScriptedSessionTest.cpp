@@ -4,6 +4,7 @@
 // checked as a user would: the workbook through openpyxl, the pictures by their
 // size and drawn pixels.
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -197,6 +199,7 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
   const std::string answers = dir.path() + "answers.txt";
   WriteFile(script, "frame\n"
                     "open 财务报表\n"
+                    "block 自定义-沪深 自定义\n"
                     "open 公司分析\n"
                     "tab 1\n"
                     "close 2\n"
@@ -225,6 +228,23 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
                                "close: N is 1 to 2\n", "staying in the session\n",
                                "verdan> tab\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n", "[host] quote context saved"})
     EXPECT_NE(out.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << out;
+
+  // The competitor groups were fetched at start-up (the cache file is the server's
+  // reply) and fill the "自定义" node of the report's navigation pane.
+  Json::Value groups;
+  std::ifstream cache(dir.path() + "home/locache/competitordata.json");
+  ASSERT_TRUE(cache.good()) << out;
+  cache >> groups;
+  std::set<std::string> custom;
+  for (const Json::Value& g : groups["result"])
+    for (const Json::Value& m : g["list"]) {
+      std::string code = m["seccode"].asString();
+      if (code.find(".sh") != std::string::npos || code.find(".sz") != std::string::npos) custom.insert(code);
+    }
+  ASSERT_FALSE(custom.empty());
+  std::string chosen = "block 自定义: " + std::to_string(custom.size()) + " securities (navigation pane)\nreport: " +
+                       std::to_string(custom.size()) + " securities\n";
+  EXPECT_NE(out.find(chosen), std::string::npos) << chosen << " in\n" << out;
 
   // One browse record per tab: the closed one first, the others when leaving.
   std::vector<std::string> names;

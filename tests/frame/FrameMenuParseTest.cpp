@@ -5,6 +5,7 @@
 #include <set>
 
 #include "frame/FrameMenu.h"
+#include "module/PostedPayload.h"
 #include "host/Profile.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -248,9 +249,17 @@ TEST_F(FrameMenuParseTest, GoToWebWorkspacePostsToTheLeftFrame) {
   Quillon::Host::MessageLoop::Instance().RunUntilIdle();
   EXPECT_EQ(received, (std::vector<std::string>{"http://web/竞争分析.html"}));
 
+  // Two pages asked for back to back: each message still carries its own address.
+  received.clear();
+  EXPECT_NE(menu.GoToWebWorkspace("http://web/" + std::string(200, 'a') + ".html"), 0);
+  EXPECT_NE(menu.GoToWebWorkspace("http://web/c.html"), 0);
+  Quillon::Host::MessageLoop::Instance().RunUntilIdle();
+  EXPECT_EQ(received, (std::vector<std::string>{"http://web/" + std::string(200, 'a') + ".html", "http://web/c.html"}));
+  EXPECT_EQ(V::PayloadsInFlight(), 0u);
+
   DestroyWindow(left);
   EXPECT_EQ(menu.GoToWebWorkspace("http://web/b.html"), 0);
-  EXPECT_EQ(menu.GetPendingUrl(), "http://web/竞争分析.html");
+  EXPECT_EQ(menu.GetPendingUrl(), "http://web/c.html");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "host/Module.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "module/PostedPayload.h"
 #include "navigation/ClassificationData.h"
 #include "navigation/CompetitorData.h"
 #include "navigation/ORBNaviTree.h"
@@ -35,6 +36,7 @@ struct Received {
   UINT msg;
   WPARAM wp;
   LPARAM lp;
+  std::set<std::string> codes;  // read when the workspace takes the message
 };
 
 class NaviTreeTest : public verdan_test::HostFixture {
@@ -66,7 +68,8 @@ class NaviTreeTest : public verdan_test::HostFixture {
     C::GetClassificationDataNew("岚峰行业分类")->WaitNodeStock();
 
     workspace_ = Quillon::Host::CreateHostWindow([this](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-      if (msg == V::kMsgNewBlock) workspaceGot_.push_back({msg, wp, lp});
+      if (msg == V::kMsgNewBlock)
+        workspaceGot_.push_back({msg, wp, lp, CodeSet(std::make_shared<HQ::StockList>(*reinterpret_cast<const HQ::StockList*>(wp)))});
       return 0;
     });
     MoveWindow(workspace_, 0, 0, 300, 600, FALSE);
@@ -150,6 +153,19 @@ TEST_F(NaviTreeTest, ChoosingANodePostsTheBlockToPanelAndWorkspace) {
   Quillon::Host::MessageLoop::Instance().RunUntilIdle();
   ASSERT_EQ(workspaceGot_.size(), 1u);
   EXPECT_EQ(workspaceGot_[0].wp, reinterpret_cast<WPARAM>(block.get()));
+}
+
+// Industry blocks are made for each choice: two choices before the workspace takes
+// the first message must not free the first block under it.
+TEST_F(NaviTreeTest, TwoQuickChoicesBothReachTheWorkspaceIntact) {
+  tree_->SetClassificationName("岚峰行业分类-沪深");
+  ASSERT_TRUE(tree_->ChooseItem(tree_->GetView().FindItemByName("证券")));
+  ASSERT_TRUE(tree_->ChooseItem(tree_->GetView().FindItemByName("城商行")));
+  Quillon::Host::MessageLoop::Instance().RunUntilIdle();
+  ASSERT_EQ(workspaceGot_.size(), 2u);
+  EXPECT_EQ(workspaceGot_[0].codes, (std::set<std::string>{"600030.sh"}));
+  EXPECT_EQ(workspaceGot_[1].codes, (std::set<std::string>{"601009.sh", "600000.sh"}));
+  EXPECT_EQ(V::PayloadsInFlight(), 0u);
 }
 
 TEST_F(NaviTreeTest, IndustryNodesGiveNoBlockWhileTheListsLoad) {

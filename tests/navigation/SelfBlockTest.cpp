@@ -109,7 +109,11 @@ TEST_F(SelfBlockTest, EditingOpensTheEditorAndReloadsTheGroups) {
   EXPECT_EQ(dialogs[0].width, 966);
   EXPECT_EQ(dialogs[0].height, 592);
   EXPECT_EQ(dialogs[0].title, "");
-  // The list now shows the server's groups, nothing selected.
+  // The groups are fetched in the background: the list keeps the cached groups
+  // until the reload is in force, then shows the server's, nothing selected.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"甲组", "乙组"}));
+  ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil(
+      [&] { return Names() != std::vector<std::string>{"甲组", "乙组"}; }, std::chrono::seconds(10)));
   std::shared_ptr<V::CompetitorData> holder = V::CompetitorData::GetInstance();
   std::vector<std::string> expected;
   for (int i = 0; i < holder->GetGroupCount(); ++i) expected.push_back(holder->GetGroup(i)->GetName());

@@ -16,6 +16,7 @@
 #include "host/NetJson.h"
 #include "host/Window.h"
 #include "report/ORBReportData.h"
+#include "navigation/ORBNaviTree.h"
 #include "report/ORBReportViewPanel.h"
 #include "report/ParamDialogs.h"
 #include "report/ReportNodeData.h"
@@ -147,6 +148,13 @@ TEST_F(ReportViewTest, PanelCreatesTheFourPanesAndTheToolbarInOrder) {
   EXPECT_EQ(data->GetMarket(), "新三板");
   EXPECT_EQ(data->GetListData()->GetMarket(), "新三板");
   EXPECT_EQ(panel_->GetAttributeEx("Classification"), "自定义-新三板|岚峰行业分类-新三板|标签分类-新三板");
+  // The navigation pane shows them: the custom node heads its tree.
+  auto* navi = dynamic_cast<Quillon::ORB::VERDAN::ORBNaviTree*>(panel_->GetPane(3));
+  ASSERT_NE(navi, nullptr);
+  EXPECT_EQ(navi->GetClassificationName(), "自定义-新三板|岚峰行业分类-新三板|标签分类-新三板");
+  std::vector<HTREEITEM> tops = navi->GetTreeCtrl().GetChildren(TVI_ROOT);
+  ASSERT_FALSE(tops.empty());
+  EXPECT_EQ(navi->GetTreeCtrl().GetItemText(tops[0]), "自定义");
   for (size_t i = 1; i < 4; ++i) {
     ASSERT_NE(panel_->GetPane(i), nullptr);
     EXPECT_EQ(panel_->GetPane(i)->GetModuleName(), panel_->GetLayout().panes[i].id);
