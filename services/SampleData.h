@@ -2,6 +2,7 @@
 // function of the seed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,8 @@ class SampleData {
   explicit SampleData(unsigned seed);
 
   unsigned Seed() const { return seed_; }
+  // When the data set was made (the services' start): the sample session's clock.
+  std::chrono::steady_clock::time_point Created() const { return created_; }
   // The securities universe (Quillon::Host::GenerateSampleSecurities(seed)).
   const std::vector<Host::SecurityRecord>& Securities() const { return securities_; }
   const Host::SecurityRecord* FindSecurity(const std::string& code) const;
@@ -35,6 +38,7 @@ class SampleData {
 
  private:
   unsigned seed_;
+  std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
   std::vector<Host::SecurityRecord> securities_;
   std::map<std::string, size_t> byCode_;
   struct Revisions;

@@ -5,8 +5,9 @@
 //   while the account has none.
 // POST /__verdan/logonmac {"userid", "mac"}: records a logon of the account from the
 //   computer with that address (a second logon elsewhere is simulated by another one).
-// POST /API/StockPool {"pool": [names]} -> {"code": 0, "pool": [{"name", "list":
-//   [{"symbol", "name"}]}]}
+// POST /API/StockPool {"pool": [names], "tick"?: N} -> {"code": 0, "time", "pool":
+//   [{"name", "list": [{"symbol", "name"}]}]}: the members at the session tick
+//   (services/SampleFeed.h); "龙头股" are the large caps leading the session so far.
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "host/Securities.h"
 #include "services/Router.h"
 #include "services/SampleData.h"
+#include "services/SampleFeed.h"
 
 namespace {
 
@@ -73,23 +75,28 @@ VERDAN_SERVICE_ENDPOINT(StockPoolEndpoint) {
   e.requiredFields = {"pool"};
   e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
     if (!rq.json["pool"].isArray()) return reply.Error(400, "bad_parameter", "pool must be an array");
+    int tick = Quillon::Services::FeedTickNow(ctx.data);
+    if (rq.json.isMember("tick")) {
+      if (!rq.json["tick"].isInt() || rq.json["tick"].asInt() < 0 || rq.json["tick"].asInt() > Quillon::Services::kFeedTicks)
+        return reply.Error(400, "bad_parameter", "tick must be a number of 0 to 4800");
+      tick = rq.json["tick"].asInt();
+    }
     Json::Value pools(Json::arrayValue);
     for (const Json::Value& name : rq.json["pool"]) {
       if (!name.isString()) continue;
       Json::Value pool;
       pool["name"] = name.asString();
       pool["list"] = Json::Value(Json::arrayValue);
-      for (const Quillon::Host::SecurityRecord& s : ctx.data.Securities()) {
-        if (s.kind != Quillon::Host::kKindStock || pool["list"].size() >= 20) continue;
-        if (ctx.data.Hash("pool/" + name.asString() + "/" + s.code) % 9 != 0) continue;
+      for (const auto& member : Quillon::Services::FeedPool(ctx.data, name.asString(), tick)) {
         Json::Value item;
-        item["symbol"] = s.code;
-        item["name"] = s.name;
+        item["symbol"] = member.first;
+        item["name"] = member.second;
         pool["list"].append(item);
       }
       pools.append(pool);
     }
     reply.json["code"] = 0;
+    reply.json["time"] = Quillon::Services::FeedTimeOfTick(tick);
     reply.json["pool"] = pools;
   };
   return e;
