@@ -1,13 +1,36 @@
 // POST /sx-api/Competitor/getCompetitors {"userid"}: the user's competitor groups,
-// {"code":0, "result":[{"byname", "list":[{"seccode", "secname"}]}]}, three to five
-// groups of stocks chosen from the sample universe by the seed and the user.
+// {"code":0, "result":[{"byname", "list":[{"seccode", "secname"}]}]}: three to five
+// groups, each the large caps of the industries its name says (banks for
+// "银行同业", brokers for "券商对标", ...), chosen by the seed and the user.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "host/Securities.h"
 #include "services/Router.h"
 #include "services/SampleData.h"
+#include "services/SampleMarket.h"
+
+namespace {
+
+struct Group {
+  const char* name;
+  std::vector<const char*> industries;  // second level, or first level
+};
+
+const std::vector<Group>& Groups() {
+  static const std::vector<Group> groups = {
+      {"银行同业", {"银行"}},
+      {"券商对标", {"证券"}},
+      {"新能源龙头", {"电池", "光伏设备", "风电设备"}},
+      {"消费白马", {"白酒", "饮料乳品", "白色家电", "调味发酵品"}},
+      {"医药创新", {"化学制药", "生物制品", "医疗器械"}},
+      {"半导体", {"半导体"}},
+  };
+  return groups;
+}
+
+}  // namespace
 
 VERDAN_SERVICE_ENDPOINT(CompetitorEndpoint) {
   Quillon::Services::Endpoint e;
@@ -17,33 +40,37 @@ VERDAN_SERVICE_ENDPOINT(CompetitorEndpoint) {
   e.requiredFields = {"userid"};
   e.handler = [](const Quillon::Services::ServiceRequest& rq, Quillon::Services::ServiceReply& reply,
                  Quillon::Services::ServiceContext& ctx) {
-    static const char* const kNames[] = {"银行同业", "券商对标", "新能源龙头", "消费白马", "医药创新", "半导体"};
+    const Quillon::Services::SampleMarket& market = Quillon::Services::SampleMarket::For(ctx.data);
     const std::string user = rq.json["userid"].asString();
-    std::vector<const Quillon::Host::SecurityRecord*> stocks;
-    for (const auto& s : ctx.data.Securities())
-      if (s.kind == Quillon::Host::kKindStock) stocks.push_back(&s);
     Json::Value result(Json::arrayValue);
-    if (!stocks.empty()) {
-      int groups = ctx.data.Int("competitor/" + user + "/groups", 3, 5);
-      int first = ctx.data.Int("competitor/" + user + "/first", 0, 5);
-      for (int g = 0; g < groups; ++g) {
-        std::string key = "competitor/" + user + "/" + std::to_string(g);
-        Json::Value group;
-        group["byname"] = kNames[(first + g) % 6];
-        Json::Value list(Json::arrayValue);
-        std::set<size_t> taken;
-        int members = ctx.data.Int(key + "/members", 3, 8);
-        for (int m = 0; (int)list.size() < members && m < members * 4; ++m) {
-          size_t index = (size_t)ctx.data.Int(key + "/" + std::to_string(m), 0, (int)stocks.size() - 1);
-          if (!taken.insert(index).second) continue;
-          Json::Value member;
-          member["seccode"] = stocks[index]->code;
-          member["secname"] = stocks[index]->name;
-          list.append(member);
-        }
-        group["list"] = list;
-        result.append(group);
+    const int groups = ctx.data.Int("competitor/" + user + "/groups", 3, 5);
+    const int first = ctx.data.Int("competitor/" + user + "/first", 0, 5);
+    for (int g = 0; g < groups; ++g) {
+      const Group& group = Groups()[(size_t)((first + g) % (int)Groups().size())];
+      const std::string key = "competitor/" + user + "/" + std::to_string(g);
+      // The group's A-share companies by market value; the user's list takes some of the largest.
+      std::vector<const Quillon::Services::SampleCompany*> members;
+      for (const auto& c : market.Companies()) {
+        if (c.currency != "CNY" || c.code.compare(c.code.size() - 3, 3, ".st") == 0) continue;
+        for (const char* industry : group.industries)
+          if (c.level1 == industry || c.level2 == industry) members.push_back(&c);
       }
+      std::stable_sort(members.begin(), members.end(), [](const auto* a, const auto* b) {
+        return a->latestPrice * a->shares > b->latestPrice * b->shares;
+      });
+      Json::Value list(Json::arrayValue);
+      const int size = ctx.data.Int(key + "/members", 3, 8);
+      for (size_t i = 0; i < members.size() && (int)list.size() < size; ++i) {
+        if (i >= 3 && ctx.data.Hash(key + "/" + members[i]->code) % 3 == 0) continue;
+        Json::Value member;
+        member["seccode"] = members[i]->code;
+        member["secname"] = members[i]->name;
+        list.append(member);
+      }
+      Json::Value entry;
+      entry["byname"] = group.name;
+      entry["list"] = list;
+      result.append(entry);
     }
     reply.json["code"] = 0;
     reply.json["result"] = result;

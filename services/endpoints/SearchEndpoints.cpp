@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/SampleIndustries.h"
 #include "host/Securities.h"
 #include "host/SysKit.h"
 #include "services/Router.h"
@@ -18,7 +19,6 @@ using Quillon::Services::SampleData;
 constexpr Json::ArrayIndex kMaxReply = 50;
 
 const char* const kCities[] = {"深圳市", "杭州", "苏州", "成都", "武汉", "南京", "合肥", "西安"};
-const char* const kWords[] = {"云帆", "智联", "鼎信", "海纳", "启明", "星河", "锐思", "华芯", "远航", "博瑞"};
 const char* const kTrades[] = {"科技", "生物医药", "新能源", "信息技术", "精密制造", "数据服务"};
 
 struct Company {
@@ -38,7 +38,8 @@ std::vector<Company> Companies(const SampleData& data) {
   for (int i = 0; i < 60; ++i) {
     const std::string key = Quillon::Text::Format("private/%d", i);
     std::string name = kCities[data.Hash(key + "/city") % 8];
-    name += kWords[data.Hash(key + "/word") % 10];
+    const auto& heads = Quillon::Host::SampleNameHeads();
+    name += heads[data.Hash(key + "/word") % heads.size()];
     name += kTrades[data.Hash(key + "/trade") % 6];
     name += "有限公司";
     out.push_back({name, 4000000 + (int)(data.Hash(key) % 900000), true});

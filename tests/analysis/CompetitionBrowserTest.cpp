@@ -25,6 +25,7 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "services/SampleServices.h"
+#include "support/CompetitionFixtures.h"
 #include "support/TestHome.h"
 
 extern char** environ;
@@ -183,7 +184,12 @@ TEST_F(CompetitionBrowserTest, PageWorksInChromium) {
   block->AddStock("870123", "路演样本");
   block->AddStock("600809.sh", "山西汾酒");
   block->AddStock("000568.sz", "泸州老窖");
+  // One company's text quotes markup of its own, which must stay text in the page.
+  Quillon::Services::Fault quoted;
+  quoted.body = verdan_test::CompetitionReplyQuotingMarkup({"600519.sh", "000858.sz", "870123", "600809.sh", "000568.sz"});
+  services_->SetFault("/ehr-interface/companalysis/info", quoted);
   const std::string page = GeneratePage(block);
+  services_->ClearFaults();
   ASSERT_FALSE(page.empty()) << "no page was generated";
   services_->ClearAccessLog();
 

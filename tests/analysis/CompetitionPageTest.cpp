@@ -15,6 +15,7 @@
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "services/SampleServices.h"
+#include "support/CompetitionFixtures.h"
 #include "support/TestHome.h"
 
 namespace V = Quillon::ORB::VERDAN;
@@ -151,14 +152,20 @@ TEST_F(CompetitionModuleTest, DownloadWritesThePageWithEscapedSections) {
   block->AddStock("600519.sh", "贵州茅台");
   block->AddStock("000858.sz", "五粮液");
   block->AddStock("870123", "路演样本");
-  ASSERT_TRUE(LoadBlock(block));
+  // The services quote a company's text that carries markup of its own.
+  Quillon::Services::Fault quoted;
+  quoted.body = verdan_test::CompetitionReplyQuotingMarkup({"600519.sh", "000858.sz", "870123"});
+  services_->SetFault(CA::kCompetitionPath, quoted);
+  const bool loaded = LoadBlock(block);
+  services_->ClearFaults();
+  ASSERT_TRUE(loaded);
   const std::string path = module_->GetPagePath();
   EXPECT_EQ(path.find(Home() + "locache/html/CompetitionDataAnalysis_"), 0u) << path;
   std::string html;
   ASSERT_TRUE(Quillon::Path::ReadFile(path, html));
   EXPECT_NE(html.find("共<span class=\"totalNum\">3</span>家企业相关资料"), std::string::npos);
   EXPECT_EQ(Count(html, "class=\"companyItem\""), 3u);
-  // Every section arrived; the sample texts quote markup, which stays text.
+  // Every section arrived; the quoted markup stays text.
   EXPECT_EQ(Count(html, "【竞争格局】"), 3u);
   EXPECT_EQ(html.find("window.__injected = true;</script>"), std::string::npos);
   EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;window.__injected = true;&lt;/script&gt;"), std::string::npos);
