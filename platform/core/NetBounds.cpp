@@ -66,7 +66,9 @@ class DeadlineThread {
       }
       auto first = byTime_.begin();
       if (first->first.first > std::chrono::steady_clock::now()) {
-        wake_.wait_until(lock, first->first.first);
+        // A copy: the entry may be cancelled (and freed) while the wait has the lock released.
+        const std::chrono::steady_clock::time_point when = first->first.first;
+        wake_.wait_until(lock, when);
         continue;
       }
       const uint64_t id = first->first.second;
