@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <map>
@@ -61,6 +62,12 @@ std::vector<HostWindow::Impl*>& Windows() {
 
 GtkWindow* MainParent();
 
+// VERDAN_WINDOW_TRACE=1: every press and what lies under it, on standard error.
+bool Trace() {
+  static const bool on = getenv("VERDAN_WINDOW_TRACE") && *getenv("VERDAN_WINDOW_TRACE") == '1';
+  return on;
+}
+
 }  // namespace
 
 // ---- windows ----
@@ -97,8 +104,12 @@ struct HostWindow::Impl {
       gtk_widget_queue_draw(area);
       return;
     }
+    // A control's own window keeps its raw placement: its parent's area repaints.
+    const std::string cls = GetWindowClassName(h);
+    if (cls == "Static" || cls == "Button" || cls == "Edit") h = GetParent(h);
     RECT r{};
-    if (!Desktop::RectInRoot(h, root, r)) return;
+    if (!h || !Desktop::RectInRoot(h, root, r)) return;
+    if (r.right <= r.left || r.bottom <= r.top) return;
     gtk_widget_queue_draw_area(area, (int)r.left, (int)r.top, (int)(r.right - r.left), (int)(r.bottom - r.top));
   }
 
@@ -116,6 +127,11 @@ struct HostWindow::Impl {
       if (web && webUrl.empty()) gtk_widget_hide(web);
 #endif
       gtk_widget_grab_focus(area);
+      gdk_display_sync(gtk_widget_get_display(area));  // mapped before the word goes out
+      if (frame) {
+        printf("[window] main window shown\n");
+        fflush(stdout);
+      }
     } else {
       gtk_widget_hide(window);
     }
@@ -153,6 +169,14 @@ struct HostWindow::Impl {
   static gboolean OnPress(GtkWidget* widget, GdkEventButton* e, gpointer self) {
     auto* w = static_cast<Impl*>(self);
     gtk_widget_grab_focus(widget);
+    if (Trace()) {
+      Desktop::Target t = w->view->Locate(w->Point(e->x, e->y));
+      static const char* kinds[] = {"none", "paint", "tree", "control", "tab", "window"};
+      fprintf(stderr, "[window] press (%d,%d) x%d on %s %s paint=%s item=%d column=%d\n", (int)e->x, (int)e->y,
+              e->type == GDK_2BUTTON_PRESS ? 2 : 1, kinds[(int)t.kind],
+              t.window ? GetWindowClassName(t.window).c_str() : "-", t.paint ? t.paint->GetName().c_str() : "-",
+              t.item, t.column);
+    }
     if (e->type == GDK_BUTTON_PRESS) w->view->Press(w->Point(e->x, e->y), (int)e->button, 1);
     else if (e->type == GDK_2BUTTON_PRESS) w->view->Press(w->Point(e->x, e->y), (int)e->button, 2);
     return TRUE;

@@ -74,6 +74,7 @@ HTREEITEM TavTreeCtrl::InsertItem(const utility::string_t& text, HTREEITEM paren
   n->parent = p;
   Node* raw = n.get();
   p->children.push_back(std::move(n));
+  if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);  // a new row shows at the next paint
   return Handle(raw);
 }
 
@@ -88,6 +89,7 @@ BOOL TavTreeCtrl::DeleteItem(HTREEITEM item) {
   };
   if (selected_ && inside(n, selected_)) selected_ = nullptr;
   if (dropHilite_ && inside(n, dropHilite_)) dropHilite_ = nullptr;
+  if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
   if (n == root_.get()) {
     root_->children.clear();
     firstVisible_ = 0;
@@ -115,6 +117,7 @@ BOOL TavTreeCtrl::SetItemText(HTREEITEM item, const utility::string_t& text) {
   Node* n = NodeOf(item);
   if (!n || n == root_.get()) return FALSE;
   n->text = text;
+  if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
   return TRUE;
 }
 

@@ -145,9 +145,16 @@ HWND DeepestAt(HWND parent, POINT p, POINT* local) {
     inner.x = p.x - r.left;
     inner.y = p.y - r.top;
     // A chart container is one surface: what lies inside it is its own.
-    if (!UI::ChartFromWindow(*it)) {
+    const bool chart = UI::ChartFromWindow(*it) != nullptr;
+    if (!chart) {
       if (HWND deeper = DeepestAt(*it, inner, local)) return deeper;
     }
+    // A bare window that draws nothing (the client window laid over the document
+    // area) lets the pointer through to what lies below it.
+    if (!chart && ChildWindows(*it).empty() && !TreeOf(*it) && !ControlOf(*it) &&
+        GetWindowClassName(*it) != "TavTabStrip" && GetWindowClassName(*it) != "TavGrid9" &&
+        UI::Control::GetChildControls(*it).empty())
+      continue;
     if (local) *local = inner;
     return *it;
   }
