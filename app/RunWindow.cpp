@@ -136,6 +136,7 @@ int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& docu
     return true;
   });
 
+  window.OnPagesChanged(syncPages);
   window.Follow();
   printf("[window] main window ready\n");
   fflush(stdout);

@@ -48,8 +48,11 @@ gboolean LoopPrepare(GSource*, gint* timeout) {
 
 gboolean LoopCheck(GSource*) { return HasPostedMessages() || MillisecondsToNextTimer() == 0; }
 
+void SyncDirtyPages();
+
 gboolean LoopDispatch(GSource*, GSourceFunc, gpointer) {
   MessageLoop::Instance().RunUntilIdle();
+  SyncDirtyPages();  // pages follow the windows the messages moved, showed or filled
   return G_SOURCE_CONTINUE;
 }
 
@@ -82,6 +85,8 @@ struct HostWindow::Impl {
   std::unique_ptr<Desktop::DesktopView> view;
   std::function<void(int, int)> resize;
   std::function<bool()> close;
+  std::function<void()> pages;
+  bool pagesDirty = false;
   int width = 0, height = 0;
   bool shown = false;
   std::string tooltip;
@@ -97,8 +102,15 @@ struct HostWindow::Impl {
     return p;
   }
 
+  void SyncPages() {
+    if (!pagesDirty) return;
+    pagesDirty = false;
+    if (pages) pages();
+  }
+
   void Changed(HWND h) {
     if (!area || !gtk_widget_get_realized(area)) return;
+    pagesDirty = true;
     if (h == root) {
       Follow();
       gtk_widget_queue_draw(area);
@@ -235,6 +247,12 @@ struct HostWindow::Impl {
   }
 };
 
+namespace {
+void SyncDirtyPages() {
+  for (HostWindow::Impl* w : Windows()) w->SyncPages();
+}
+}  // namespace
+
 HostWindow::HostWindow(HWND root, TavMDIFrameWnd* frame, const std::string& title, bool decorated)
     : impl_(new Impl()) {
   Impl& w = *impl_;
@@ -284,6 +302,7 @@ void HostWindow::Follow() { impl_->Follow(); }
 Desktop::DesktopView& HostWindow::View() { return *impl_->view; }
 void HostWindow::OnResize(std::function<void(int, int)> f) { impl_->resize = std::move(f); }
 void HostWindow::OnCloseRequest(std::function<bool()> f) { impl_->close = std::move(f); }
+void HostWindow::OnPagesChanged(std::function<void()> f) { impl_->pages = std::move(f); }
 void HostWindow::OnTabActivate(std::function<void(TavMDIChildWnd*)> f) { impl_->view->OnTabActivate(std::move(f)); }
 void HostWindow::OnTabClose(std::function<void(TavMDIChildWnd*)> f) { impl_->view->OnTabClose(std::move(f)); }
 void* HostWindow::Native() const { return impl_->window; }
@@ -326,6 +345,9 @@ void HostWindow::ShowPage(const std::string& url, const RECT& where) {
     gtk_widget_set_valign(w.web, GTK_ALIGN_START);
     gtk_overlay_add_overlay(GTK_OVERLAY(w.overlay), w.web);
   }
+  if (Trace() && url != w.webUrl)
+    fprintf(stderr, "[window] page %s at (%ld,%ld) %ldx%ld\n", url.empty() ? "(none)" : url.c_str(), where.left,
+            where.top, where.right - where.left, where.bottom - where.top);
   if (url.empty()) {
     w.webUrl.clear();
     gtk_widget_hide(w.web);

@@ -60,6 +60,9 @@ class HostWindow {
   void OnTabClose(std::function<void(TavMDIChildWnd*)> f);
   // Pages shown over the document area: a web document's page (empty hides it).
   void ShowPage(const std::string& url, const RECT& where);
+  // Called (from the GLib loop, once per batch of window changes) to place the
+  // pages again: a workspace or browser panel shown, hidden or given a page.
+  void OnPagesChanged(std::function<void()> f);
   // The GtkWindow (for dialogs' parents).
   void* Native() const;
 

@@ -1,5 +1,7 @@
 #include "analysis/ORBDataAnalysisPanel.h"
 
+#include <algorithm>
+
 #include "analysis/ORBDataAnalysis.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
@@ -132,17 +134,21 @@ void ORBDataAnalysisPanel::LayoutSlots() {
   if (!GetClientRect(GetPanel()->GetSafeHwnd(), &rc)) return;
   const int w = (int)rc.right, h = (int)rc.bottom;
   const int left = w > kNaviWidth ? kNaviWidth : w / 2;
-  bool hasRight = false;
-  for (const AnalysisPanelSlot& s : m_slots) hasRight |= s.dockArea == 4;
-  const int right = hasRight && w - left > kRightDockWidth ? kRightDockWidth : 0;
+  // The competition page: its report-type lists (dock area 3) in a strip on top, the
+  // browser panel (dock area 4) with the generated page in all the room below them.
+  bool hasPage = false;
+  for (const AnalysisPanelSlot& s : m_slots) hasPage |= s.dockArea == 4;
+  const int top = hasPage ? std::min(kTopDockHeight, h / 2) : 0;
   for (const AnalysisPanelSlot& s : m_slots) {
     if (!s.module) continue;
     if (s.dockArea == 1)
       MoveWindow(s.module->m_hWnd, 0, 0, left, h, TRUE);
     else if (s.dockArea == 4)
-      MoveWindow(s.module->m_hWnd, w - right, 0, right, h, TRUE);
+      MoveWindow(s.module->m_hWnd, left, top, w - left, h - top, TRUE);
+    else if (hasPage && s.dockArea == 3)
+      MoveWindow(s.module->m_hWnd, left, 0, w - left, top, TRUE);
     else
-      MoveWindow(s.module->m_hWnd, left, 0, w - left - right, h, TRUE);
+      MoveWindow(s.module->m_hWnd, left, 0, w - left, h, TRUE);
   }
 }
 

@@ -25,7 +25,7 @@ class ORBDataAnalysisPanel : public ORBPanelContainer {
  public:
   static constexpr int kKind = 49;
   static constexpr int kNaviWidth = 240;
-  static constexpr int kRightDockWidth = 120;
+  static constexpr int kTopDockHeight = 90;  // the competition page's report-type lists
   static constexpr const char* kNameAttribute = "_ORB_VERDA_PANEL_NAME_";
   static constexpr const char* kNaviId = "@Verdan_SelfComm_Navi";
   static constexpr const char* kNaviCaption = "板块导航";
