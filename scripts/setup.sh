@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(build-essential cmake pkg-config
       libcpprest-dev libjsoncpp-dev zlib1g-dev libssl-dev libsimpleini-dev
       libxlsxwriter-dev libsqlite3-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk
-      libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xdotool xauth
+      libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev xvfb xdotool xauth
       libgtest-dev libgmock-dev libbenchmark-dev
       python3-openpyxl libreoffice-calc-nogui poppler-utils tinyproxy chromium
       clang libclang-rt-14-dev)
