@@ -40,7 +40,7 @@ struct Profile {
 
 const Profile kProfiles[] = {
     {"银行", 150, 0.8, -1, -1, 28, 40, 4, 7, 0.35, 0.022, 0.08, 0.30, 5, 4, 0, 0, 0, 0, 0, 1.0, 0, 12},
-    {"非银金融", 60, 1.1, -1, -1, 15, 35, 12, 26, 0.8, 0.08, 0.22, 0.30, 6, 14, 0, 0, 0, 0, 0, 1.0, 3, 20},
+    {"非银金融", 60, 1.1, -1, -1, 15, 35, 10, 22, 0.8, 0.08, 0.22, 0.30, 6, 14, 0, 0, 0, 0, 0, 1.0, 3, 20},
     {"房地产", 120, 1.2, 15, 30, 2, 10, 8, 18, 0.3, 0.22, 0.22, 0.20, 0, 14, 0, 10, 900, 1.2, 1.8, 0.8, 22, 10},
     {"建筑装饰", 150, 1.3, 8, 16, 2, 5, 6, 14, 0.5, 0.6, 0.25, 0.20, 6, 8, 3, 120, 120, 1.0, 1.4, 0.7, 8, 15},
     {"建筑材料", 60, 1.0, 20, 35, 5, 14, 8, 18, 0.7, 0.65, 0.55, 0.35, 4, 12, 2, 60, 50, 1.0, 2.2, 1.2, 8, 18},
@@ -85,6 +85,13 @@ double Level2Scale(const std::string& level2) {
   if (level2 == "农商行") return 0.2;
   if (level2 == "保险") return 10;
   if (level2 == "白酒") return 1.5;
+  if (level2 == "乘用车") return 5;
+  if (level2 == "汽车零部件") return 0.35;
+  if (level2 == "工程机械") return 3;
+  if (level2 == "通信服务") return 10;
+  if (level2 == "炼化及贸易") return 2;
+  if (level2 == "油服工程") return 0.2;
+  if (level2 == "化学制品" || level2 == "元件" || level2 == "医疗器械" || level2 == "软件开发") return 0.6;
   return 1;
 }
 
@@ -171,7 +178,7 @@ double MarketLevel(int q) {
     double level = 1.0;
     for (size_t i = 0; i < v.size(); ++i) {
       level *= std::exp(0.01 + 0.09 * r.N());
-      level = std::min(1.8, std::max(0.6, level));
+      level = std::min(1.35, std::max(0.75, level));
       v[i] = level;
     }
     return v;
@@ -297,6 +304,14 @@ void BuildCompany(const SampleData& data, const Host::SecurityRecord& s, int ind
     }
     const double m = MarketLevel(q);
     cap[(size_t)q] = std::max(ttm * pe * m * std::exp(0.08 * r.N()), eq * pbFloor * std::sqrt(m));
+  }
+  // A dividend stays within 8 % of the market value over the year it counts in
+  // (paid in June of the next year).
+  for (int i = 0; i + 1 < kYears; ++i) {
+    double low = 0;
+    for (int q = (i + 1) * 4 + 1; q < std::min(quarters, (i + 2) * 4 + 2); ++q)
+      low = low == 0 ? cap[(size_t)q] : std::min(low, cap[(size_t)q]);
+    if (low > 0) c.years[(size_t)i].dividend = std::min(c.years[(size_t)i].dividend, low * 0.08);
   }
   // Shares: so that the latest price lands in the board's usual range.
   double priceTarget = c.currency == "USD" ? 45 : c.currency == "HKD" ? 9 : board == Host::kBoardThird ? 4 : 16;

@@ -1,6 +1,7 @@
 // Builds the sample indicator catalogue from the seed.
 #include "services/endpoints/IndexTreeCatalogue.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -231,8 +232,15 @@ class Builder {
     int i = 0;
     for (const Term& term : terms) {
       if (qualifier != 0 && term.kind != kFlow) continue;
-      const auto& sets = ParamSetsFor(term.kind, mainland, qualifier);
-      if (variant != 0 && sets.size() < 2) continue;
+      // A currency only for amounts in yuan; other indicators take the sets without it.
+      std::vector<std::vector<const char*>> sets;
+      for (const auto& set : ParamSetsFor(term.kind, mainland, qualifier)) {
+        const bool currency = std::find_if(set.begin(), set.end(), [](const char* n) {
+                                return std::string(n) == "currency";
+                              }) != set.end();
+        if (!currency || std::string(term.unit) == "元") sets.push_back(set);
+      }
+      if (sets.empty() || (variant != 0 && sets.size() < 2)) continue;
       // The extended forms: each indicator once per further parameter set.
       size_t from = variant == 0 ? 0 : 1, to = variant == 0 ? 1 : sets.size();
       for (size_t k = from; k < to; ++k) {
