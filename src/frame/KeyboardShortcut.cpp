@@ -53,10 +53,14 @@ ORBPanelContainer* ContainerOfView(HWND view) {
 
 // A view shows a security of the market (0: any market) when one of its modules
 // takes the current security for that market.
-bool ViewShowsMarket(ORBPanelContainer* c, int market) {
+// A view whose data carries a security of the market (or any market) and of the
+// code (or any code).
+bool ViewShowsStock(ORBPanelContainer* c, int market, const utility::string_t& code) {
   if (!c) return false;
   for (TavModule9* m : c->Modules())
-    if (m->m_bAcceptStock && (m->m_nStockMarket == 0 || m->m_nStockMarket == market)) return true;
+    if (m->m_bAcceptStock && (m->m_nStockMarket == 0 || m->m_nStockMarket == market) &&
+        (m->m_strStockCode.empty() || m->m_strStockCode == code))
+      return true;
   return false;
 }
 
@@ -236,7 +240,7 @@ int KeyboardShortcut::Jump() {
       for (const auto& doc : frame_->Documents()) {
         if (examined++ >= kMaxDocumentWindows) break;
         if (doc.get() == active) continue;
-        if (ViewShowsMarket(ContainerOfView(doc->m_hView), market))
+        if (ViewShowsStock(ContainerOfView(doc->m_hView), market, stock->Code()))
           return PostRecord(doc->m_hView, StripBrackets(doc->m_strTitle)) ? 1 : 0;
       }
     }

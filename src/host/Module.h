@@ -54,6 +54,7 @@ class TavModule9 : public Quillon::ORB::IORBModule {
   bool m_bAcceptStock = false;     // shows the current security
   int m_nStockMarket = 0;          // market and kind of the securities it shows (0: any)
   int m_nStockKind = 0;
+  utility::string_t m_strStockCode;  // code of the security it shows, without suffix ("": any)
 
   // Set by the host when it creates the module.
   HWND m_hWnd = nullptr;

@@ -13,10 +13,12 @@ void AttachNaviSearch(NaviTreeSearchOperation& search, TavTreeCtrl& tree, const 
   const NaviTreeView* v = &view;
   search.Attach(
       &tree,
+      // A node is found by its label and its code; the name of the classification
+      // it belongs to is no text of the node (a prefix of it would list every node).
       [v](HTREEITEM item, utility::string_t& second, utility::string_t& third) {
         const NaviTreeView::Entry* e = v->EntryFromItem(item);
         if (e) second = e->node->GetCode();
-        third = e ? e->classification : utility::string_t();
+        third.clear();
       },
       [v](HTREEITEM item) { return v->ItemPath(item); });
 }

@@ -459,16 +459,24 @@ TEST_F(KeyboardFrameTest, JumpOpensTheViewsTargetThenAMatchingViewThenTheClassWo
   RECT rc;
   rc.right = 100;
   rc.bottom = 100;
-  ORBPanelContainer hkView, chinaView, activeView;
-  for (ORBPanelContainer* c : {&hkView, &chinaView, &activeView}) c->CreateContainerWindow(rc, frame_.m_hWnd, 1);
+  ORBPanelContainer hkView, otherStockView, chinaView, activeView;
+  for (ORBPanelContainer* c : {&hkView, &otherStockView, &chinaView, &activeView})
+    c->CreateContainerWindow(rc, frame_.m_hWnd, 1);
   TavModule9* hk = hkView.GetPanel()->AddModule("KeyboardTestView");
+  TavModule9* other = otherStockView.GetPanel()->AddModule("KeyboardTestView");
   TavModule9* china = chinaView.GetPanel()->AddModule("KeyboardTestView");
-  ASSERT_TRUE(hk && china);
+  ASSERT_TRUE(hk && other && china);
   hk->m_bAcceptStock = true;
   hk->m_nStockMarket = Quillon::Host::kQuoteMarketHongKong;
+  // The right market, but it shows another security: not a match.
+  other->m_bAcceptStock = true;
+  other->m_nStockMarket = Quillon::Host::kQuoteMarketChina;
+  other->m_strStockCode = "600519";
   china->m_bAcceptStock = true;
   china->m_nStockMarket = Quillon::Host::kQuoteMarketChina;
+  china->m_strStockCode = "600000";
   Open("[港股分时]", &hkView);
+  Open("[贵州茅台分时]", &otherStockView);
   Open("[分时图]", &chinaView);
   activeView.SetName("行情报价");
   frame_.ActivateDocument(Open("[行情]", &activeView));
@@ -479,6 +487,11 @@ TEST_F(KeyboardFrameTest, JumpOpensTheViewsTargetThenAMatchingViewThenTheClassWo
 
   // 2. "@NoJump" (any case): the first other view showing the security's market
   activeView.SetName("@nojump");
+  EXPECT_EQ(1, keyboard_->Jump());
+  EXPECT_EQ((Records{{"[分时图]", "分时图"}}), ViewRecords());
+
+  // A view of any code (none set) matches too.
+  china->m_strStockCode.clear();
   EXPECT_EQ(1, keyboard_->Jump());
   EXPECT_EQ((Records{{"[分时图]", "分时图"}}), ViewRecords());
 

@@ -234,6 +234,8 @@ TEST_F(NaviSearchTest, ExactMatchesComeFirstThenPrefixesThenContains) {
       {"t3", {"Bank"}},          // the code "T3" is the second text
       {"商银", {"城商银行"}},    // contains only
       {"证券", {}},
+      {"标签", {}},              // a prefix of the classification's name is no node's text
+      {"根", {"根"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Search(c.text), c.labels) << c.text;
 }
