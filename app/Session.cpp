@@ -22,6 +22,7 @@
 #include "report/ReportExport.h"
 #include "report/ReportFilter.h"
 #include "report/ReportToolbar.h"
+#include "report/TreeIndexData.h"
 #include "report/TreeIndexDataLookup.h"
 
 namespace verdan_app {
@@ -129,7 +130,8 @@ Session::Session(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std::stri
 const std::vector<std::string>& Session::CommandNames() {
   static const std::vector<std::string> names = {"block", "securities", "index",   "download", "sort",
                                                  "filter", "export",     "table",   "page",     "label",
-                                                 "picture", "snapshot",  "tab",      "close"};
+                                                 "picture", "snapshot",  "tab",      "close",
+                                                 "find",    "pick"};
   return names;
 }
 
@@ -138,6 +140,8 @@ void Session::Help() {
          "  block NAME NODE        securities of a navigation node (NAME: classification names)\n"
          "  securities C,C         securities by code\n"
          "  index GUID             report: add an indicator from the catalogue (asks its parameters)\n"
+         "  find TEXT              report: type TEXT in the indicator search box, list what it finds\n"
+         "  pick N                 report: choose result N of the search box, add its indicator\n"
          "  download               report: download; analysis: wait for the running download\n"
          "  sort COLUMN            report: click a column header (caption, guid or number)\n"
          "  filter \"COLUMN OP V\"   report: keep the rows that pass (OP: = != < <= > >= between like ...)\n"
@@ -206,6 +210,8 @@ bool Session::Execute(const std::string& cmd, const std::string& arg, int& statu
   else if (cmd == "snapshot") ok = Snapshot(arg);
   else if (cmd == "tab") ok = Tab(arg);
   else if (cmd == "close") ok = Close(arg);
+  else if (cmd == "find") ok = Find(arg);
+  else if (cmd == "pick") ok = Pick(arg);
   else return false;
   if (!ok) status = 1;
   return true;
@@ -335,6 +341,78 @@ bool Session::Index(const std::string& arg) {
   SendMessage(report->GetSafeHwnd(), RV::kMsgReportAddIndex, 0, reinterpret_cast<LPARAM>(found.node.get()));
   if (report->GetListData()->GetColumnCount() == before) {
     printf("index: %s not added\n", found.node->name.c_str());
+    return false;
+  }
+  RV::ReportIndexDataPtr column = report->GetListData()->GetColumn(report->GetListData()->GetColumnCount() - 1);
+  printf("column %d: %s\n", report->GetListData()->GetColumnCount(),
+         Text::ReplaceAll(RV::ColumnCaption(*column), "\r", " ").c_str());
+  return true;
+}
+
+RV::TreeIndexData::ORBTreeIndexData* Session::ActiveIndexTree() const {
+  TavMDIChildWnd* doc = frame_.GetActiveDocument();
+  if (!doc || !doc->m_pContainer) return nullptr;
+  for (TavModule9* m : doc->m_pContainer->Modules())
+    if (auto* tree = dynamic_cast<RV::TreeIndexData::ORBTreeIndexData*>(m)) return tree;
+  return nullptr;
+}
+
+bool Session::Find(const std::string& arg) {
+  RV::TreeIndexData::ORBTreeIndexData* tree = ActiveIndexTree();
+  std::string text = Unquote(arg);
+  if (!tree || text.empty()) {
+    printf(tree ? "usage: find TEXT\n" : "find: the active document is not a report\n");
+    return false;
+  }
+  tree->OnSearchText(text);
+  if (!Loop::Instance().RunUntil([&] { return tree->IsSearchSettled(); }, std::chrono::seconds(30))) {
+    printf("find: the search did not finish\n");
+    return false;
+  }
+  Loop::Instance().RunUntilIdle();
+  std::vector<RV::TreeIndexData::IndexSearchEntry> entries = tree->GetSearchOperation().GetEntries();
+  printf("find %s: %zu results\n", text.c_str(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) printf("  %zu %s\n", i + 1, entries[i].nodeName.c_str());
+  return true;
+}
+
+bool Session::Pick(const std::string& arg) {
+  RV::TreeIndexData::ORBTreeIndexData* tree = ActiveIndexTree();
+  RV::ORBReportData* report = ActiveReport();
+  if (!tree || !report) {
+    printf("pick: the active document is not a report\n");
+    return false;
+  }
+  std::string text = Text::Trim(arg);
+  size_t count = tree->GetSearchOperation().GetEntries().size();
+  int n = atoi(text.c_str());
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || n < 1 || (size_t)n > count) {
+    printf("pick: N is 1 to %zu (find lists them)\n", count);
+    return false;
+  }
+  // The choice in the drop-down: the tree opens along the result's path ...
+  tree->GetSearchOperation().ChooseEntry(n - 1);
+  auto& loop = Loop::Instance();
+  loop.RunUntilIdle();
+  if (!loop.RunUntil([&] { return !tree->IsOpeningPath() && tree->PendingDownloads() == 0; },
+                     std::chrono::seconds(30))) {
+    printf("pick: the indicator's folders did not load\n");
+    return false;
+  }
+  loop.RunUntilIdle();
+  HTREEITEM item = tree->GetTreeCtrl().GetSelectedItem();
+  RV::TreeIndexData::ReportNodeDataPtr node = item ? tree->NodeFromItem(item) : nullptr;
+  if (!node || !node->isIndex) {
+    printf("pick: result %d opened no indicator\n", n);
+    return false;
+  }
+  printf("indicator %s\n", node->name.c_str());
+  // ... and a double click on it adds it (its parameters asked first).
+  int before = report->GetListData()->GetColumnCount();
+  tree->GetTreeCtrl().DoubleClickItem(item);
+  loop.RunUntilIdle();
+  if (report->GetListData()->GetColumnCount() == before) {
+    printf("pick: %s not added\n", node->name.c_str());
     return false;
   }
   RV::ReportIndexDataPtr column = report->GetListData()->GetColumn(report->GetListData()->GetColumnCount() - 1);

@@ -19,6 +19,9 @@ class SubMDIClient;
 class ORBNaviTree;
 namespace ReportView {
 class ORBReportData;
+namespace TreeIndexData {
+class ORBTreeIndexData;
+}
 }
 namespace DataAnalysis {
 class ORBDataAnalysis;
@@ -59,6 +62,10 @@ class Session {
   bool Table();
   bool Tab(const std::string& arg);
   bool Close(const std::string& arg);
+  bool Find(const std::string& arg);
+  bool Pick(const std::string& arg);
+  // The active report workspace's indicator tree pane.
+  Quillon::ORB::VERDAN::ReportView::TreeIndexData::ORBTreeIndexData* ActiveIndexTree() const;
   void PrintTabs() const;
   size_t TabNumber(const std::string& text) const;
 

@@ -44,6 +44,16 @@ BOOL ORBNaviTree::OnCreate() {
 
 void ORBNaviTree::OnNcDestory() { CompetitorData::RemoveListener(m_hWnd); }
 
+BOOL ORBNaviTree::OnCommand(WPARAM wp, LPARAM) {
+  // The search box's text changed (EN_CHANGE): search what it shows.
+  constexpr WPARAM kEditChange = 0x0300;
+  if ((wp & 0xFFFF) == kNaviSearchEditId && ((wp >> 16) & 0xFFFF) == kEditChange && m_pSearchEdit) {
+    m_search.Search(m_pSearchEdit->GetWindowTextW());
+    return TRUE;
+  }
+  return FALSE;
+}
+
 void ORBNaviTree::OnSize(UINT, int cx, int cy) {
   m_controls.RepositionControls();
   m_treeCtrl.MoveWindow(1, 31, cx > 2 ? cx - 2 : 0, cy > 32 ? cy - 32 : 0);

@@ -30,6 +30,7 @@ class ORBNaviTree : public TavModule9 {
   void OnSize(UINT type, int cx, int cy) override;
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnNcDestory() override;
+  BOOL OnCommand(WPARAM wp, LPARAM lp) override;
 
   void SetClassificationName(const utility::string_t& names);
   const utility::string_t& GetClassificationName() const { return m_view.GetClassification(); }
@@ -47,6 +48,7 @@ class ORBNaviTree : public TavModule9 {
   TavTreeCtrl& GetTreeCtrl() { return m_treeCtrl; }
   NaviTreeView& GetView() { return m_view; }
   NaviTreeSearchOperation& GetSearchOperation() { return m_search; }
+  Quillon::UI::Control::SingleControl* GetSearchEdit() const { return m_pSearchEdit; }
   Classification::StockListPtr GetCurrentBlock() const { return m_currentBlock; }
 
  private:

@@ -39,6 +39,7 @@ BOOL IndexSearchOperation::CreateDownloadTask(const utility::string_t& text) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->entries.clear();
+    state_->text = text;
   }
   Net::Request r;
   r.tag = "[IndexSearchOperation::CreateDownloadTask]";
@@ -59,11 +60,20 @@ BOOL IndexSearchOperation::CreateDownloadTask(const utility::string_t& text) {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->entries = std::move(entries);
   };
-  Net::SendAsync(r, [state](const Net::Outcome&) { state->finished = true; });
+  HWND notify = notify_;
+  Net::SendAsync(r, [state, notify](const Net::Outcome&) {
+    state->finished = true;
+    if (notify) PostMessage(notify, kMsgSearchFinished, 0, 0);
+  });
   return TRUE;
 }
 
 bool IndexSearchOperation::IsAsyncFinish() const { return state_->finished; }
+
+utility::string_t IndexSearchOperation::GetSearchText() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->text;
+}
 
 std::vector<IndexSearchEntry> IndexSearchOperation::GetEntries() const {
   std::lock_guard<std::mutex> lock(state_->mutex);

@@ -22,6 +22,8 @@ namespace TreeIndexData {
 
 constexpr UINT kMsgSearchEdit = 0x845A;
 constexpr WPARAM kSearchChosen = 5;
+// Posted to the bound window when a search has finished (its entries are ready).
+constexpr UINT kMsgSearchFinished = 0x0400 + 0x2E02;  // WM_USER + 0x2E02
 constexpr const char* kNodePathPath = "ehr-interface/sxAPI/getNodepath";
 
 struct IndexSearchEntry {
@@ -39,6 +41,8 @@ class IndexSearchOperation {
   // Starts a search for the text; false while the previous one is in flight.
   BOOL CreateDownloadTask(const utility::string_t& text);
   bool IsAsyncFinish() const;
+  // The text of the last search started.
+  utility::string_t GetSearchText() const;
   std::vector<IndexSearchEntry> GetEntries() const;
   bool GetEntry(int index, IndexSearchEntry& out) const;
   // The user picks entry `index` of the drop-down.
@@ -52,6 +56,7 @@ class IndexSearchOperation {
   struct State {
     std::mutex mutex;
     std::vector<IndexSearchEntry> entries;
+    utility::string_t text;
     std::atomic<bool> finished{true};
   };
   std::shared_ptr<State> state_;

@@ -17,6 +17,10 @@ namespace TreeIndexData {
 
 // Replies reach the panel through this queue, shared with the request tasks: a
 // reply that arrives after the panel is gone only touches the queue.
+namespace {
+constexpr WPARAM kEditChange = 0x0300;  // EN_CHANGE
+}  // namespace
+
 struct ORBTreeIndexData::Inbox {
   std::mutex mutex;
   std::deque<Reply> replies;
@@ -53,6 +57,30 @@ void ORBTreeIndexData::OnSize(UINT, int cx, int cy) {
   m_treeCtrl.MoveWindow(1, 40, cx > 2 ? cx - 2 : 0, cy > 40 ? cy - 40 : 0);
 }
 
+BOOL ORBTreeIndexData::OnCommand(WPARAM wp, LPARAM) {
+  // The search box's text changed (EN_CHANGE).
+  if ((wp & 0xFFFF) == kSearchEditId && ((wp >> 16) & 0xFFFF) == kEditChange && m_pSearchEdit) {
+    OnSearchText(m_pSearchEdit->GetWindowTextW());
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void ORBTreeIndexData::OnSearchText(const utility::string_t& text) {
+  if (m_pSearchEdit && m_pSearchEdit->GetWindowTextW() != text) m_pSearchEdit->SetWindowTextW(text);
+  if (text.empty()) {
+    m_searchPending = false;
+    return;
+  }
+  if (!m_searchOperation.IsAsyncFinish()) {
+    m_searchPending = true;
+    return;
+  }
+  m_searchPending = false;
+  if (text != m_searchOperation.GetSearchText() || m_searchOperation.GetEntries().empty())
+    m_searchOperation.CreateDownloadTask(text);
+}
+
 void ORBTreeIndexData::OnNcDestory() {
   std::lock_guard<std::mutex> lock(m_inbox->mutex);
   m_inbox->replies.clear();
@@ -76,6 +104,9 @@ LRESULT ORBTreeIndexData::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return 0;
   } else if (msg == kMsgFolderReply) {
     HandleReplies();
+    return 0;
+  } else if (msg == kMsgSearchFinished) {
+    if (m_searchPending && m_pSearchEdit) OnSearchText(m_pSearchEdit->GetWindowTextW());
     return 0;
   }
   return TavModule9::OnMessage(msg, wp, lp);

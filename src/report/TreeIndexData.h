@@ -40,7 +40,15 @@ class ORBTreeIndexData : public TavModule9 {
   BOOL OnCreate() override;
   void OnSize(UINT type, int cx, int cy) override;
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+  BOOL OnCommand(WPARAM wp, LPARAM lp) override;
   void OnNcDestory() override;
+
+  // The search box's text changed (typed, or set here): the indicators whose names
+  // match are searched. While a search is in flight the latest text waits and is
+  // searched when it ends, so the list always answers what the box shows.
+  void OnSearchText(const utility::string_t& text);
+  // The search box's list is up to date with its text.
+  bool IsSearchSettled() const { return m_searchOperation.IsAsyncFinish() && !m_searchPending; }
 
   // Starts the download of one folder (TVI_ROOT for the root). Nothing happens
   // while the same folder is already being downloaded.
@@ -105,6 +113,7 @@ class ORBTreeIndexData : public TavModule9 {
   // Path being opened: the remaining keys and the item reached so far.
   std::vector<utility::string_t> m_openPath;
   HTREEITEM m_openItem = nullptr;
+  bool m_searchPending = false;  // the box's text changed while a search ran
 };
 
 class ORBTreeIndexHKData : public ORBTreeIndexData {

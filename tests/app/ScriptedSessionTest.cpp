@@ -200,6 +200,8 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
   WriteFile(script, "frame\n"
                     "open 财务报表\n"
                     "block 自定义-沪深 自定义\n"
+                    "find 营业利润\n"
+                    "pick 1\n"
                     "open 公司分析\n"
                     "tab 1\n"
                     "close 2\n"
@@ -207,7 +209,9 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
                     "quit\n"
                     "tab\n"
                     "quit\n");
-  WriteFile(answers, "3\n1\n");  // 取消, then 退出
+  // The parameter dialog of the picked indicator (year, two choices, 确定), then the
+  // exit question: 取消, then 退出.
+  WriteFile(answers, "\n\n\n\n3\n1\n");
   std::string out;
   int status = RunShell("cd " + dir.path() + " && " + program + " --home " + dir.path() + "home/ --api " +
                             services->BaseUrl() + " run --script " + script + " < " + answers + " 2>&1",
@@ -222,6 +226,14 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
   std::string cut;
   for (int i = 0; i < 63; ++i) cut += "长";
   EXPECT_EQ(frame, "main menu:\n  行情\n  报表\n  数据分析\n  公司研究\n  资讯\n  " + cut + "\n");
+
+  // The indicator search box: what it finds holds the typed text; the first result
+  // becomes the report's column.
+  size_t found = out.find("verdan> find 营业利润\nfind 营业利润: ");
+  ASSERT_NE(found, std::string::npos) << out;
+  EXPECT_NE(out.find("  1 ", found), std::string::npos) << out;
+  EXPECT_NE(out.find("indicator 营业利润"), std::string::npos) << out;
+  EXPECT_NE(out.find("column 1: 营业利润 "), std::string::npos) << out;
 
   for (const char* expected : {"verdan> tab 1\n  1 [沪深行情]  *\n  2 [财务报表]\n  3 [(E100)公司分析]\n",
                                "closed [财务报表]\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n",

@@ -238,6 +238,14 @@ TEST_F(NaviSearchTest, ExactMatchesComeFirstThenPrefixesThenContains) {
       {"根", {"根"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Search(c.text), c.labels) << c.text;
+  // Typed into the box: every change (EN_CHANGE) searches what it shows.
+  Quillon::UI::Control::SingleControl* box = tree_->GetSearchEdit();
+  ASSERT_TRUE(box);
+  box->SetWindowTextW("商银");
+  EXPECT_TRUE(tree_->OnCommand((WPARAM)((0x0300 << 16) | V::kNaviSearchEditId), 0));
+  auto& results = tree_->GetSearchOperation().GetResults();
+  ASSERT_EQ(results.GetCount(), 1);
+  EXPECT_STREQ(results[0].label, "城商银行");
 }
 
 TEST_F(NaviSearchTest, AtMostTenResultsAndNothingForAnEmptyText) {

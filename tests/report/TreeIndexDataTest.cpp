@@ -364,6 +364,29 @@ TEST_F(TreeIndexDataTest, ChosenSearchResultOpensItsPathFolderByFolder) {
   EXPECT_EQ(tree.GetSelectedItem(), selected);
 }
 
+// Typing in the search box (EN_CHANGE from the edit) searches; text typed while a
+// search runs is searched when it ends, so the list answers what the box shows.
+TEST_F(TreeIndexDataTest, TypingInTheSearchBoxSearchesTheLatestText) {
+  ORBTreeIndexData* panel = Open();
+  IndexSearchOperation& search = panel->GetSearchOperation();
+  auto type = [&](const std::string& text) {
+    panel->GetSearchEdit()->SetWindowTextW(text);
+    EXPECT_TRUE(panel->OnCommand((WPARAM)((0x0300 << 16) | kSearchEditId), 0));
+  };
+  type("营业");
+  EXPECT_FALSE(search.IsAsyncFinish());
+  type("营业利润");  // while the first search runs
+  EXPECT_FALSE(panel->IsSearchSettled());
+  ASSERT_TRUE(MessageLoop::Instance().RunUntil([&] { return panel->IsSearchSettled(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(search.GetSearchText(), "营业利润");
+  std::vector<IndexSearchEntry> entries = search.GetEntries();
+  ASSERT_FALSE(entries.empty());
+  for (const IndexSearchEntry& e : entries) EXPECT_NE(e.nodeName.find("营业利润"), std::string::npos) << e.nodeName;
+  EXPECT_EQ(Requests("/ehr-interface/sxAPI/getNodepath"), 2u);
+  // Other commands of the panel are not the box's.
+  EXPECT_FALSE(panel->OnCommand((WPARAM)((10 << 16) | kSearchEditId), 0));
+}
+
 TEST_F(TreeIndexDataTest, SearchRepliesThatAreNotSuccessesGiveNoEntries) {
   ORBTreeIndexData* panel = Open();
   IndexSearchOperation& search = panel->GetSearchOperation();
