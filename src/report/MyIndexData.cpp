@@ -23,7 +23,6 @@ bool IsText(const Json::Value& v, const char* key) { return v.isObject() && v.is
 
 // The decimal number at the start of a text ("2019-12-31" -> 2019).
 int32_t LeadingDecimal(const Json::Value& v) {
-  if (v.isIntegral()) return v.asInt();
   if (!v.isString()) return 0;
   const std::string s = v.asString();
   size_t i = 0;
@@ -74,7 +73,15 @@ bool MyIndexData::ParseReply(const Json::Value& reply) {
     auto item = std::make_shared<MyIndexItem>();
     item->name = s["name"].asString();
     if (IsText(s, "market")) item->market = s["market"].asString();
-    item->date = LeadingDecimal(s["date"]);
+    // A number date must be a 32-bit integer: any other number refuses this set
+    // alone (the others are kept).
+    const Json::Value& date = s["date"];
+    if (date.isNumeric() && !date.isInt()) {
+      TavChartLog::LogWarning("%s set %s refused: date %s out of range", kTag, s["name"].asString().c_str(),
+                              date.asString().c_str());
+      continue;
+    }
+    item->date = date.isInt() ? date.asInt() : LeadingDecimal(date);
     for (const Json::Value& i : s["index"]) {
       ReportIndexData index;
       if (ParseIndicator(i, index)) item->indicators.push_back(std::move(index));

@@ -307,7 +307,12 @@ void VirtualListData::RunWorker(const std::shared_ptr<TaskPlan>& tasks) {
         return true;
       });
     };
-    Net::SendAndWait(r);  // never throws; failures count as finished
+    // Never throws; failures count as finished. A 200 reply whose body could not be
+    // read as JSON is this download's error, logged with the request it answered.
+    Net::Outcome outcome = Net::SendAndWait(r);
+    if (outcome.status == 200 && outcome.failed)
+      TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s",
+                               outcome.error.empty() ? "unknown" : outcome.error.c_str(), r.bodyJsonText.c_str());
     pending_.fetch_sub(1);
     UpdateProgress();
   }

@@ -48,6 +48,19 @@ TEST(MyIndexDataTest, ReplyHandling) {
   EXPECT_TRUE(store.Exists("A", "沪深"));
   EXPECT_FALSE(store.Exists("A", "港股"));
 
+  // A number date beyond the integer range refuses its own set; the others stay.
+  ASSERT_TRUE(store.ParseReply(Parse(
+      R"({"code":0,"myindex":[{"name":"E","market":"沪深","date":20191231,"index":[]},)"
+      R"({"name":"F","market":"沪深","date":99999999999,"index":[]},)"
+      R"({"name":"G","market":"沪深","date":1.5e300,"index":[]},{"name":"H","market":"沪深","date":-3,"index":[]}]})")));
+  auto kept = store.GetItems("沪深");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0]->name, "E");
+  EXPECT_EQ(kept[0]->date, 20191231);
+  EXPECT_EQ(kept[1]->name, "H");
+  ASSERT_TRUE(store.ParseReply(Parse(
+      R"({"code":0,"myindex":[{"name":"A","market":"沪深","date":"2019-12-31","index":[]},{"name":"B","market":"港股","date":"1","index":[]}]})")));
+
   // Failures leave the store as it is.
   for (const char* bad : {R"({"code":1,"myindex":[]})", R"({"code":0})", R"({"code":0,"myindex":null})",
                           R"({"myindex":{}})", "[]"}) {

@@ -288,7 +288,7 @@ std::vector<FaultCase> FaultCases() {
   notArrays.body = R"({"symbol":"600000.sh","index":{"guid":"g"},"data":[1]})";
   return {
       {"status500", status500, ""},
-      {"garbage", garbage, ""},
+      {"garbage", garbage, "[VirtualListData::DownloadData] exception:"},
       {"sizeMismatch", mismatch, "[VirtualListData::DownloadData] data size =1, symbol size=2. Data error.\r\n{"},
       {"notArrays", notArrays, "[VirtualListData::FillJsonData] Data error.\r\n{"},
   };
@@ -305,6 +305,11 @@ TEST_P(DownloadFaultTest, StoresNothingAndStillClosesTheSplash) {
   EXPECT_EQ(list_->GetPendingTasks(), 0);
   for (int r = 0; r < 60; ++r) EXPECT_EQ(Cell(r, 2), "--") << r;
   if (*fc.logPrefix) EXPECT_EQ(LinesStarting(fc.logPrefix), 2);  // both batches
+  // A body that is no JSON is logged with the request it answered.
+  if (std::string(fc.label) == "garbage")
+    for (const auto& l : Lines())
+      if (l.text.compare(0, strlen(fc.logPrefix), fc.logPrefix) == 0)
+        EXPECT_NE(l.text.find("\r\nPost:{\"index\":"), std::string::npos) << l.text;
   // The table accepts a new download afterwards.
   services_->ClearFaults();
   ASSERT_TRUE(list_->StartDownload());
