@@ -46,14 +46,25 @@ BOOL ORBVerdanRptNavigate::OnCreate() {
 void ORBVerdanRptNavigate::OnSize(UINT, int cx, int cy) { m_tree.MoveWindow(0, 0, cx, cy); }
 
 BOOL ORBVerdanRptNavigate::DownLoadFolder(HTREEITEM item, int sectionid) {
-  if (m_inFlight.count(sectionid)) return FALSE;
-  const std::string body = Plan::TreeFolderBody(__logon_account__, sectionid);
-  const utility::string_t url = Plan::PlanServiceUrl(Plan::kPathTreeList);
-  TavChartLog::LogNormal("[ORBVerdanRptNavigate::DownLoadData] url:%s. Post:\r\n%s", url.c_str(), body.c_str());
-  m_folderItems[sectionid] = item;
-  if (!RequestHttpCtrl(url, m_hWnd, Plan::kMsgTreeFolder, 1, body, 1)) return FALSE;
-  m_inFlight.insert(sectionid);
+  if (m_current == sectionid) return FALSE;
+  for (const auto& w : m_waiting)
+    if (w.second == sectionid) return FALSE;
+  m_waiting.push_back({item, sectionid});
+  if (m_current < 0) SendNext();
   return TRUE;
+}
+
+void ORBVerdanRptNavigate::SendNext() {
+  while (m_current < 0 && !m_waiting.empty()) {
+    std::pair<HTREEITEM, int> next = m_waiting.front();
+    m_waiting.pop_front();
+    const std::string body = Plan::TreeFolderBody(__logon_account__, next.second);
+    const utility::string_t url = Plan::PlanServiceUrl(Plan::kPathTreeList);
+    TavChartLog::LogNormal("[ORBVerdanRptNavigate::DownLoadData] url:%s. Post:\r\n%s", url.c_str(), body.c_str());
+    if (!RequestHttpCtrl(url, m_hWnd, Plan::kMsgTreeFolder, 1, body, 1)) continue;
+    m_current = next.second;
+    m_currentItem = next.first;
+  }
 }
 
 LRESULT ORBVerdanRptNavigate::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -74,24 +85,21 @@ LRESULT ORBVerdanRptNavigate::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void ORBVerdanRptNavigate::OnFolderReply(const std::string& body) {
+  // The reply answers the request in flight; the next waiting folder goes out.
+  const int section = m_current;
+  HTREEITEM folder = m_currentItem;
+  m_current = -1;
+  m_currentItem = nullptr;
+  SendNext();
+  if (section < 0) return;
   Json::Value reply;
   if (!Plan::ParseReplyObject(body, reply)) {
     TavChartLog::LogWarning("[ORBVerdanRptNavigate::DownLoadData] reply is not JSON");
-    m_inFlight.clear();
     return;
   }
   const Json::Value& result = reply["result"];
   const bool ok = reply["code"].isInt64() && reply["code"].asInt64() == 0 && result.isArray();
-  // The reply names its folder through the elements' "parent_id"; an empty
-  // folder answers the oldest request.
-  int section = m_inFlight.empty() ? kRootSection : *m_inFlight.begin();
-  if (ok && result.size() > 0 && result[0].isObject() && result[0].isMember("parent_id")) {
-    int parent = SectionOf(result[0]["parent_id"]);
-    if (m_inFlight.count(parent)) section = parent;
-  }
-  m_inFlight.erase(section);
   if (!ok) return;
-  HTREEITEM folder = m_folderItems.count(section) ? m_folderItems[section] : TVI_ROOT;
   if (folder != TVI_ROOT && !m_tree.IsItem(folder)) return;
   for (HTREEITEM child : m_tree.GetChildren(folder))
     if (m_tree.GetItemData(child) == 0) m_tree.DeleteItem(child);
@@ -104,7 +112,10 @@ void ORBVerdanRptNavigate::OnFolderReply(const std::string& body) {
     m_nodes[node->nodeid] = node;
     HTREEITEM item = m_tree.InsertItem(node->name, folder);
     m_tree.SetItemData(item, static_cast<uintptr_t>(node->nodeid));
-    if (folderNode && Truthy(element["hasson"])) m_tree.InsertItem(kRptNavigatePlaceholder, item);
+    // A folder that may have children shows the placeholder until they are asked
+    // for; without "hasson" it may (a click finds out).
+    if (folderNode && (!element.isMember("hasson") || Truthy(element["hasson"])))
+      m_tree.InsertItem(kRptNavigatePlaceholder, item);
   }
   if (folder != TVI_ROOT) m_tree.Expand(folder, TVE_EXPAND);
 }

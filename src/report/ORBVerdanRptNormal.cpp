@@ -209,6 +209,12 @@ BOOL ORBVerdanRptNormal::LoadPlan(const utility::string_t& name) {
   const std::string body = Plan::PlanNameBody(__logon_account__, name);
   const utility::string_t url = Plan::PlanServiceUrl(Plan::kPathSelectOne);
   TavChartLog::LogNormal("[ORBVerdanRptNormal::LoadPlan] url:%s. Post:\r\n%s", url.c_str(), body.c_str());
+  // The grid is emptied first: while the plan loads, and when it fails to, the
+  // previous plan's rows and columns must not pass for the new one's.
+  m_grid.DeleteAllItems();
+  RemoveIndexColumns();
+  m_strPlanName.clear();
+  m_grid.Invalidate();
   m_strLoading = name;
   if (!RequestHttpCtrl(url, m_hWnd, Plan::kMsgLoadPlan, 1, body, 1)) return FALSE;
   ++m_pending;
@@ -216,8 +222,7 @@ BOOL ORBVerdanRptNormal::LoadPlan(const utility::string_t& name) {
 }
 
 void ORBVerdanRptNormal::OnLoadReply(const std::string& body) {
-  // The grid is replaced only by a plan that passed every check: a failed or
-  // malformed load leaves the table the user had.
+  // Only a plan that passed every check fills the grid (emptied by LoadPlan).
   Plan::PlanDocument plan;
   if (!Plan::ParseLoadReply(body, plan)) {
     TavChartLog::LogWarning("[ORBVerdanRptNormal::LoadPlan] plan %s: reply is not a plan", m_strLoading.c_str());

@@ -14,9 +14,11 @@
 #include "host/NetJson.h"
 #include "host/Window.h"
 #include "report/ORBRptVerdanPlanMgr.h"
+#include "report/ORBVerdanRptNavigate.h"
 #include "report/ORBVerdanRptNormal.h"
 #include "report/ReportPlan.h"
 #include "services/SampleServices.h"
+#include "services/endpoints/IndexTreeCatalogue.h"
 #include "support/TestHome.h"
 #include "support/net_Services.h"
 
@@ -215,7 +217,9 @@ TEST_F(ReportPlanTest, SaveListLoadDeleteRoundTripKeepsEveryParameterAndReturnTy
   EXPECT_EQ(ShownTexts().back(), "确定删除方案[我的计划]吗?");
 }
 
-TEST_F(ReportPlanTest, FailedOrHostileLoadKeepsTheCurrentTable) {
+// A load empties the grid first; a plan that fails to load leaves it empty (the
+// previous plan's rows must not pass for the new one).
+TEST_F(ReportPlanTest, FailedOrHostileLoadLeavesTheGridEmpty) {
   ORBPanelContainer* c = Open();
   ORBVerdanRptNormal* editor = Editor(c);
   editor->AddSecurity("600000.sh", "浦发银行");
@@ -226,20 +230,24 @@ TEST_F(ReportPlanTest, FailedOrHostileLoadKeepsTheCurrentTable) {
       LoadReply("{\"index\":[],\"scode\":" + std::string(3000, '[')),
   };
   for (const std::string& body : bodies) {
+    editor->AddSecurity("600000.sh", "浦发银行");
+    editor->AddIndex(Column("净利润", "G-NP", "double", {{"fyear", "2019"}}));
     Quillon::Services::Fault f;
     f.body = body;
     services_->SetFault("/ehr-interface/sxAPI/selectOne", f);
     ASSERT_TRUE(editor->LoadPlan("A"));
+    EXPECT_TRUE(editor->GetCodes().empty());  // emptied at once
     ASSERT_TRUE(Settle(c));
-    EXPECT_EQ(editor->GetCodes(), std::vector<std::string>{"600000.sh"});
-    ASSERT_EQ(editor->GetIndexes().size(), 1u);
-    EXPECT_EQ(editor->GetGrid().GetColumnCount(), 3);
+    EXPECT_TRUE(editor->GetCodes().empty());
+    EXPECT_TRUE(editor->GetIndexes().empty());
+    EXPECT_EQ(editor->GetGrid().GetColumnCount(), 2);
   }
-  // A missing plan (code 1) also keeps it.
+  // A missing plan (code 1) too.
   services_->ClearFaults();
+  editor->AddIndex(Column("净利润", "G-NP", "double", {{"fyear", "2019"}}));
   ASSERT_TRUE(editor->LoadPlan("no such plan"));
   ASSERT_TRUE(Settle(c));
-  EXPECT_EQ(editor->GetIndexes().size(), 1u);
+  EXPECT_TRUE(editor->GetIndexes().empty());
   EXPECT_EQ(HttpMsgData::LiveCount(), 0);
 }
 
@@ -292,6 +300,53 @@ TEST_F(ReportPlanTest, QueryNeedsSecuritiesAndIndicatorsAndClearingAsksFirst) {
   EXPECT_EQ(editor->GetGrid().GetRowCount(), 0);
   EXPECT_EQ(ShownTexts()[2], "确定清空全部指标吗?");
   EXPECT_EQ(ShownTexts().back(), "确定清空全部代码吗?");
+}
+
+// The plan editor's indicator navigator: the catalogue's root, then folders clicked
+// back to back; each folder gets its own children whatever order the requests run
+// in (one folder is asked at a time).
+TEST_F(ReportPlanTest, NavigatorFoldersClickedBackToBackGetTheirOwnChildren) {
+  containers_.push_back(std::make_unique<ORBPanelContainer>(48));
+  ORBPanelContainer* c = containers_.back().get();
+  RECT rc{0, 0, 300, 4000};
+  c->CreateContainerWindow(rc, nullptr, 1);
+  ORBModuleParams params(1);
+  params[0].typeName = "@Verdan_ReportNav";
+  ASSERT_TRUE(c->CreatePanelContent(params, 0));
+  auto* nav = dynamic_cast<ORBVerdanRptNavigate*>(c->Modules()[0]);
+  ASSERT_NE(nav, nullptr);
+  auto settled = [&] {
+    return MessageLoop::Instance().RunUntil(
+        [&] { return nav->PendingDownloads() == 0 && MessageLoop::Instance().PendingMessages() == 0; },
+        std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(settled());
+  const Quillon::Services::IndexCatalogue& cat = Quillon::Services::IndexCatalogueFor(services_->Data());
+  TavTreeCtrl& tree = nav->GetTreeCtrl();
+  std::vector<HTREEITEM> tops = tree.GetChildren(TVI_ROOT);
+  ASSERT_EQ(tops.size(), cat.Folder(1)->folders.size());
+  ASSERT_GE(tops.size(), 2u);
+
+  auto names = [&](int folderId) {
+    std::vector<std::string> out;
+    for (const Json::Value& e : cat.FolderElements(*cat.Folder(folderId)))
+      out.push_back(e.isMember("sectionid") ? e["name"].asString() : e["index_name"].asString());
+    return out;
+  };
+  auto shown = [&](HTREEITEM item) {
+    std::vector<std::string> out;
+    for (HTREEITEM child : tree.GetChildren(item)) out.push_back(tree.GetItemText(child));
+    return out;
+  };
+  ASSERT_TRUE(tree.ClickItem(tops[0]));
+  ASSERT_TRUE(tree.ClickItem(tops[1]));
+  EXPECT_EQ(nav->PendingDownloads(), 2u);
+  ASSERT_TRUE(settled());
+  for (size_t i = 0; i < 2; ++i) {
+    const int id = std::stoi(nav->NodeFromItem(tops[i])->key);
+    EXPECT_EQ(shown(tops[i]), names(id)) << tree.GetItemText(tops[i]);
+  }
+  EXPECT_EQ(HttpMsgData::LiveCount(), 0);
 }
 
 }  // namespace
