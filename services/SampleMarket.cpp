@@ -233,7 +233,8 @@ void BuildCompany(const SampleData& data, const Host::SecurityRecord& s, int ind
   const double equityRatio = std::min(0.92, std::max(0.04, p.equityRatio * std::exp(0.15 * r.N())));
   const double curRatio = p.curLo > 0 ? r.U(p.curLo, p.curHi) : 0;
   const double recvDays = p.recvDays * std::exp(0.3 * r.N());
-  const double invDays = p.invDays * std::exp(0.3 * r.N());
+  // Liquor ages in the cellar: years of stock.
+  const double invDays = p.invDays * std::exp(0.3 * r.N()) * (ind.level2 == "白酒" ? 10 : 1);
   const double rndShare = p.rnd * std::exp(0.3 * r.N()) / 100;
   const double cfoFactor = p.cfo * std::exp(0.2 * r.N());
   const double cashShare = c.financial ? 0.08 : r.U(0.06, 0.25);
