@@ -4,6 +4,7 @@
 #include "browser/BrowserHooks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "host/Dialog.h"
@@ -159,19 +160,37 @@ void ClearShownPopupMenus() {
 }  // namespace Quillon
 
 // ---- the host's browser panel module ----
+#include "host/MessageData.h"
 #include "host/Module.h"
 #include "host/Window.h"
 
 namespace {
 
+// A file's address: characters that end or change a URL path are escaped.
+std::string FileUrl(const std::string& path) {
+  std::string url = "file://";
+  for (char c : path) {
+    if (c == ' ' || c == '#' || c == '?' || c == '%') {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", (unsigned char)c);
+      url += esc;
+    } else {
+      url += c;
+    }
+  }
+  return url;
+}
+
 class BrowserPanelModule : public TavModule9 {
  public:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override {
-    if (msg == Quillon::Host::kMsgBrowserOpenPage && wp) {
-      const auto* path = reinterpret_cast<const utility::string_t*>(wp);
-      std::string url = path->compare(0, 7, "file://") == 0 || path->find("://") != std::string::npos
-                            ? *path
-                            : "file://" + *path;
+    if (msg == Quillon::Host::kMsgBrowserOpenPage) {
+      // wParam names the message-data record that holds the page's path.
+      std::shared_ptr<SysKit_keyvar> record = g_ORBMessageDataChace.PopMessageData((int)wp);
+      if (!record || !record->HasKey("page", "path")) return 0;
+      const std::string path = record->GetKey("page", "path");
+      if (path.empty()) return 0;
+      std::string url = path.find("://") != std::string::npos ? path : FileUrl(path);
       {
         std::lock_guard<std::mutex> lock(S().mutex);
         url_ = url;

@@ -23,8 +23,8 @@ namespace Host {
 
 // The host's browser panel, registered as the module type
 // "__@Tutu_ORB_Local_Chrome__": a workspace module that shows a page. It opens a
-// generated page file when a module of its workspace posts 26067 (wParam: the
-// page's path as a const utility::string_t*).
+// generated page file when a module of its workspace posts 26067 (wParam: the number
+// of the message-data record whose key "path" of section "page" holds the file).
 constexpr const char* kBrowserPanelType = "__@Tutu_ORB_Local_Chrome__";
 constexpr UINT kMsgBrowserOpenPage = 26067;
 

@@ -216,6 +216,11 @@ struct HostWindow::Impl {
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
     auto* w = static_cast<Impl*>(self);
+    // Ctrl+Q leaves as the close box does (through the exit question).
+    if ((e->state & GDK_CONTROL_MASK) && (e->keyval == GDK_KEY_q || e->keyval == GDK_KEY_Q)) {
+      if (!w->close || w->close()) gtk_widget_hide(w->window);
+      return TRUE;
+    }
     if (w->im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
     switch (e->keyval) {
       case GDK_KEY_Return:

@@ -43,6 +43,14 @@ TavTreeCtrl* TreeOf(HWND h) {
   return nullptr;
 }
 
+// Where a control's notifications go: its parent, or for a control placed on a chart
+// container, the container's owner (the container passes them on).
+HWND NotifyTarget(const UI::Control::SingleControl* c) {
+  HWND parent = c->GetParentHwnd();
+  if (UI::ChartFromWindow(parent)) return GetParent(parent);
+  return parent;
+}
+
 UI::Control::SingleControl* ControlOf(HWND h) {
   if (!h) return nullptr;
   for (UI::Control::SingleControl* c : UI::Control::GetChildControls(GetParent(h)))
@@ -359,7 +367,7 @@ void DesktopView::PressControl(const Target& t) {
   HWND parent = c->GetParentHwnd();
   switch (c->GetKind()) {
     case UI::Control::ControlKind::Button:
-      PostMessage(parent, WM_COMMAND, MakeWParam(c->GetId(), kButtonClickCode), (LPARAM)c->GetSafeHwnd());
+      PostMessage(NotifyTarget(c), WM_COMMAND, MakeWParam(c->GetId(), kButtonClickCode), (LPARAM)c->GetSafeHwnd());
       break;
     case UI::Control::ControlKind::Edit:
       if (focus_ != c->GetSafeHwnd()) {
@@ -434,6 +442,7 @@ bool DesktopView::Key(int key) {
   UI::Control::SingleControl* c = Focus();
   if (!c) return false;
   HWND parent = c->GetParentHwnd();
+  HWND target = NotifyTarget(c);
   if (key == kKeyBackspace) {
     std::string text = c->GetWindowTextW();
     if (text.empty()) return true;
@@ -441,12 +450,12 @@ bool DesktopView::Key(int key) {
     while (cut > 0 && ((unsigned char)text[cut] & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
     c->SetWindowTextW(text.substr(0, cut));
     InvalidateRect(parent, nullptr, TRUE);
-    PostMessage(parent, WM_COMMAND, MakeWParam(c->GetId(), kEditChangeCode), (LPARAM)c->GetSafeHwnd());
+    PostMessage(target, WM_COMMAND, MakeWParam(c->GetId(), kEditChangeCode), (LPARAM)c->GetSafeHwnd());
     return true;
   }
   if (key == kKeyEnter || key == kKeyEscape) {
-    if (key == kKeyEnter) PostMessage(parent, WM_COMMAND, MakeWParam(c->GetId(), kKeyEnter), (LPARAM)c->GetSafeHwnd());
-    PostMessage(parent, kMsgEditKeyDown, c->GetId(), key);
+    if (key == kKeyEnter) PostMessage(target, WM_COMMAND, MakeWParam(c->GetId(), kKeyEnter), (LPARAM)c->GetSafeHwnd());
+    PostMessage(target, kMsgEditKeyDown, c->GetId(), key);
     if (key == kKeyEscape) focus_ = nullptr;
     return true;
   }
@@ -460,7 +469,7 @@ bool DesktopView::Text(const std::string& utf8) {
     if (ch < 0x20) return false;  // control characters are keys, not text
   c->SetWindowTextW(c->GetWindowTextW() + utf8);
   InvalidateRect(c->GetParentHwnd(), nullptr, TRUE);
-  PostMessage(c->GetParentHwnd(), WM_COMMAND, MakeWParam(c->GetId(), kEditChangeCode), (LPARAM)c->GetSafeHwnd());
+  PostMessage(NotifyTarget(c), WM_COMMAND, MakeWParam(c->GetId(), kEditChangeCode), (LPARAM)c->GetSafeHwnd());
   return true;
 }
 

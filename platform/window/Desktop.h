@@ -6,7 +6,8 @@
 // shows what it draws; tests drive it without a display.
 //
 // What the controls send, to the window that holds them (the container's parent
-// for chart paints, the parent for trees and controls):
+// for chart paints and for controls placed on a container, the parent for trees
+// and other controls):
 //   frame panel painters (types 10127, 10132, 10138, 10139), press on an entry:
 //       33840 (painter type, entry index)
 //   other extend paints, press on an item (menu list, label list, list row):

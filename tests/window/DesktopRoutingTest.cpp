@@ -11,8 +11,12 @@
 #include "host/MDI.h"
 #include "host/TreeCtrl.h"
 #include "host/Window.h"
+#include "browser/BrowserHooks.h"
 #include "chart/RenderWindow.h"
+#include "host/MessageData.h"
+#include "host/Module.h"
 #include "window/Desktop.h"
+#include "window/Geometry.h"
 
 namespace {
 
@@ -26,21 +30,8 @@ struct Msg {
   LPARAM lp;
 };
 
-POINT P(long x, long y) {
-  POINT p;
-  p.x = x;
-  p.y = y;
-  return p;
-}
-
-RECT R(long l, long t, long r, long b) {
-  RECT rc;
-  rc.left = l;
-  rc.top = t;
-  rc.right = r;
-  rc.bottom = b;
-  return rc;
-}
+using window_test::P;
+using window_test::R;
 
 // A frame 800 x 600 holding a module window at (100, 50), 400 x 300, whose chart
 // container fills it. The module window records what it receives.
@@ -242,6 +233,14 @@ TEST_F(DesktopRoutingTest, ButtonsCommandAndEditsTakeText) {
   EXPECT_EQ(got[0].msg, (UINT)WM_COMMAND);
   EXPECT_EQ(got[0].wp, (WPARAM)(0x3001 | (Desk::kButtonClickCode << 16)));
 
+  // A button placed on the chart container: its command reaches the container's owner.
+  UI::Control::ControlCreator onChart(chart_->GetSafeHwnd());
+  ASSERT_TRUE(onChart.CreateButton("B", "数据导出", 0x3007, 10, 250, 90, 28));
+  view_->Press(P(100 + 20, 50 + 260), 1, 1);
+  got = Run();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].wp, (WPARAM)(0x3007 | (Desk::kButtonClickCode << 16)));
+
   // No focus yet: typing goes nowhere.
   EXPECT_FALSE(view_->Text("x"));
   view_->Press(P(100 + 150, 50 + 20), 1, 1);
@@ -289,6 +288,40 @@ TEST(DesktopTabsTest, PressOnATabActivatesItAndOnItsMarkClosesIt) {
     view.Press(P(cells[1].right - 8, 40 + 10), 1, 1);
     EXPECT_EQ(closed, frame.Documents()[1].get());
   }
+  Loop::Instance().Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The host's browser panel opens the page whose path a workspace module hands over in
+// a message-data record; anything else leaves it where it is.
+TEST(BrowserPanelTest, OpensThePageOfItsRecordOnly) {
+  Loop::Instance().Reset();
+  HWND root = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "Root");
+  TavModule9* panel = Quillon::Host::CreateModule(Quillon::Host::kBrowserPanelType, root);
+  ASSERT_NE(panel, nullptr);
+  auto urlOf = [&] {
+    for (const auto& p : Quillon::Host::BrowserPanels())
+      if (p.window == panel->GetSafeHwnd()) return p.url;
+    return std::string("(no panel)");
+  };
+  EXPECT_EQ(urlOf(), "");
+  // A number that names no record, and a record without a path: nothing opens.
+  PostMessage(panel->GetSafeHwnd(), Quillon::Host::kMsgBrowserOpenPage, 987654, 0);
+  int id = g_ORBMessageDataChace.GetNewIdentify();
+  g_ORBMessageDataChace.AddMessageData(id, "CompetitionPage")->SetKey("page", "other", "x");
+  PostMessage(panel->GetSafeHwnd(), Quillon::Host::kMsgBrowserOpenPage, (WPARAM)id, 0);
+  Loop::Instance().RunUntilIdle();
+  EXPECT_EQ(urlOf(), "");
+  id = g_ORBMessageDataChace.GetNewIdentify();
+  g_ORBMessageDataChace.AddMessageData(id, "CompetitionPage")->SetKey("page", "path", "/home/u/locache/html/p 1.html");
+  PostMessage(panel->GetSafeHwnd(), Quillon::Host::kMsgBrowserOpenPage, (WPARAM)id, 0);
+  Loop::Instance().RunUntilIdle();
+  EXPECT_EQ(urlOf(), "file:///home/u/locache/html/p%201.html");
+  EXPECT_EQ(g_ORBMessageDataChace.PopMessageData(id), nullptr);  // taken once
+  Quillon::Host::DestroyModule(panel);
   Loop::Instance().Reset();
 }
 

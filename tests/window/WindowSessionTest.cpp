@@ -11,11 +11,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/ChartRender.h"
+#include "services/endpoints/UserTrackLog.h"
+#include "support/net_Services.h"
+#include "window/Desktop.h"
+#include "window/Geometry.h"
 #include "support/TestHome.h"
 
 extern char** environ;
@@ -122,6 +127,11 @@ class WindowSessionTest : public ::testing::Test {
     std::string path = home_.path() + "shot.png";
     return RunProgram({BuildDir() + "/xshot", display_, path}, display_) == 0 && Quillon::UI::LoadPngImage(path, image);
   }
+  // On a failure the screen is kept where WINDOW_TEST_SHOTS names a folder.
+  void KeepScreen(const char* name) {
+    const char* dir = getenv("WINDOW_TEST_SHOTS");
+    if (dir && *dir) RunProgram({BuildDir() + "/xshot", display_, std::string(dir) + "/" + name + ".png"}, display_);
+  }
   void Click(long x, long y) {
     ASSERT_EQ(RunProgram({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, display_), 0);
   }
@@ -153,13 +163,70 @@ std::vector<std::pair<int, int>> LightRuns(const Quillon::UI::RenderedImage& ima
   return runs;
 }
 
-TEST_F(WindowSessionTest, TopMenuClickOpensTheReportWorkspace) {
-  Child verdan;
-  ASSERT_TRUE(verdan.Start({BuildDir() + "/verdan", "--home", home_.path(), "run"}, {"DISPLAY=" + display_}));
-  ASSERT_TRUE(verdan.WaitFor("[window] main window ready", std::chrono::seconds(60))) << verdan.text;
-  ASSERT_TRUE(verdan.WaitFor("opened [沪深行情]", std::chrono::seconds(30))) << verdan.text;
+// Places on the 1600 x 900 frame, as `verdan run` lays it out (top menu 52 pixels,
+// tab strip below it, left frame 200 wide with 28-pixel rows, the workspaces'
+// panes beside it, tree rows of 19 pixels).
+struct Spot {
+  long x, y;
+};
+using window_test::R;
 
-  // The top menu as the screen shows it: its second entry is 报表.
+class ClickSession : public WindowSessionTest {
+ protected:
+  // The screen's pixels of a part of it.
+  std::vector<uint32_t> Part(const RECT& a) {
+    std::string path = home_.path() + "part.png";
+    Quillon::UI::RenderedImage image;
+    if (RunProgram({BuildDir() + "/xshot", display_, path, std::to_string(a.left), std::to_string(a.top),
+                    std::to_string(a.right - a.left), std::to_string(a.bottom - a.top)},
+                   display_) != 0 ||
+        !Quillon::UI::LoadPngImage(path, image))
+      return {};
+    return image.pixels;
+  }
+  // Waits until a part of the screen differs from `before`.
+  bool WaitChange(const RECT& a, const std::vector<uint32_t>& before, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline)
+      if (Part(a) != before) return true;
+    return false;
+  }
+  // Waits until a part of the screen holds dark text.
+  bool WaitInk(const RECT& a, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline)
+      for (uint32_t p : Part(a))
+        if (((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 90) return true;
+    return false;
+  }
+  // Presses at a spot and waits until a part of the screen changes.
+  bool ClickChanges(Spot at, const RECT& watch, int clicks = 1) {
+    std::vector<uint32_t> before = Part(watch);
+    if (clicks == 2)
+      RunProgram({"/usr/bin/xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "--repeat",
+                  "2", "--delay", "80", "1"},
+                 display_);
+    else
+      Click(at.x, at.y);
+    return WaitChange(watch, before);
+  }
+  bool KeyChanges(const char* key, const RECT& watch) {
+    std::vector<uint32_t> before = Part(watch);
+    RunProgram({"/usr/bin/xdotool", "key", key}, display_);
+    return WaitChange(watch, before);
+  }
+};
+
+TEST_F(ClickSession, AnalystWorksByClicksOnly) {
+  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
+  ASSERT_TRUE(services->IsRunning());
+  Quillon::Services::ClearUserTrackLog();
+  Child verdan;
+  ASSERT_TRUE(verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
+                           {"DISPLAY=" + display_}));
+  ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(60))) << verdan.text;
+
+  // 报表 from the top menu, found on the screen.
   Quillon::UI::RenderedImage image;
   std::vector<std::pair<int, int>> entries;
   auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -171,11 +238,103 @@ TEST_F(WindowSessionTest, TopMenuClickOpensTheReportWorkspace) {
   Click((entries[1].first + entries[1].second) / 2, 26);
   ASSERT_TRUE(verdan.WaitFor("opened [财务报表] message 26093", std::chrono::seconds(30))) << verdan.text;
 
-  // The left frame now lists the report entries; its second row opens 日期报表.
-  Click(40, 94 + 28 + 14);
-  EXPECT_TRUE(verdan.WaitFor("opened [日期报表]", std::chrono::seconds(30))) << verdan.text;
-  ASSERT_TRUE(Shot(image));
-  EXPECT_EQ(image.width, 1600);
+  // A navigation node: 岚峰行业分类 opened, 银行 chosen; the list fills with its banks.
+  const RECT navigation = R(201, 650, 460, 720), list = R(462, 160, 760, 420);
+  ASSERT_TRUE(WaitInk(navigation)) << "no classification in the navigation pane";
+  ASSERT_TRUE(ClickChanges({210, 677}, navigation)) << "the classification did not open";
+  ASSERT_TRUE(ClickChanges({250, 696}, list)) << "the node's securities did not reach the report";
+
+  // An indicator: 财务指标 › 常用指标 opened, 每股净资产 double-clicked, its
+  // parameter dialog answered with Enter; the column appears.
+  const RECT indicators = R(201, 150, 460, 460), header = R(640, 130, 900, 172);
+  ASSERT_TRUE(WaitInk(R(201, 140, 460, 175))) << "no indicator catalogue";
+  ASSERT_TRUE(ClickChanges({211, 164}, indicators));
+  ASSERT_TRUE(ClickChanges({230, 183}, indicators));
+  Click(295, 239);
+  const RECT dialogArea = R(600, 350, 1000, 550);
+  ASSERT_TRUE(ClickChanges({295, 239}, dialogArea, 2)) << "no parameter dialog";
+  ASSERT_TRUE(KeyChanges("Return", header)) << "the indicator column was not added";
+
+  // 提取数据, waited for: the column fills; a click on its header sorts the rows.
+  const RECT values = R(650, 175, 760, 420);
+  ASSERT_TRUE(ClickChanges({506, 111}, values)) << "the download did not fill the column";
+  ASSERT_TRUE(ClickChanges({688, 149}, list)) << "the header click did not sort";
+
+  // 数据导出: the file dialog answered with a path; the workbook opens in openpyxl.
+  const std::string book = home_.path() + "report.xlsx";
+  ASSERT_TRUE(ClickChanges({1241, 111}, dialogArea)) << "no export dialog";
+  RunProgram({"/usr/bin/xdotool", "key", "ctrl+a"}, display_);
+  RunProgram({"/usr/bin/xdotool", "type", "--delay", "10", book}, display_);
+  RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
+  deadline = Clock::now() + std::chrono::seconds(30);
+  while (access(book.c_str(), R_OK) != 0 && Clock::now() < deadline) RunProgram({"/bin/true"}, display_);
+  ASSERT_EQ(access(book.c_str(), R_OK), 0) << "no workbook written";
+  if (access("/usr/bin/python3", X_OK) == 0) {
+    Child py;
+    ASSERT_TRUE(py.Start({"/usr/bin/python3", "-c",
+                          "import openpyxl,sys\n"
+                          "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                          "print('rows', ws.max_row, 'header', ws.cell(1,1).value, ws.cell(1,3).value.split()[0])\n",
+                          book},
+                         {}));
+    EXPECT_TRUE(py.WaitFor("header 证券代码 每股净资产", std::chrono::seconds(30))) << py.text;
+  }
+
+  // 数据分析 › 公司分析: another node, the 市场倍数分析 tab and a label each change the chart.
+  Click((entries[2].first + entries[2].second) / 2, 26);
+  ASSERT_TRUE(verdan.WaitFor("公司分析] message 26094", std::chrono::seconds(30))) << verdan.text;
+  const RECT analysisNavigation = R(201, 320, 440, 420), chart = R(600, 280, 1560, 640);
+  ASSERT_TRUE(WaitInk(analysisNavigation));
+  ASSERT_TRUE(ClickChanges({209, 330}, analysisNavigation));
+  // 非银金融 (the report's 银行 block is the workspace's current block already).
+  if (!ClickChanges({250, 368}, chart)) {
+    KeepScreen("analysis-node");
+    FAIL() << "the node's companies were not drawn";
+  }
+  ASSERT_TRUE(ClickChanges({616, 127}, chart)) << "the 市场倍数分析 tab did not change the chart";
+  if (!ClickChanges({560, 175}, chart)) {
+    KeepScreen("label");
+    FAIL() << "the label did not change the chart";
+  }
+
+  // 竞争分析: a node, and its page shows in the workspace's web view.
+  Click(37, 221);
+  ASSERT_TRUE(verdan.WaitFor("竞争分析] message 26094", std::chrono::seconds(30))) << verdan.text;
+  const RECT page = R(460, 200, 1590, 880);
+  ASSERT_TRUE(WaitInk(analysisNavigation));
+  ASSERT_TRUE(ClickChanges({209, 330}, analysisNavigation));
+  if (!ClickChanges({250, 349}, page)) {
+    KeepScreen("competition");
+    FAIL() << "the competition page did not show";
+  }
+
+  // The 财务报表 tab closed by its mark: the close reaches the browse log service.
+  std::vector<std::string> titles;
+  titles.push_back("[沪深行情]");
+  titles.push_back("[财务报表]");
+  std::vector<RECT> cells = Quillon::Host::Desktop::TabStrip::Cells(titles, 1174);
+  ASSERT_EQ(cells.size(), 2u);
+  Click(cells[1].right - Quillon::Host::Desktop::TabStrip::kCloseWidth / 2 - 4, 52 + 15);
+  if (!verdan.WaitFor("tab [财务报表] closed", std::chrono::seconds(30))) {
+    KeepScreen("tab-close");
+    FAIL() << verdan.text;
+  }
+  bool uploaded = false;
+  deadline = Clock::now() + std::chrono::seconds(30);
+  while (!uploaded && Clock::now() < deadline)
+    for (const auto& e : Quillon::Services::UserTrackLogEntries())
+      uploaded = uploaded || e.content["workspacename"].asString() == "财务报表";
+  EXPECT_TRUE(uploaded) << "the closed tab was not uploaded to tracking";
+
+  // Leaving: Ctrl+Q asks the exit question; 退出 (Enter) closes, the quote context is saved.
+  const RECT question = R(600, 380, 1000, 520);
+  ASSERT_TRUE(KeyChanges("ctrl+q", question)) << "no exit question";
+  RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
+  ASSERT_TRUE(verdan.WaitFor("[host] quote context saved", std::chrono::seconds(30))) << verdan.text;
+  int status = -1;
+  waitpid(verdan.pid, &status, 0);
+  verdan.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << verdan.text;
 }
 
 }  // namespace
