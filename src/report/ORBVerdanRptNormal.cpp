@@ -1,5 +1,7 @@
 #include "report/ORBVerdanRptNormal.h"
 
+#include <map>
+
 #include "frame/MyMessageBox.h"
 #include "host/Dialog.h"
 #include "host/Log.h"
@@ -47,6 +49,7 @@ LRESULT ORBVerdanRptNormal::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case kRptCmdQuery: Query(false); return 0;
     case kRptCmdRefresh: Query(true); return 0;
+    case kRptMsgPreviewDone: OnPreviewReply(); return 0;
     case kRptCmdClearCodes: ClearCodes(); return 0;
     case kRptCmdClearIndexes: ClearIndexes(); return 0;
     case kRptCmdSave: SavePlan(); return 0;
@@ -141,7 +144,42 @@ void ORBVerdanRptNormal::Query(bool refresh) {
     for (int r = 0; r < m_grid.GetRowCount(); ++r)
       for (int c = kFixedColumns; c < m_grid.GetColumnCount(); ++c) m_grid.SetItemText(r, c, "");
   m_preview = std::make_unique<ReportView::CDlgRecvData>(GetCodes(), m_indexes);
+  m_preview->SetNotify(m_hWnd, kRptMsgPreviewDone);
   m_preview->Request();
+}
+
+namespace {
+// A preview value as the grid shows it.
+utility::string_t PreviewText(const Json::Value& v) {
+  if (v.isString()) return v.asString();
+  if (v.isBool()) return v.asBool() ? "1" : "0";
+  if (v.isInt64()) return std::to_string(v.asInt64());
+  if (v.isUInt64()) return std::to_string(v.asUInt64());
+  if (v.isDouble()) return Text::Format("%.02f", v.asDouble());
+  return utility::string_t();
+}
+}  // namespace
+
+void ORBVerdanRptNormal::OnPreviewReply() {
+  if (!m_preview || !m_preview->IsFinished()) return;
+  if (m_preview->m_nCode != 0) {
+    ShowMessage(m_preview->m_strMessage.empty() ? utility::string_t("发生错误，message未知。")
+                                                : m_preview->m_strMessage);
+    return;
+  }
+  // Each result row is [code, value per indicator in column order]; it fills the
+  // indicator cells of the grid rows of that code.
+  std::map<utility::string_t, std::vector<int>> rowsOf;
+  for (int r = 0; r < m_grid.GetRowCount(); ++r) rowsOf[m_grid.GetItemText(r, 0)].push_back(r);
+  const int indicators = m_grid.GetColumnCount() - kFixedColumns;
+  for (const Json::Value& line : m_preview->m_result) {
+    if (!line.isArray() || line.empty() || !line[0].isString()) continue;
+    auto rows = rowsOf.find(line[0].asString());
+    if (rows == rowsOf.end()) continue;
+    for (int k = 0; k < indicators && (Json::ArrayIndex)(k + 1) < line.size(); ++k)
+      for (int r : rows->second) m_grid.SetItemText(r, kFixedColumns + k, PreviewText(line[(Json::ArrayIndex)(k + 1)]));
+  }
+  m_grid.Invalidate();
 }
 
 void ORBVerdanRptNormal::ClearCodes(bool ask) {

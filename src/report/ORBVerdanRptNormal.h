@@ -38,6 +38,7 @@ enum : UINT {
   kRptMsgAddPorts = 0xA34B,
   kRptMsgLoadPlan = 0xA34C,      // lParam: const char* plan name (UTF-8)
   kRptMsgPlansChanged = 0xA34D,
+  kRptMsgPreviewDone = 0x0400 + 0x2E10,  // internal: the data preview's reply has been read
 };
 
 constexpr const char* kSysPort = "#sys#port#";
@@ -86,6 +87,9 @@ class ORBVerdanRptNormal : public TavModule9 {
   const std::vector<ReportView::ReportIndexDataPtr>& GetIndexes() const { return m_indexes; }
   std::vector<utility::string_t> GetCodes() const;
   const utility::string_t& GetPlanName() const { return m_strPlanName; }
+  // The data preview's reply: its values fill the indicator cells of the grid, a
+  // refusal is shown.
+  void OnPreviewReply();
   ReportView::CDlgRecvData* GetPreview() const { return m_preview.get(); }
   // Requests sent and not answered yet.
   int PendingRequests() const { return m_pending; }

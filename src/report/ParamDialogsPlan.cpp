@@ -267,6 +267,7 @@ LRESULT CDlgRecvData::OnReply(WPARAM status, LPARAM lp) {
     data->Release();
   }
   m_bFinished = true;
+  if (m_notify) PostMessage(m_notify, m_notifyMsg, 0, 0);
   return 0;
 }
 

@@ -113,6 +113,11 @@ class CDlgRecvData {
   static utility::string_t ReportIndexHost();
   // Sends the request; the reply arrives at the dialog's window.
   BOOL Request();
+  // The window told (message `msg`, posted) when the reply has been read.
+  void SetNotify(HWND hwnd, UINT msg) {
+    m_notify = hwnd;
+    m_notifyMsg = msg;
+  }
   bool IsFinished() const { return m_bFinished; }
   // Reads a reply body; false when it is not a success.
   bool ParseReply(const std::string& body);
@@ -129,6 +134,8 @@ class CDlgRecvData {
   std::vector<utility::string_t> m_codes;
   std::vector<ReportIndexDataPtr> m_indexes;
   HWND m_hWnd = nullptr;
+  HWND m_notify = nullptr;
+  UINT m_notifyMsg = 0;
   bool m_bFinished = false;
 };
 

@@ -12,13 +12,17 @@
 #include "frame/MyMessageBox.h"
 #include "host/Module.h"
 #include "host/NetJson.h"
+#include "host/Securities.h"
+#include "host/SysKit.h"
 #include "host/Window.h"
 #include "report/ORBRptVerdanPlanMgr.h"
 #include "report/ORBVerdanRptNavigate.h"
 #include "report/ORBVerdanRptNormal.h"
 #include "report/ReportPlan.h"
+#include "quotes/GlobalHQData.h"
 #include "services/SampleServices.h"
 #include "services/endpoints/IndexTreeCatalogue.h"
+#include "services/endpoints/ReportDataValues.h"
 #include "support/TestHome.h"
 #include "support/net_Services.h"
 
@@ -300,6 +304,74 @@ TEST_F(ReportPlanTest, QueryNeedsSecuritiesAndIndicatorsAndClearingAsksFirst) {
   EXPECT_EQ(editor->GetGrid().GetRowCount(), 0);
   EXPECT_EQ(ShownTexts()[2], "确定清空全部指标吗?");
   EXPECT_EQ(ShownTexts().back(), "确定清空全部代码吗?");
+}
+
+// The data preview (query, refresh): its reply fills the grid's indicator cells with
+// the service's values; a refresh clears them and fills them again.
+TEST_F(ReportPlanTest, DataPreviewFillsTheIndicatorCellsAndRefreshRefillsThem) {
+  ORBPanelContainer* c = Open();
+  ORBVerdanRptNormal* editor = Editor(c);
+  const Quillon::Services::IndexCatalogue& cat = Quillon::Services::IndexCatalogueFor(services_->Data());
+  const Quillon::Services::CatalogueIndicator* number = nullptr;
+  for (const auto& i : cat.indicators)
+    if (!number && i.returntype == "double" && i.params.empty()) number = &i;
+  ASSERT_NE(number, nullptr);
+  const std::vector<std::string> codes = {"600000.sh", "000001.sz"};
+  for (const std::string& code : codes) editor->AddSecurity(code, "");
+  editor->AddIndex(Column(number->name, number->guid, "double", {}));
+  auto expected = [&](const std::string& code) {
+    Json::Value v = Quillon::Services::ReportValue(services_->Data(), code, number->guid, "double", Json::Value());
+    return v.isDouble() ? Quillon::Text::Format("%.02f", v.asDouble()) : v.isNull() ? std::string() : v.asString();
+  };
+  auto previewed = [&] {
+    return MessageLoop::Instance().RunUntil(
+        [&] { return editor->GetPreview() && editor->GetPreview()->IsFinished() &&
+                     MessageLoop::Instance().PendingMessages() == 0; },
+        std::chrono::seconds(20));
+  };
+  SendMessage(editor->GetSafeHwnd(), kRptCmdQuery, 0, 0);
+  ASSERT_TRUE(previewed());
+  for (int r = 0; r < 2; ++r) EXPECT_EQ(editor->GetGrid().GetItemText(r, 2), expected(codes[(size_t)r])) << codes[r];
+  EXPECT_FALSE(editor->GetGrid().GetItemText(0, 2).empty() && editor->GetGrid().GetItemText(1, 2).empty());
+
+  SendMessage(editor->GetSafeHwnd(), kRptCmdRefresh, 0, 0);
+  EXPECT_EQ(editor->GetGrid().GetItemText(0, 2), "");  // cleared at once
+  ASSERT_TRUE(previewed());
+  for (int r = 0; r < 2; ++r) EXPECT_EQ(editor->GetGrid().GetItemText(r, 2), expected(codes[(size_t)r])) << codes[r];
+
+  // A refusal is shown with the server's message.
+  Quillon::Services::Fault refused;
+  refused.body = R"({"code":3,"message":"指标不存在"})";
+  services_->SetFault("/ehr-interface/API/ReportIndexApi", refused);
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdOk));
+  SendMessage(editor->GetSafeHwnd(), kRptCmdRefresh, 0, 0);
+  ASSERT_TRUE(previewed());
+  EXPECT_EQ(ShownTexts().back(), "指标不存在");
+  EXPECT_EQ(editor->GetGrid().GetItemText(0, 2), "");
+  EXPECT_EQ(HttpMsgData::LiveCount(), 0);
+}
+
+// 0xA34A adds the current security, 0xA34B the current block's securities (each
+// code once).
+TEST_F(ReportPlanTest, PortMessagesAddTheCurrentSecurityAndTheCurrentBlock) {
+  static const std::vector<Quillon::Host::SecurityRecord> universe = Quillon::Host::GenerateSampleSecurities();
+  Quillon::Host::InstallQuoteTables(universe);
+  GlobalHQData* hq = GlobalHQData::GetInstance();
+  ASSERT_EQ(1, hq->SetStock("", "", "600519.sh"));
+  auto block = std::make_shared<HQ::StockList>();
+  block->AddStock("600000.sh", "浦发银行");
+  block->AddStock("600519.sh", "贵州茅台");
+  block->AddStock("000001.sz", "平安银行");
+  hq->SetCurrentList(block);
+  ORBPanelContainer* c = Open();
+  ORBVerdanRptNormal* editor = Editor(c);
+  SendMessage(editor->GetSafeHwnd(), kRptMsgAddPort, 0, 0);
+  EXPECT_EQ(editor->GetCodes(), (std::vector<std::string>{"600519.sh"}));
+  SendMessage(editor->GetSafeHwnd(), kRptMsgAddPorts, 0, 0);
+  EXPECT_EQ(editor->GetCodes(), (std::vector<std::string>{"600519.sh", "600000.sh", "000001.sz"}));
+  EXPECT_EQ(editor->GetGrid().GetItemText(1, 1), "浦发银行");
+  hq->SetCurrentList(nullptr);
+  Quillon::Host::RemoveQuoteTables();
 }
 
 // The plan editor's indicator navigator: the catalogue's root, then folders clicked
