@@ -10,14 +10,13 @@
 //                                       1987 to 40 for 2026), y and amount in yuan,
 //                                       not in X order, years without events left out;
 //   "/ehr-interface/API/MarketRoute"    cumulative funds raised ("累计总募资") or
-//                                       dividends paid ("累计总分红") per company in
-//                                       万元. A request with "field" (the company
-//                                       analysis store) is answered in its shape:
-//                                       {"symbol", "field": [value per code],
-//                                       "enddate"}; without it (the route store) one
-//                                       item per company, x its 1-based position in
-//                                       "symbol", "y" in 万元, "amount" in yuan,
-//                                       "count" the number of events;
+//                                       dividends paid ("累计总分红") per company:
+//                                       {"symbol": the codes as asked, "field": one
+//                                       item per code in that order, x its 1-based
+//                                       position, "y" in 万元, "amount" in yuan,
+//                                       "company" 1, "count" the number of events;
+//                                       an unknown code's item has no values},
+//                                       "enddate";
 //   "/ehr-interface/API/Route"          {"symbol", "x", "y"}: cumulative funds raised
 //                                       in 亿元 against the large-institution exits in
 //                                       percent of today's market value.
@@ -125,32 +124,34 @@ void MarketRouteHandler(const ServiceRequest& rq, ServiceReply& rp, ServiceConte
     for (const CapitalEvent& e : c.events) count += !e.exit && e.date <= kMarketToday;
     return market.RaisedUpTo(c, kMarketToday) * rate;
   };
+  // One item per asked code, in the asked order, beside the codes themselves: the
+  // route store reads an item's company by its "x", the capital-market-lines store
+  // by the "symbol" at the same position. A code the market does not know has an
+  // item without values.
   Json::Value field(Json::arrayValue);
-  if (rq.json.isMember("field")) {
-    for (const auto& s : symbols) {
-      const SampleCompany* c = s.isString() ? market.Find(s.asString()) : nullptr;
-      int count = 0;
-      field.append(c ? Number(valueOf(*c, count) / 1e4, false, "%.2f") : Json::Value());
-    }
-    rp.json["symbol"] = symbols;
-    rp.json["field"] = field;
-    rp.json["enddate"] = LatestDate();
-    return;
-  }
   for (Json::ArrayIndex i = 0; i < symbols.size(); ++i) {
     const SampleCompany* c = symbols[i].isString() ? market.Find(symbols[i].asString()) : nullptr;
-    if (!c) continue;
+    Json::Value item(Json::objectValue);
+    item["x"] = (int)i + 1;
+    if (!c) {
+      item["y"] = Json::Value();
+      item["amount"] = Json::Value();
+      item["company"] = 0;
+      item["count"] = 0;
+      field.append(item);
+      continue;
+    }
     int count = 0;
     const double v = valueOf(*c, count);
     uint64_t h = ctx.data.Hash("MarketRoute|" + c->code + "|" + name);
-    Json::Value item(Json::objectValue);
-    item["x"] = (int)i + 1;
     item["y"] = Number(v / 1e4, (h >> 3) % 4 == 0, "%.2f");
     item["amount"] = Number(v, false, "%.0f");
     item["company"] = 1;
     item["count"] = count;
     field.append(item);
   }
+  rp.json["symbol"] = symbols;
+  rp.json["enddate"] = LatestDate();
   rp.json["field"] = field;
 }
 

@@ -120,30 +120,36 @@ TEST_F(SampleEndpointsTest, OverseasCellsConvertTheirCurrency) {
   EXPECT_TRUE(Cell(*revenue, hk->code, {{"fyear", "2025"}, {"type", "9"}, {"currency", "1"}}).isNull());
 }
 
-// The comparison page of both capital-market modules: the company analysis store
-// (a body with "field") reads one value per code, the route store items by position.
-TEST_F(SampleEndpointsTest, MarketRouteAnswersEachStoreInItsShape) {
-  const std::vector<std::string> codes = {"600000.sh", "600036.sh", "601398.sh", "nosuch.sh"};
+// The comparison page of both capital-market modules: one item per asked code in
+// the asked order beside the codes, so the route store (by "x") and the
+// capital-market-lines store (by "symbol") find the same company.
+TEST_F(SampleEndpointsTest, MarketRouteAnswersAnItemPerCodeInOrder) {
+  const std::vector<std::string> codes = {"600000.sh", "600036.sh", "nosuch.sh", "601398.sh"};
   Json::Value body;
   for (const auto& c : codes) body["symbol"].append(c);
   body["name"] = "累计总募资";
   Json::Value items = Post("/ehr-interface/API/MarketRoute", body);
   body["field"] = Json::Value(Json::arrayValue);
-  Json::Value perCode = Post("/ehr-interface/API/MarketRoute", body);
-  ASSERT_EQ(perCode["symbol"], body["symbol"]);
-  ASSERT_EQ(perCode["field"].size(), codes.size());
-  EXPECT_TRUE(perCode["field"][3].isNull());
-  EXPECT_EQ(perCode["enddate"].asString(), "2026-09-30");
-  ASSERT_EQ(items["field"].size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    const SampleCompany* c = Market().Find(codes[(size_t)i]);
-    const double raised = Market().RaisedUpTo(*c, kMarketToday);
-    EXPECT_NEAR(perCode["field"][i].asDouble(), raised / 1e4, 0.006) << codes[(size_t)i];
+  EXPECT_EQ(Post("/ehr-interface/API/MarketRoute", body), items) << "both stores get the same reply";
+  ASSERT_EQ(items["symbol"], body["symbol"]);
+  ASSERT_EQ(items["field"].size(), codes.size());
+  EXPECT_EQ(items["enddate"].asString(), "2026-09-30");
+  for (Json::ArrayIndex i = 0; i < codes.size(); ++i) {
     const Json::Value& item = items["field"][i];
-    EXPECT_EQ(item["x"].asInt(), i + 1);
-    EXPECT_NEAR(AsNumber(item["y"]), raised / 1e4, 0.006);
+    EXPECT_EQ(AsNumber(item["x"]), i + 1.0);
+    const SampleCompany* c = Market().Find(codes[i]);
+    if (!c) {
+      EXPECT_TRUE(item["y"].isNull());
+      EXPECT_TRUE(item["amount"].isNull());
+      continue;
+    }
+    const double raised = Market().RaisedUpTo(*c, kMarketToday);
+    EXPECT_NEAR(AsNumber(item["y"]), raised / 1e4, 0.006) << codes[i];
     EXPECT_NEAR(item["amount"].asDouble(), raised, 1);
   }
+  body["name"] = "累计总分红";
+  Json::Value paid = Post("/ehr-interface/API/MarketRoute", body);
+  EXPECT_NEAR(paid["field"][0]["amount"].asDouble(), Market().DividendsUpTo(*Market().Find(codes[0]), kMarketToday), 1);
   // The route of the same companies adds up to the same funds, year by year.
   Json::Value route = Post("/ehr-interface/route/getRouteApi", body);
   double total = 0;
@@ -154,9 +160,10 @@ TEST_F(SampleEndpointsTest, MarketRouteAnswersEachStoreInItsShape) {
     total += item["amount"].asDouble();
   }
   double want = 0;
-  for (int i = 0; i < 3; ++i)
-    for (const CapitalEvent& e : Market().Find(codes[(size_t)i])->events)
-      if (!e.exit && e.date / 10000 >= 1987) want += e.amount;
+  for (const std::string& code : codes)
+    if (const SampleCompany* c = Market().Find(code))
+      for (const CapitalEvent& e : c->events)
+        if (!e.exit && e.date / 10000 >= 1987) want += e.amount;
   EXPECT_NEAR(total, want, 3);
 }
 
