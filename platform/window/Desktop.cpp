@@ -374,6 +374,7 @@ void DesktopView::PressControl(const Target& t) {
         if (focus_) InvalidateRect(focus_, nullptr, TRUE);
         focus_ = c->GetSafeHwnd();
         InvalidateRect(parent, nullptr, TRUE);
+        PostMessage(NotifyTarget(c), WM_COMMAND, MakeWParam(c->GetId(), kEditFocusCode), (LPARAM)c->GetSafeHwnd());
       }
       break;
     case UI::Control::ControlKind::Static: break;

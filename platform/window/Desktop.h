@@ -23,7 +23,8 @@
 //       an item selects it; then WM_NOTIFY NM_CLICK (NM_DBLCLK for a double click,
 //       which also opens or closes a folder); the wheel scrolls by rows
 //   button:     WM_COMMAND (MAKEWPARAM(id, 10), button window)
-//   edit:       a press focuses it; typed text is inserted at the end, Backspace
+//   edit:       a press focuses it (WM_COMMAND (MAKEWPARAM(id, EN_SETFOCUS))); typed
+//       text is inserted at the end, Backspace
 //       takes the last character; every change sends WM_COMMAND (MAKEWPARAM(id,
 //       EN_CHANGE)), Enter sends WM_COMMAND (MAKEWPARAM(id, 13)) and
 //       kMsgEditKeyDown (id, key)
@@ -59,7 +60,8 @@ enum : UINT {
   kMsgEditKeyDown = 0x7F10,  // wParam: control id, lParam: key (13 Enter, 27 Escape)
 };
 constexpr int kButtonClickCode = 10;
-constexpr int kEditChangeCode = 0x300;
+constexpr int kEditChangeCode = 0x300;  // EN_CHANGE
+constexpr int kEditFocusCode = 0x100;   // EN_SETFOCUS
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyBackspace = 8;

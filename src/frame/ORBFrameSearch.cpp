@@ -5,6 +5,7 @@
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeft.h"
 #include "frame/ORBFrameLeftUrl.h"
+#include "host/FrameWindows.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "module/Config.h"
@@ -60,6 +61,30 @@ BOOL ORBFrameSearch::OnCreate() {
   combo_ = controls_->CreateButton("COMBOBOX_SEARCH_TYPE", kind_, kComboId, -78, 4, 76, 30);
   edit_ = controls_->CreateEdit("EDIT_SEARCH", kPlaceholder, kEditId, 2, 4, -80, 30);
   return TRUE;
+}
+
+BOOL ORBFrameSearch::OnCommand(WPARAM wp, LPARAM) {
+  constexpr UINT kEditSetFocus = 0x0100, kEditChange = 0x0300, kButtonClicked = 10;
+  const UINT id = (UINT)(wp & 0xFFFF), code = (UINT)((wp >> 16) & 0xFFFF);
+  if (id == kEditId && edit_) {
+    if (code == kEditSetFocus && edit_->GetWindowTextW() == kPlaceholder) edit_->SetWindowTextW("");
+    else if (code == kEditChange) OnSearchTextChanged(edit_->GetWindowTextW());
+    else if (code == (UINT)kKeyEnter) OnSearchEditKeyDown(kEditId, kKeyEnter);
+    return TRUE;
+  }
+  if (id == kComboId && code == kButtonClicked && combo_) {
+    Host::PopupMenu menu;
+    const auto& kinds = SearchKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) menu.push_back({kinds[i], (UINT)(i + 1), {}});
+    RECT r = combo_->GetRect();
+    POINT at;
+    at.x = r.left;
+    at.y = r.bottom;
+    UINT chosen = Host::TrackPopupMenu(menu, at, m_hWnd);
+    if (chosen >= 1 && chosen <= kinds.size()) SetSearchKind(kinds[chosen - 1]);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 BOOL ORBFrameSearch::SetSearchKind(const utility::string_t& kind) {

@@ -48,6 +48,9 @@ class ORBFrameSearch : public ORBFrameChartModule {
   ~ORBFrameSearch() override;
 
   BOOL OnCreate() override;
+  // The bar's controls: the edit focused (the placeholder goes), changed (suggestions
+  // asked) or Enter pressed (the result page); the kind button (a menu of the kinds).
+  BOOL OnCommand(WPARAM wp, LPARAM lp) override;
 
   // The kinds in combo order, the company kind first (the default).
   static const std::vector<utility::string_t>& SearchKinds();

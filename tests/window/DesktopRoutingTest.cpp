@@ -253,11 +253,12 @@ TEST_F(DesktopRoutingTest, ButtonsCommandAndEditsTakeText) {
   EXPECT_FALSE(view_->Text("\t"));
   EXPECT_TRUE(view_->Key(Desk::kKeyEnter));
   got = Run();
-  ASSERT_EQ(got.size(), 5u);  // three changes, then Enter as a command and a key
-  EXPECT_EQ(got[0].wp, (WPARAM)(0x2725 | (Desk::kEditChangeCode << 16)));
-  EXPECT_EQ(got[3].wp, (WPARAM)(0x2725 | (Desk::kKeyEnter << 16)));
-  EXPECT_EQ(got[4].msg, Desk::kMsgEditKeyDown);
-  EXPECT_EQ(got[4].lp, Desk::kKeyEnter);
+  ASSERT_EQ(got.size(), 6u);  // focus, three changes, then Enter as a command and a key
+  EXPECT_EQ(got[0].wp, (WPARAM)(0x2725 | (Desk::kEditFocusCode << 16)));
+  EXPECT_EQ(got[1].wp, (WPARAM)(0x2725 | (Desk::kEditChangeCode << 16)));
+  EXPECT_EQ(got[4].wp, (WPARAM)(0x2725 | (Desk::kKeyEnter << 16)));
+  EXPECT_EQ(got[5].msg, Desk::kMsgEditKeyDown);
+  EXPECT_EQ(got[5].lp, Desk::kKeyEnter);
   // A press elsewhere takes the focus away.
   view_->Press(P(100 + 350, 50 + 250), 1, 1);
   EXPECT_EQ(view_->Focus(), nullptr);
