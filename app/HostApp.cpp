@@ -14,6 +14,8 @@
 #include "host/Environment.h"
 #include "host/Log.h"
 #include "host/Module.h"
+#include "host/NetBounds.h"
+#include "host/OutputFile.h"
 #include "host/Profile.h"
 #include "host/Quotes.h"
 #include "host/Securities.h"
@@ -160,6 +162,11 @@ bool StartHost(const Options& opt, HostSession& session) {
     return false;
   }
   SetUpHost(opt, session.home);
+  // Reply limits and the request deadline, as the edition configuration sets them.
+  Quillon::Host::LoadNetBounds(session.home + "locache/config/verdan.config.ini");
+  // Temporary files of a write that was killed half-way.
+  if (int stale = Quillon::Path::CleanStaleTemporaries(session.home))
+    TavChartLog::LogNormal("[verdan] removed %d stale temporary files below %s", stale, session.home.c_str());
   std::string api = opt.api;
   if (api.empty())
     api = GetPrivateProfileString("Verdan", "ApiDomain", "", session.home + "config/System.config");

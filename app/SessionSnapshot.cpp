@@ -11,6 +11,7 @@
 #include "frame/ORBFrameMenuCommon.h"
 #include "frame/SubMDIClient.h"
 #include "host/ChartRender.h"
+#include "host/OutputFile.h"
 #include "host/SysKit.h"
 #include "report/ORBReportData.h"
 
@@ -122,15 +123,24 @@ bool WritePng(const UI::RenderedImage& image, const std::string& path, std::stri
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                            CAIRO_FORMAT_RGB24, image.width, image.height,
                                                            image.width * 4);
-  std::string tmp = path + ".tmp";
+  // Written beside the target and renamed over it only when it is missing or a
+  // regular file.
+  std::string why;
+  if (!Quillon::Path::CheckReplaceable(path, why)) {
+    cairo_surface_destroy(s);
+    error = "cannot write " + path + ": " + why;
+    return false;
+  }
+  std::string tmp = Quillon::Path::TemporaryBeside(path);
   cairo_status_t st = cairo_surface_write_to_png(s, tmp.c_str());
   cairo_surface_destroy(s);
   if (st != CAIRO_STATUS_SUCCESS) {
+    std::remove(tmp.c_str());
     error = cairo_status_to_string(st);
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path;
+  if (!Quillon::Path::ReplaceWith(tmp, path, why)) {
+    error = "cannot write " + path + ": " + why;
     return false;
   }
   return true;

@@ -24,6 +24,7 @@
 #include "analysis/ORBDataAnalysisPanel.h"
 #include "app/Commands.h"
 #include "frame/FrameMenu.h"
+#include "host/OutputFile.h"
 #include "host/Environment.h"
 #include "host/Log.h"
 #include "host/Module.h"
@@ -159,6 +160,11 @@ void ShowProgress(const std::string& title, bool done) {
 int RunAnalysis(const Options& opt) {
   AnalysisArgs args;
   if (!ParseArgs(opt.args, args)) return 2;
+  std::string why;
+  if (!args.png.empty() && !Quillon::Path::CheckReplaceable(args.png, why)) {
+    fprintf(stderr, "verdan analysis: cannot save %s: %s\n", args.png.c_str(), why.c_str());
+    return 2;
+  }
   HostSession session;
   if (!StartHost(opt, session)) return 1;
   V::FrameMenu::SetApiBaseOverride(session.apiBase);
@@ -275,6 +281,13 @@ int RunAnalysis(const Options& opt) {
     return 1;
   }
   loop.RunUntilIdle();
+  if (module->GetData()->DownloadFailed()) {
+    // A download that brought nothing saves nothing: an earlier picture stays.
+    fprintf(stderr, "\nverdan analysis: the download brought nothing: %d of %d requests failed (%s)\n",
+            module->GetData()->GetFailed(), module->GetData()->GetTotal(),
+            module->GetData()->GetFailureReason().c_str());
+    return 1;
+  }
   ShowProgress("", true);
   if (!args.upload.empty()) {
     // The upload reports only through the log: wait for its outcome line.
@@ -311,8 +324,8 @@ int RunAnalysis(const Options& opt) {
          args.width, args.height);
   // The picture shows what arrived; a request that brought no values fails the command.
   if (int failed = module->GetData()->GetFailed()) {
-    fprintf(stderr, "verdan analysis: %d of %d requests of the download failed (see %slog/verdan.log)\n", failed,
-            module->GetData()->GetTotal(), session.home.c_str());
+    fprintf(stderr, "verdan analysis: %d of %d requests of the download failed (%s; see %slog/verdan.log)\n", failed,
+            module->GetData()->GetTotal(), module->GetData()->GetFailureReason().c_str(), session.home.c_str());
     return 1;
   }
   return 0;

@@ -12,6 +12,7 @@
 #include "analysis/ORBDataAnalysisPanel.h"
 #include "app/Commands.h"
 #include "frame/FrameMenu.h"
+#include "host/OutputFile.h"
 #include "host/Environment.h"
 #include "host/Module.h"
 #include "host/SysKit.h"
@@ -70,6 +71,11 @@ HTREEITEM FindNode(const TavTreeCtrl& tree, HTREEITEM parent, const std::string&
 int RunCompetition(const Options& opt) {
   CompetitionArgs args;
   if (!ParseCompetitionArgs(opt.args, args)) return 2;
+  std::string why;
+  if (!Quillon::Path::CheckReplaceable(args.html, why)) {
+    fprintf(stderr, "verdan competition: cannot write %s: %s\n", args.html.c_str(), why.c_str());
+    return 2;
+  }
   HostSession session;
   if (!StartHost(opt, session)) return 1;
   V::FrameMenu::SetApiBaseOverride(session.apiBase);
@@ -139,13 +145,24 @@ int RunCompetition(const Options& opt) {
       [&] { return module->GetData()->GetRowCount() > 0 && !module->GetData()->IsDownloading() &&
                    module->GetPagePath() != before && !module->GetPagePath().empty(); },
       std::chrono::seconds(120));
+  const int failed = module->GetData()->GetFailed();
+  if (failed > 0) {
+    // A page made from failed requests is not the page asked for: an earlier one stays.
+    fprintf(stderr, "verdan competition: the download is incomplete: %d of %d requests failed (%s)\n", failed,
+            module->GetData()->GetTotal(), module->GetData()->GetFailureReason().c_str());
+    return 1;
+  }
   if (!done) {
     fprintf(stderr, "verdan competition: no page was generated for \"%s\"\n", args.blockNode.c_str());
     return 1;
   }
   std::string html;
-  if (!Quillon::Path::ReadFile(module->GetPagePath(), html) || !Quillon::Path::WriteFileAtomic(args.html, html)) {
-    fprintf(stderr, "verdan competition: cannot write %s\n", args.html.c_str());
+  if (!Quillon::Path::ReadFile(module->GetPagePath(), html)) {
+    fprintf(stderr, "verdan competition: cannot read the generated page %s\n", module->GetPagePath().c_str());
+    return 1;
+  }
+  if (!Quillon::Path::WriteOutputFile(args.html, html, why)) {
+    fprintf(stderr, "verdan competition: cannot write %s: %s\n", args.html.c_str(), why.c_str());
     return 1;
   }
   printf("competition page %s: %d companies, page %s\n", args.type.c_str(), module->GetData()->GetRowCount(),

@@ -26,6 +26,7 @@
 #include "report/ReportExport.h"
 #include "report/ReportFilter.h"
 #include "host/Chart.h"
+#include "host/OutputFile.h"
 #include "host/Securities.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -209,6 +210,11 @@ bool SaveIndexSet(RV::VirtualListData& table, const std::string& name, const std
 int RunReport(const Options& opt) {
   ReportArgs args;
   if (!ParseArgs(opt.args, args)) return 2;
+  std::string why;
+  if (!args.exportPath.empty() && !Quillon::Path::CheckReplaceable(args.exportPath, why)) {
+    fprintf(stderr, "verdan report: cannot export to %s: %s\n", args.exportPath.c_str(), why.c_str());
+    return 2;
+  }
   HostSession session;
   if (!StartHost(opt, session)) return 1;
   if (!args.blockName.empty()) {
@@ -312,7 +318,18 @@ int RunReport(const Options& opt) {
     }
   }
   loop.RunUntilIdle();
-  DrawProgress(shown, true);
+  // Requests that brought nothing are told, never shown as complete.
+  const int failed = table->GetFailedTasks();
+  if (failed == 0) {
+    DrawProgress(shown, true);
+  } else {
+    fprintf(stderr, "\r%s\n", shown.c_str());
+    fflush(stderr);
+  }
+  const std::string failure =
+      failed == 0 ? std::string()
+                  : Quillon::Text::Format("%d of %d requests failed (%s)", failed, table->GetTotalTasks(),
+                                          table->GetFailureReason().c_str());
 
   // Filter conditions, on the columns as captioned or by guid.
   if (!args.filters.empty()) {
@@ -348,7 +365,10 @@ int RunReport(const Options& opt) {
     table->Sort(col);
   }
 
-  if (!args.exportPath.empty()) {
+  if (!args.exportPath.empty() && failed > 0) {
+    fprintf(stderr, "verdan report: not exported, %s is left as it was: %s\n", args.exportPath.c_str(),
+            failure.c_str());
+  } else if (!args.exportPath.empty()) {
     std::string error;
     RV::ReportExportTable captured = RV::ReportExport::Capture(*table, *list);
     // Indicator captions as the report view shows them: the name, then the
@@ -402,6 +422,10 @@ int RunReport(const Options& opt) {
       }
       printf("%s\n", out.c_str());
     }
+  }
+  if (failed > 0) {
+    fprintf(stderr, "verdan report: the download is incomplete: %s\n", failure.c_str());
+    return finish(1);
   }
   return finish(0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "host/OutputFile.h"
 #include "services/SampleServices.h"
 
 namespace {
@@ -53,6 +54,19 @@ int main(int argc, char** argv) {
   }
   if (rest.empty()) {
     Usage();
+    return 2;
+  }
+  // The home and the account become folders that the program writes into.
+  std::string why;
+  if (!Quillon::Path::IsUsableHome(opt.home, why)) {
+    fprintf(stderr, "verdan: --home \"%s\" refused: %s\n", opt.home.c_str(), why.c_str());
+    return 2;
+  }
+  if (!Quillon::Path::IsPlainAccountName(opt.user)) {
+    fprintf(stderr,
+            "verdan: --user \"%s\" refused: an account is 1 to 64 letters, digits, '_', '-', '.' or '@', "
+            "not starting with '.' or '-'\n",
+            opt.user.c_str());
     return 2;
   }
   opt.command = rest[0];

@@ -12,6 +12,7 @@
 #include "host/Grid.h"
 #include "host/TreeCtrl.h"
 #include "host/Controls.h"
+#include "host/OutputFile.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 
@@ -727,8 +728,10 @@ bool RenderChartContainerToPng(ChartContainer* container, const std::string& pat
     if (error) *error = cairo_status_to_string(st);
     return false;
   }
-  if (!Quillon::Path::WriteFileAtomic(path, png)) {
-    if (error) *error = "cannot write " + path;
+  // Beside the target, and only over a missing or regular file.
+  std::string why;
+  if (!Quillon::Path::WriteOutputFile(path, png, why)) {
+    if (error) *error = "cannot write " + path + ": " + why;
     return false;
   }
   return true;

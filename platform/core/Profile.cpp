@@ -5,9 +5,15 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
+#include "host/OutputFile.h"
 #include "host/SysKit.h"
 
 namespace {
@@ -26,11 +32,37 @@ bool LoadIni(CSimpleIniA& ini, const std::string& path) {
   return ini.LoadData(data) >= 0;
 }
 
+// Profiles may hold remembered credentials: readable by their owner only.
 bool SaveIni(CSimpleIniA& ini, const std::string& path) {
   std::string data;
   if (ini.Save(data) < 0) return false;
-  return Quillon::Path::WriteFileAtomic(Quillon::Path::Normalize(path), data);
+  std::string why;
+  return Quillon::Path::WriteOutputFile(Quillon::Path::Normalize(path), data, why, 0600);
 }
+
+// The read-modify-write of a profile holds an exclusive lock across processes. The
+// file itself is replaced by a rename on every write, so the lock is taken on its
+// folder, which stays.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& file) {
+    std::string dir = Quillon::Path::Parent(Quillon::Path::Normalize(file));
+    if (dir.empty()) dir = ".";
+    if (!Quillon::Path::IsDirectory(dir)) Quillon::Path::CreateDirectories(dir);
+    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);  // releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -84,6 +116,7 @@ void ProfileBatch::Set(const utility::string_t& section, const utility::string_t
 
 bool ProfileBatch::Commit() {
   std::lock_guard<std::mutex> lock(ProfileMutex());
+  FolderLock writers(path_);  // another process's write lands whole before or after ours
   CSimpleIniA ini;
   LoadIni(ini, path_);
   for (const Item& it : items_) ini.SetValue(it.section.c_str(), it.key.c_str(), it.value.c_str());

@@ -1,6 +1,8 @@
 // SysKit globals, compression, digests, text and path helpers.
 #include "host/SysKit.h"
 
+#include "host/OutputFile.h"
+
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -297,21 +299,11 @@ bool ReadFile(const std::string& path, std::string& out) {
 }
 
 bool WriteFileAtomic(const std::string& path, const std::string& data) {
-  static std::atomic<unsigned> counter{0};
   std::string parent = Parent(path);
   if (!parent.empty() && !IsDirectory(parent)) CreateDirectories(parent);
-  std::string tmp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
-  FILE* f = fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = fclose(f) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  // Beside the file under a short name, and only over a missing or regular file.
+  std::string why;
+  return WriteOutputFile(path, data, why);
 }
 
 }  // namespace Path

@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include "host/Log.h"
+#include "host/OutputFile.h"
 #include "host/SysKit.h"
 
 namespace Quillon {
@@ -66,31 +67,10 @@ bool Save(const Json::Value& doc) {
   w["indentation"] = "";
   w["emitUTF8"] = true;
   std::string text = Json::writeString(w, doc);
-  static std::atomic<unsigned> counter{0};
-  std::string path = SecretStore::StorePath();
-  std::string tmp = Text::Format("%s.tmp.%d.%u", path.c_str(), (int)getpid(), counter++);
   // Created 0600 from the start: the secret is never readable by others, not even
   // for the moment between writing and renaming.
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += (size_t)n;
-  }
-  ok = ok && fchmod(fd, 0600) == 0 && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  std::string why;
+  return Path::WriteOutputFile(SecretStore::StorePath(), text, why, 0600);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "host/OutputFile.h"
 #include "host/SysKit.h"
 #include "xlsx/CellTextFit.h"
 
@@ -481,7 +482,8 @@ bool _Workbook::SaveAs(const std::string& path, std::string& error) const {
     return false;
   }
   const Book& book = doc_->books[(size_t)book_];
-  const std::string tmp = path + ".tmp" + std::to_string((long)getpid());
+  // Beside the target under a short name (a 255-byte target name still saves).
+  const std::string tmp = Quillon::Path::TemporaryBeside(path);
   lxw_workbook* wb = workbook_new(tmp.c_str());
   if (!wb) {
     error = "cannot create " + path;
@@ -518,9 +520,10 @@ bool _Workbook::SaveAs(const std::string& path, std::string& error) const {
     std::remove(tmp.c_str());
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = "cannot replace " + path;
-    std::remove(tmp.c_str());
+  // Renamed over the target only when it is missing or a regular file.
+  std::string why;
+  if (!Quillon::Path::ReplaceWith(tmp, path, why)) {
+    error = "cannot replace " + path + ": " + why;
     return false;
   }
   return true;

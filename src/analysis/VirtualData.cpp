@@ -283,6 +283,10 @@ bool VirtualData::RequestData() {
   pending_.store(1);
   total_.store(0);
   failed_.store(0);
+  {
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    failureReason_.clear();
+  }
 
   // Every cell a reply or the derived step may write exists before any worker runs:
   // the handlers then only change cells, never the rows' maps. An indicator's new
@@ -334,11 +338,13 @@ void VirtualData::CreateDownloadPostData() {
 
     ComputeDerivedIndexes();
 
+    // After failed requests nothing counts as downloaded: the next request asks again.
+    const bool complete = failed_.load() == 0;
     VirtaulIndexDataPtr first;
     for (const auto& ind : indicators_) {
       if (!ind->selected) continue;
       if (!first) first = ind;
-      ind->downloaded = 1;
+      if (complete) ind->downloaded = 1;
     }
     if (first) {
       TavChartLog::LogNormal("[VirtualData::CreateDownloadPostData] Sort by index %s", first->label.c_str());
@@ -351,6 +357,16 @@ void VirtualData::CreateDownloadPostData() {
   }
   pending_.store(0);
   ShowDownloadProgress(1);
+}
+
+void VirtualData::NoteFailure(const std::string& reason) {
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  if (failed_.fetch_add(1) == 0) failureReason_ = reason;
+}
+
+std::string VirtualData::GetFailureReason() const {
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  return failureReason_;
 }
 
 void VirtualData::CreateRequests(ReqeustDataQueue& queue) {
@@ -446,7 +462,10 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
       TavChartLog::LogWarning("[VirtualListData::%s] failed. status code :%d\r\nPost:%s",
                               store->FailedRequestOperation(), out.status,
                               Net::MaskSecretsForLog(item->BodyText()).c_str());
-    if (out.status != 200 || !stored) store->failed_.fetch_add(1);
+    if (out.status != 200 || !stored)
+      store->NoteFailure(!out.parsed ? (out.failed ? (out.error.empty() ? std::string("no reply") : out.error)
+                                                   : Quillon::Text::Format("status code %d", out.status))
+                                     : std::string("the reply was not analysis data"));
     // One step at a time, so that the progress shown never goes backwards.
     std::lock_guard<std::mutex> progress(store->progressMutex_);
     store->pending_.fetch_sub(1);

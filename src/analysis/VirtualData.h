@@ -202,6 +202,8 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   bool RequestData();
   bool IsDownloading() const { return pending_.load() > 0; }
   int GetPending() const { return pending_.load(); }
+  // Why the first failed request of the last download failed.
+  std::string GetFailureReason() const;
   int GetTotal() const { return total_.load(); }
   // Requests of the last download whose values did not reach the cells: no 200
   // reply, a reply of another shape, or one whose handling threw.
@@ -297,6 +299,9 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   std::atomic<int> pending_{0};
   std::atomic<int> total_{0};
   std::atomic<int> failed_{0};
+  mutable std::mutex failureMutex_;
+  std::string failureReason_;
+  void NoteFailure(const std::string& reason);
 
   // Cells, display order and end dates: written by the reply handlers, read by the
   // UI thread (progress redraws may read while replies are still stored).

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/Log.h"
+#include "host/OutputFile.h"
 #include "host/Profile.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -42,9 +43,18 @@ std::string AsFolder(const std::string& dir) { return StripTrailingSeparators(di
 
 // A menu name usable as one folder or file name below the workspace folder: not
 // blank, not "." or "..", no separator, no NUL.
+// The module's own state in the user's folder, whose names no menu entry may take,
+// and the temporary files of our naming.
+bool IsReservedName(const std::string& trimmed) {
+  for (const char* own : {"localmenu.json", "downloadmenu.json", "__@Admin@__"})
+    if (Quillon::Text::EqualsNoCase(trimmed, own)) return true;
+  return trimmed.compare(0, 5, ".~vd.") == 0;
+}
+
 bool IsUsableFileName(const std::string& name) {
   std::string t = Quillon::Text::Trim(name);
-  return !t.empty() && t != "." && t != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+  return !t.empty() && t != "." && t != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+         !IsReservedName(t);
 }
 
 std::string ModuleConfigPath() { return Path::Make(Config::kVerdanConfig, __main_home__.c_str()); }
@@ -148,6 +158,12 @@ FrameMenu::~FrameMenu() {
 
 void FrameMenu::SetPaths() {
   if (__logon_account__.empty()) return;
+  // The account becomes a folder: only a plain name does.
+  if (!Path::IsPlainAccountName(__logon_account__)) {
+    TavChartLog::LogWarning("[FrameMenu::SetPaths] account '%s' is not a plain name: no menu files are stored",
+                            __logon_account__.c_str());
+    return;
+  }
   localMenuPath_ = Path::Make(Config::kLocalMenu, __main_home__.c_str(), __logon_account__.c_str());
   downloadMenuPath_ = Path::Make(Config::kDownloadMenu, __main_home__.c_str(), __logon_account__.c_str());
   workspaceDir_ = Path::Make(Config::kUserWorkspaceDir, __main_home__.c_str(), __logon_account__.c_str());

@@ -1,6 +1,7 @@
 #include "report/TreeIndexDataLookup.h"
 
 #include <functional>
+#include <set>
 
 #include "frame/FrameMenu.h"
 #include "host/SysKit.h"
@@ -34,10 +35,20 @@ IndexLookupResult LookupIndexByGuid(const utility::string_t& market, const utili
   }
   const utility::string_t base = apiBase.empty() ? FrameMenu::GetInstance().GetApiBase() : apiBase;
   std::string failure;
+  // A catalogue that fans out without end (or lists a folder under itself) would
+  // have the walk ask forever: it asks each folder once, and at most so many.
+  constexpr int kMaxFolderRequests = 2000;
+  std::set<utility::string_t> asked;
+  bool exhausted = false;
   // Depth-first, in catalogue order; returns true when the guid was found below.
   std::function<bool(const utility::string_t&, const utility::string_t&, int)> walk =
       [&](const utility::string_t& name, const utility::string_t& sectionid, int depth) -> bool {
     if (depth > 32) return false;  // a catalogue that loops
+    if (!asked.insert(sectionid).second) return false;
+    if (out.foldersLoaded >= kMaxFolderRequests) {
+      exhausted = true;
+      return false;
+    }
     Net::Request r;
     r.tag = "[ORBTreeIndexData::DownLoadData]";
     r.baseUrl = base;
@@ -78,6 +89,7 @@ IndexLookupResult LookupIndexByGuid(const utility::string_t& market, const utili
       }
     }
     for (const auto& f : subfolders) {
+      if (exhausted) break;
       out.folders.push_back(f.first);
       if (walk(f.first, f.second, depth + 1)) return true;
       out.folders.pop_back();
@@ -87,7 +99,9 @@ IndexLookupResult LookupIndexByGuid(const utility::string_t& market, const utili
   out.found = walk(kRootName, root, 0);
   if (!out.found)
     out.error = "indicator " + guid + " is not in the " + market + " catalogue" +
-                (failure.empty() ? std::string() : "; " + failure);
+                (failure.empty() ? std::string() : "; " + failure) +
+                (exhausted ? Quillon::Text::Format("; the walk stopped after %d folder requests", out.foldersLoaded)
+                           : std::string());
   return out;
 }
 

@@ -223,6 +223,11 @@ bool VirtualListData::StartDownload() {
   }
   if (tasks->count == 0) return false;
   total_.store(tasks->count);
+  failed_.store(0);
+  {
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    failureReason_.clear();
+  }
   pending_.store(tasks->count);
   {
     std::lock_guard<std::mutex> lock(link_->mutex);
@@ -301,18 +306,25 @@ void VirtualListData::RunWorker(const std::shared_ptr<TaskPlan>& tasks) {
     r.onJsonText = [this, &item, &guarded](const std::string& text) {
       return guarded([&] { return FillJsonText(text, item); });
     };
-    r.onJson = [this, &item, &guarded](const Json::Value& reply) {
+    bool rejected = false;
+    r.onJson = [this, &item, &guarded, &rejected](const Json::Value& reply) {
       guarded([&] {
-        FillJsonData(reply, item);
+        rejected = !FillJsonData(reply, item);
         return true;
       });
     };
-    // Never throws; failures count as finished. A 200 reply whose body could not be
-    // read as JSON is this download's error, logged with the request it answered.
-    Net::Outcome outcome = Net::SendAndWait(r);
+    // Never throws; a failed request counts as finished, and as failed. A 200 reply
+    // whose body could not be read as JSON is this download's error, logged with the
+    // request it answered.
+    const Net::Outcome outcome = Net::SendAndWait(r);
     if (outcome.status == 200 && outcome.failed)
       TavChartLog::LogWarningA("[VirtualListData::DownloadData] exception:%s\r\nPost:%s",
                                outcome.error.empty() ? "unknown" : outcome.error.c_str(), r.bodyJsonText.c_str());
+    if (!outcome.parsed)
+      NoteFailure(outcome.failed ? (outcome.error.empty() ? std::string("no reply") : outcome.error)
+                                 : Quillon::Text::Format("status code %d", outcome.status));
+    else if (rejected)
+      NoteFailure(outcome.status == 200 ? "the reply was not report data" : "rejected reply");
     pending_.fetch_sub(1);
     UpdateProgress();
   }
@@ -345,18 +357,30 @@ void VirtualListData::ApplyColumnWidths() {
   }
 }
 
-void VirtualListData::FillJsonData(const Json::Value& reply, const DownloadTaskItem& item) {
+void VirtualListData::NoteFailure(const std::string& reason) {
+  // Counted before the request leaves the pending count, so a finished download
+  // tells all of its failures.
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  if (failed_.fetch_add(1) == 0) failureReason_ = reason;
+}
+
+std::string VirtualListData::GetFailureReason() const {
+  std::lock_guard<std::mutex> lock(failureMutex_);
+  return failureReason_;
+}
+
+bool VirtualListData::FillJsonData(const Json::Value& reply, const DownloadTaskItem& item) {
   if (!reply.isObject() || reply["symbol"].isNull() || reply["index"].isNull() || reply["data"].isNull() ||
       !reply["symbol"].isArray() || !reply["data"].isArray()) {
     TavChartLog::LogWarning("[VirtualListData::FillJsonData] Data error.\r\n%s", Compact(reply).c_str());
-    return;
+    return false;
   }
   const Json::Value& symbol = reply["symbol"];
   const Json::Value& data = reply["data"];
   if (symbol.size() != data.size()) {
     TavChartLog::LogWarning("[VirtualListData::DownloadData] data size =%d, symbol size=%d. Data error.\r\n%s",
                             (int)data.size(), (int)symbol.size(), Compact(reply).c_str());
-    return;
+    return false;
   }
   std::vector<int> widest(item.columnIds.size(), 0);
   std::shared_lock<std::shared_mutex> lock(structMutex_);
@@ -370,6 +394,7 @@ void VirtualListData::FillJsonData(const Json::Value& reply, const DownloadTaskI
   }
   for (size_t k = 0; k < item.columnIds.size(); ++k)
     if (widest[k] > 0) RaiseWidth(item.columnIds[k], widest[k]);
+  return true;
 }
 
 bool VirtualListData::FillJsonText(const std::string& text, const DownloadTaskItem& item) {

@@ -92,6 +92,10 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   bool IsDownloading() const { return pending_.load() > 0; }
   int GetPendingTasks() const { return pending_.load(); }
   int GetTotalTasks() const { return total_.load(); }
+  // Requests of the last download that brought nothing: no reply, a status other
+  // than 200, or a reply that was rejected; and the reason of the first of them.
+  int GetFailedTasks() const { return failed_.load(); }
+  std::string GetFailureReason() const;
   // First step of a download (done by StartDownload on the UI thread): every
   // column width back to 100 and an empty cell for every row and column without one.
   void PrepareCells();
@@ -99,8 +103,9 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   // thread); done when a download completes, so the widths its values raised are
   // what the list shows and what an export writes.
   void ApplyColumnWidths();
-  // Stores one reply into the rows (what a worker does with a 200 reply).
-  void FillJsonData(const Json::Value& reply, const DownloadTaskItem& item);
+  // Stores one reply into the rows (what a worker does with a 200 reply); false
+  // when the reply was rejected (its data-error line logged).
+  bool FillJsonData(const Json::Value& reply, const DownloadTaskItem& item);
   // The same for a reply still in text form, read without a value tree; false when
   // the text is not a plain, well-formed reply, which then goes to FillJsonData as a
   // value (with its data-error lines).
@@ -182,6 +187,10 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
 
   std::atomic<int> pending_{0};
   std::atomic<int> total_{0};
+  std::atomic<int> failed_{0};
+  mutable std::mutex failureMutex_;
+  std::string failureReason_;
+  void NoteFailure(const std::string& reason);
 
   std::map<utility::string_t, utility::string_t> planNames_;
   utility::string_t market_;

@@ -3,7 +3,7 @@
 // file involved is byte-equal to one of the two complete versions it could hold
 // (never partial, never gone when it existed before), the only other files are the
 // killed writer's temporaries beside their targets (under a name no reader opens),
-// and the next run starts from what the kill left.
+// and the next run starts from what the kill left, its stale temporaries removed.
 //
 // The writers: the `verdan menu` program (menu document and workspace files), and
 // reliability_writer (tests/reliability/programs) for the quote context saved at
@@ -146,14 +146,24 @@ class Child {
   std::string output_;
 };
 
-// "<target>.tmp.<pid>.<n>" for a target of `versions` and one of the killed writers.
+// The writer of a temporary file ("<folder>/.~vd.<pid>.<n>.tmp"), or -1 for any
+// other name.
+pid_t TemporaryWriter(const std::string& rel) {
+  const std::string name = rel.substr(rel.rfind('/') + 1);
+  if (name.compare(0, 5, ".~vd.") != 0 || name.size() < 12 || name.compare(name.size() - 4, 4, ".tmp") != 0) return -1;
+  const size_t dot = name.find('.', 5);
+  if (dot == std::string::npos || name.find_first_not_of("0123456789", 5) != dot) return -1;
+  return (pid_t)std::stol(name.substr(5, dot - 5));
+}
+
+// A temporary of one of the killed writers, beside a target of `versions`.
 bool IsTemporaryOfKilled(const std::string& rel, const Files& versions, const std::set<pid_t>& killed) {
-  size_t at = rel.rfind(".tmp.");
-  if (at == std::string::npos || !versions.count(rel.substr(0, at))) return false;
-  size_t dot = rel.find('.', at + 5);
-  if (dot == std::string::npos || dot + 1 >= rel.size()) return false;
-  if (rel.find_first_not_of("0123456789", dot + 1) != std::string::npos) return false;
-  return killed.count((pid_t)std::stol(rel.substr(at + 5, dot - at - 5))) > 0;
+  if (!killed.count(TemporaryWriter(rel))) return false;
+  const std::string folder = rel.substr(0, rel.rfind('/') + 1);
+  for (const auto& f : versions)
+    if (f.first.compare(0, folder.size(), folder) == 0 && f.first.find('/', folder.size()) == std::string::npos)
+      return true;
+  return false;
 }
 
 // Files of `all` without the temporaries of killed writers.
@@ -187,7 +197,7 @@ int ExpectCompleteVersions(const Files& before, const Files& after, const std::v
   for (const auto& f : after) {
     if (all.count(f.first)) continue;
     EXPECT_TRUE(IsTemporaryOfKilled(f.first, all, killed)) << f.first << " is not a temporary of a killed writer";
-    if (f.first.find(".tmp." + std::to_string(pid) + ".") != std::string::npos) ++temporaries;
+    if (TemporaryWriter(f.first) == pid) ++temporaries;
   }
   return temporaries;
 }
@@ -317,10 +327,11 @@ TEST_F(CrashSafetyTest, MenuFilesSurviveAKilledMenuUpdate) {
     if (ExpectCompleteVersions(before, Snapshot(home), {&old, &next, &between}, killed_, child.pid()) > 0)
       ++tally_.midWrite;
 
-    // Restart: the program runs from what the kill left and completes the version.
+    // Restart: the program runs from what the kill left, removes the killed
+    // writers' temporaries and completes the version.
     Child restart(args, ErrorFile());
     ASSERT_EQ(restart.Finish(std::chrono::seconds(60)), 0) << ErrorText();
-    EXPECT_EQ(WithoutTemporaries(Snapshot(home), next, killed_), next);
+    EXPECT_EQ(Snapshot(home), next);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -15,6 +16,9 @@
 #include "host/Window.h"
 #include "net/HttpHelper.h"
 #include "net/NetRequest.h"
+#include "report/ReportNodeData.h"
+#include "report/TreeIndexDataLookup.h"
+#include "services/SampleServices.h"
 #include "support/HostilePeer.h"
 #include "support/TestHome.h"
 
@@ -211,5 +215,41 @@ TEST_P(HostilePeerTest, EndsInTimeWithinItsMemoryAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, HostilePeerTest, ::testing::Range<size_t>(0, Cases().size()), CaseName);
+
+}  // namespace
+
+namespace {
+
+// A catalogue whose every folder lists 40 new folders: the indicator look-up walks
+// it depth-first and would never end; it stops after a bounded number of requests
+// and says so.
+TEST(IndicatorLookupTest, StopsOnACatalogueWithoutEnd) {
+  Quillon::Services::SampleServices services;
+  std::atomic<int> asked{0};
+  std::atomic<int> nextId{100};
+  Quillon::Services::Endpoint e;
+  e.path = std::string("/") + V::ReportView::TreeIndexData::kTreeListPath;
+  e.methods = {"POST"};
+  e.handler = [&asked, &nextId](const Quillon::Services::ServiceRequest&, Quillon::Services::ServiceReply& rp,
+                                Quillon::Services::ServiceContext&) {
+    rp.json["code"] = 0;
+    Json::Value result(Json::arrayValue);
+    for (int k = 0; k < 40; ++k) {
+      Json::Value folder;
+      folder["sectionid"] = nextId.fetch_add(1);
+      folder["name"] = "folder";
+      result.append(folder);
+    }
+    rp.json["result"] = result;
+    ++asked;
+  };
+  services.AddEndpoint(e);
+  ASSERT_TRUE(services.Start({}));
+  const auto r = V::ReportView::TreeIndexData::LookupIndexByGuid("沪深", "NO-SUCH-GUID", services.BaseUrl());
+  EXPECT_FALSE(r.found);
+  EXPECT_LE(r.foldersLoaded, 2000);
+  EXPECT_LE(asked.load(), 2000);
+  EXPECT_NE(r.error.find("the walk stopped after 2000 folder requests"), std::string::npos) << r.error;
+}
 
 }  // namespace

@@ -1,0 +1,225 @@
+// The `verdan` program as a careless user and a failing service meet it: homes and
+// accounts that would write where they do not belong, output targets that are not
+// files, downloads that fail, two writers of one profile. Each case checks the exit
+// status, the message, and that what was there before is intact.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/OutputFile.h"
+#include "host/Profile.h"
+#include "host/SysKit.h"
+#include "services/SampleServices.h"
+#include "support/ChildProgram.h"
+#include "support/TestHome.h"
+
+namespace {
+
+using verdan_test::ChildProgram;
+using Quillon::Services::SampleServices;
+
+constexpr const char* kIndex = "20C6D621-B58C-C7F7-E3B4-1C9BA6F955D4";  // 营业收入 in the sample catalogue
+constexpr const char* kReportPath = "/ehr-interface/Test/PostTestApi";
+
+class CarelessUserTest : public ::testing::Test {
+ protected:
+  // One installation for the suite: seeding a fresh one writes some 4000 files.
+  static void SetUpTestSuite() { shared_ = new verdan_test::TempDir(); }
+  static void TearDownTestSuite() {
+    delete shared_;
+    shared_ = nullptr;
+  }
+  ChildProgram::Result Verdan(const std::vector<std::string>& args, int seconds = 120) {
+    ChildProgram p(verdan_test::BesideTest("verdan"), args, dir_.path() + "stderr.txt");
+    return p.Wait(std::chrono::seconds(seconds));
+  }
+  static std::string Home() { return shared_->path() + "home/"; }
+  static std::string Read(const std::string& path) {
+    std::string s;
+    Quillon::Path::ReadFile(path, s);
+    return s;
+  }
+  verdan_test::TempDir dir_;
+  static verdan_test::TempDir* shared_;
+};
+
+verdan_test::TempDir* CarelessUserTest::shared_ = nullptr;
+
+struct RefusedArgs {
+  const char* name;
+  std::vector<std::string> args;  // "<dir>" stands for the test's folder
+  std::string message;
+};
+
+// Homes and accounts that would make the program write where it does not belong:
+// refused before anything is written.
+TEST_F(CarelessUserTest, UnsafeHomesAndAccountsAreRefused) {
+  const std::vector<RefusedArgs> rows = {
+      {"emptyHome", {"--home", "", "logon"}, "--home \"\" refused: the home folder is empty"},
+      {"rootHome", {"--home", "/", "logon"}, "may not be the root of the file system"},
+      {"rootByDots", {"--home", "/tmp/../", "logon"}, "may not be the root of the file system"},
+      {"accountClimbsOut", {"--home", "<dir>home", "--user", "../../X", "logon"}, "--user \"../../X\" refused"},
+      {"accountWithSlash", {"--home", "<dir>home", "--user", "a/b", "logon"}, "--user \"a/b\" refused"},
+      {"hiddenAccount", {"--home", "<dir>home", "--user", ".x", "logon"}, "--user \".x\" refused"},
+      {"accountWithLineBreak", {"--home", "<dir>home", "--user", "a\nb", "logon"}, "refused"},
+      {"accountTooLong", {"--home", "<dir>home", "--user", std::string(65, 'a'), "logon"}, "refused"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args;
+    for (std::string a : row.args) {
+      if (a.compare(0, 5, "<dir>") == 0) a = dir_.path() + a.substr(5);
+      args.push_back(a);
+    }
+    const auto r = Verdan(args, 30);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    EXPECT_FALSE(Quillon::Path::Exists(dir_.path() + "home")) << "the home was seeded";
+    EXPECT_FALSE(Quillon::Path::Exists(dir_.path() + "X"));
+  }
+  EXPECT_FALSE(Quillon::Path::Exists("/syswsp"));
+}
+
+// An output target that is not a regular file is refused with its kind, and left as
+// it was; a symbolic link is not followed.
+TEST_F(CarelessUserTest, OutputTargetsThatAreNoFilesAreRefused) {
+  const std::string d = dir_.path();
+  ASSERT_EQ(mkfifo((d + "fifo").c_str(), 0644), 0);
+  ASSERT_TRUE(Quillon::Path::WriteFileAtomic(d + "kept.txt", "kept"));
+  ASSERT_EQ(symlink((d + "kept.txt").c_str(), (d + "link").c_str()), 0);
+  ASSERT_TRUE(Quillon::Path::CreateDirectories(d + "folder"));
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = d + "sock";
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::strncpy(addr.sun_path, sockPath.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  struct Target {
+    std::string path, kind;
+  };
+  const std::vector<Target> targets = {{d + "fifo", "is a FIFO"},        {d + "link", "is a symbolic link"},
+                                       {"/dev/null", "is a device"},     {d + "folder", "is a directory"},
+                                       {sockPath, "is a socket"}};
+  for (const auto& t : targets) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"report", "--securities", "600000.sh", "--index", kIndex, "--export", t.path},
+        {"analysis", "--page", "估值分析", "--securities", "600000.sh", "--png", t.path},
+        {"competition", "--block", "申万行业", "银行", "--html", t.path},
+    };
+    for (const auto& c : commands) {
+      SCOPED_TRACE(c[0] + " -> " + t.path);
+      std::vector<std::string> args{"--home", Home()};
+      args.insert(args.end(), c.begin(), c.end());
+      const auto r = Verdan(args, 60);
+      EXPECT_EQ(r.status, 2) << r.err;
+      EXPECT_NE(r.err.find(t.kind), std::string::npos) << r.err;
+    }
+  }
+  struct stat st {};
+  EXPECT_TRUE(lstat((d + "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(lstat((d + "link").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(d + "kept.txt"), "kept");
+  EXPECT_TRUE(lstat((d + "folder").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  close(sock);
+}
+
+// A report whose requests all failed says how many and why, exits non-zero and
+// leaves the earlier workbook as it was; a report that works writes it.
+TEST_F(CarelessUserTest, FailedReportTellsAndKeepsTheEarlierExport) {
+  SampleServices services;
+  ASSERT_TRUE(services.Start({}));
+  const std::string book = dir_.path() + "report.xlsx";
+  const std::vector<std::string> args{"--home",     Home(),   "--api",    services.BaseUrl(),
+                                      "report",     "--securities", "600000.sh,600519.sh",
+                                      "--index",    kIndex,   "--export", book};
+  auto good = Verdan(args);
+  ASSERT_EQ(good.status, 0) << good.err;
+  const std::string before = Read(book);
+  ASSERT_FALSE(before.empty());
+
+  Quillon::Services::Fault fault;
+  fault.status = 500;
+  services.SetFault(kReportPath, fault);
+  auto failed = Verdan(args);
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_NE(failed.err.find("1 of 1 requests failed (status code 500)"), std::string::npos) << failed.err;
+  EXPECT_EQ(failed.err.find("完成"), std::string::npos) << failed.err;
+  EXPECT_EQ(Read(book), before);
+
+  // A reply later than the deadline set in the edition configuration.
+  ASSERT_TRUE(WritePrivateProfileString("Network", "RequestDeadlineSeconds", "1",
+                                        Home() + "locache/config/verdan.config.ini"));
+  Quillon::Services::Fault slow;
+  slow.delayMs = 4000;
+  services.SetFault(kReportPath, slow);
+  const auto started = std::chrono::steady_clock::now();
+  auto late = Verdan(args);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_EQ(late.status, 1) << late.err;
+  EXPECT_NE(late.err.find("no complete reply within 1000 ms"), std::string::npos) << late.err;
+  EXPECT_EQ(Read(book), before);
+  WritePrivateProfileString("Network", "RequestDeadlineSeconds", "0", Home() + "locache/config/verdan.config.ini");
+}
+
+// A legal file name of 255 bytes still saves: the temporary name beside it is short.
+TEST_F(CarelessUserTest, LongestFileNameStillSaves) {
+  const std::string name = dir_.path() + std::string(250, 'r') + ".xlsx";
+  SampleServices services;
+  ASSERT_TRUE(services.Start({}));
+  auto r = Verdan({"--home", Home(), "--api", services.BaseUrl(), "report", "--securities", "600000.sh", "--index",
+                   kIndex, "--export", name});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Quillon::Path::Exists(name));
+}
+
+// Temporary files of our naming left by a killed writer are removed at start-up;
+// other files that look alike, and those of a live writer, stay.
+TEST_F(CarelessUserTest, StaleTemporariesAreCleanedAtStartUp) {
+  const std::string folder = Home() + "syswsp/analyst01/";
+  ASSERT_TRUE(Quillon::Path::CreateDirectories(folder));
+  const std::string stale = folder + ".~vd.999999.3.tmp";  // no such process
+  const std::string live = folder + ".~vd." + std::to_string(getpid()) + ".1.tmp";
+  const std::string other = folder + "notes.tmp";
+  for (const auto& f : {stale, live, other}) ASSERT_TRUE(Quillon::Path::WriteFileAtomic(f, "x"));
+  auto r = Verdan({"--home", Home(), "logon"}, 60);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Quillon::Path::Exists(stale));
+  EXPECT_TRUE(Quillon::Path::Exists(live));
+  EXPECT_TRUE(Quillon::Path::Exists(other));
+  // The log is its owner's alone.
+  struct stat st {};
+  ASSERT_EQ(stat((Home() + "log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((Home() + "log/verdan.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Two processes writing the same profile at once: every key of both is there.
+TEST_F(CarelessUserTest, TwoProfileWritersLoseNothing) {
+  const std::string file = dir_.path() + "config/shared.ini";
+  const int count = 150;
+  ChildProgram a(verdan_test::BesideTest("profile_writer"), {file, "a", std::to_string(count)}, dir_.path() + "a.err");
+  ChildProgram b(verdan_test::BesideTest("profile_writer"), {file, "b", std::to_string(count)}, dir_.path() + "b.err");
+  EXPECT_EQ(a.Wait(std::chrono::seconds(120)).status, 0);
+  EXPECT_EQ(b.Wait(std::chrono::seconds(120)).status, 0);
+  int missing = 0;
+  for (const char* prefix : {"a", "b"})
+    for (int i = 0; i < count; ++i)
+      if (GetPrivateProfileString("Keys", prefix + std::to_string(i), "", file) != std::to_string(i)) ++missing;
+  EXPECT_EQ(missing, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
