@@ -11,11 +11,7 @@
 // come from the sample services: workspace files and node files at two revisions.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <limits.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,9 +31,8 @@
 #include "services/SampleClassification.h"
 #include "services/SampleServices.h"
 #include "services/endpoints/MenuCatalog.h"
+#include "support/ChildProgram.h"
 #include "support/TestHome.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,13 +43,6 @@ using Files = std::map<std::string, std::string>;
 
 constexpr const char* kConfigFile = "locache/config/verdan.config.ini";
 
-std::string BesideSelf(const std::string& name) {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  std::string path(self, (size_t)n);
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
 
 // Every file of the home except the log (appended by every run).
 Files Snapshot(const std::string& home) {
@@ -70,80 +58,22 @@ Files Snapshot(const std::string& home) {
   return out;
 }
 
-// A child process with its standard output on a pipe; standard error goes to a file.
+// A child process (verdan_test::ChildProgram) as the kills use it.
 class Child {
  public:
-  Child(const std::vector<std::string>& args, const std::string& errorFile) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Child() {
-    if (pid_ > 0 && !reaped_) Kill();
-    if (out_ >= 0) close(out_);
-  }
-  pid_t pid() const { return pid_; }
-
-  // Reads standard output until `line` has been printed; false on time-out or exit.
+  Child(const std::vector<std::string>& args, const std::string& errorFile)
+      : program_(args[0], std::vector<std::string>(args.begin() + 1, args.end()), errorFile) {}
+  pid_t pid() const { return program_.Pid(); }
   bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout) {
-    const auto end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-      if (output_.find(line + "\n") != std::string::npos) return true;
-      pollfd p{out_, POLLIN, 0};
-      int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (poll(&p, 1, left > 0 ? left : 0) <= 0) continue;
-      char buf[4096];
-      ssize_t n = read(out_, buf, sizeof buf);
-      if (n <= 0) return output_.find(line + "\n") != std::string::npos;
-      output_.append(buf, (size_t)n);
-    }
-    return false;
+    return program_.WaitForOutput(line + "\n", timeout);
   }
-
   // SIGKILL; true when the child was still running (not yet exited) at the kill.
-  bool Kill() {
-    int status = 0;
-    bool running = waitpid(pid_, &status, WNOHANG) == 0;
-    if (running) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      running = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-    reaped_ = true;
-    return running;
-  }
-
+  bool Kill() { return program_.Kill(); }
   // Waits for the exit (killing it after the time-out); the exit status, or -1.
-  int Finish(std::chrono::seconds timeout) {
-    const auto end = Clock::now() + timeout;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > end) {
-        Kill();
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    reaped_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Finish(std::chrono::seconds timeout) { return program_.Wait(timeout).status; }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  bool reaped_ = false;
-  std::string output_;
+  verdan_test::ChildProgram program_;
 };
 
 // The writer of a temporary file ("<folder>/.~vd.<pid>.<n>.tmp"), or -1 for any
@@ -253,7 +183,7 @@ class CrashSafetyTest : public ::testing::Test {
 // revisions: the menu document (downloadmenu.json, localmenu.json) and every
 // workspace file change with each switch.
 TEST_F(CrashSafetyTest, MenuFilesSurviveAKilledMenuUpdate) {
-  const std::string program = BesideSelf("verdan");
+  const std::string program = verdan_test::BesideTest("verdan");
   ASSERT_EQ(access(program.c_str(), X_OK), 0) << "verdan program not built at " << program;
   SampleServices services;
   ASSERT_TRUE(services.Start({}));
@@ -338,7 +268,7 @@ TEST_F(CrashSafetyTest, MenuFilesSurviveAKilledMenuUpdate) {
 // The quote context as saved at unload (GlobalHQData::Save), the current
 // security alternating between two of the same market and kind.
 TEST_F(CrashSafetyTest, QuoteContextSurvivesAKilledSave) {
-  const std::string writer = BesideSelf("reliability_writer");
+  const std::string writer = verdan_test::BesideTest("reliability_writer");
   ASSERT_EQ(access(writer.c_str(), X_OK), 0) << "reliability_writer not built at " << writer;
   const std::string home = dir_.path() + "quotes/";
   Files a, b;
@@ -363,7 +293,7 @@ TEST_F(CrashSafetyTest, QuoteContextSurvivesAKilledSave) {
 // The refresh of an industry node (NaviTreeItem::UpdateData), alternating between
 // two file storages that serve the node at two revisions.
 TEST_F(CrashSafetyTest, NodeSecuritiesFileSurvivesAKilledRefresh) {
-  const std::string writer = BesideSelf("reliability_writer");
+  const std::string writer = verdan_test::BesideTest("reliability_writer");
   ASSERT_EQ(access(writer.c_str(), X_OK), 0) << "reliability_writer not built at " << writer;
   const std::string code = Quillon::Services::SampleIndustryCodes().front();
   SampleServices storageA, storageB;

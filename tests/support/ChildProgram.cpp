@@ -75,9 +75,22 @@ void ChildProgram::Signal(int sig) {
   if (pid_ > 0 && !reaped_) kill(pid_, sig);
 }
 
+bool ChildProgram::Kill() {
+  if (pid_ <= 0 || reaped_) return false;
+  int status = 0;
+  bool running = waitpid(pid_, &status, WNOHANG) == 0;
+  if (running) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    running = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  reaped_ = true;
+  return running;
+}
+
 ChildProgram::Result ChildProgram::Wait(std::chrono::milliseconds limit) {
   Result r;
-  if (pid_ <= 0) return r;
+  if (pid_ <= 0 || reaped_) return r;
   const auto end = std::chrono::steady_clock::now() + limit;
   int status = 0;
   for (;;) {

@@ -38,6 +38,8 @@ class ChildProgram {
   bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
   const std::string& Output() const { return out_; }
   void Signal(int sig);
+  // SIGKILL and reaps it; true when it was still running at the kill.
+  bool Kill();
   // Waits for the end; after `limit` the child is killed (timedOut).
   Result Wait(std::chrono::milliseconds limit);
 
