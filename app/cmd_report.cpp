@@ -22,6 +22,7 @@
 #include "app/Commands.h"
 #include "app/NaviBlock.h"
 #include "app/ReportColumns.h"
+#include "app/TerminalText.h"
 #include "report/ORBReportData.h"
 #include "report/ReportExport.h"
 #include "report/ReportFilter.h"
@@ -108,11 +109,6 @@ bool ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
     return false;
   }
   return true;
-}
-
-std::string CsvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  return "\"" + Quillon::Text::ReplaceAll(s, "\"", "\"\"") + "\"";
 }
 
 // Terminal columns of a text: CJK characters take two, the sort arrows one.
@@ -329,7 +325,7 @@ int RunReport(const Options& opt) {
   const std::string failure =
       failed == 0 ? std::string()
                   : Quillon::Text::Format("%d of %d requests failed (%s)", failed, table->GetTotalTasks(),
-                                          table->GetFailureReason().c_str());
+                                          ForTerminal(table->GetFailureReason()).c_str());
 
   // Filter conditions, on the columns as captioned or by guid.
   if (!args.filters.empty()) {
@@ -392,13 +388,14 @@ int RunReport(const Options& opt) {
   int cols = list->GetColumnCount();
   std::vector<std::vector<std::string>> lines;
   std::vector<std::string> header;
-  for (int c = 0; c < cols; ++c) header.push_back(list->GetColumnCaption(c));
+  for (int c = 0; c < cols; ++c) header.push_back(ForTerminal(list->GetColumnCaption(c)));
   lines.push_back(header);
   for (int r = 0; r < table->GetRowCount(); ++r) {
     std::vector<std::string> line;
     for (int c = 0; c < cols; ++c) {
       auto* items = table->GetItem(r, c);
-      std::string text = items && items->GetCount() ? (*items)[0].text : std::string();
+      // Text from the services: no control characters reach the terminal.
+      std::string text = items && items->GetCount() ? ForTerminal((*items)[0].text) : std::string();
       line.push_back(text.empty() ? "--" : text);
     }
     lines.push_back(line);

@@ -1,5 +1,5 @@
-// The sample edition services: a real HTTP server on 127.0.0.1 (cpprestsdk's
-// http_listener) serving the registered endpoints (services/Router.h) over a
+// The sample edition services: a real HTTP server on 127.0.0.1 (Boost.Beast)
+// serving the registered endpoints (services/Router.h) over a
 // deterministic sample data set. Used by the `verdan-services` program, embedded by
 // the `verdan` program, and by tests. No cpprestsdk in this header.
 //

@@ -1,12 +1,15 @@
-// SampleServices on cpprestsdk's http_listener.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+// SampleServices on Boost.Beast: an asynchronous HTTP/1.1 server on loopback. Every
+// connection reads its request under an overall deadline (a client that drips its
+// request is cut off, not waited for), bodies are bounded, the number of open
+// connections is capped, handlers run on a pool of their own, and Stop returns at
+// once whatever the clients do.
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
-#include <cpprest/http_listener.h>
 #include <cpprest/uri.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -20,26 +23,21 @@
 namespace Quillon {
 namespace Services {
 
-using web::http::http_request;
-using web::http::http_response;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = boost::asio::ip::tcp;
 
 namespace {
 
-int PickFreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
-    socklen_t len = sizeof(addr);
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) port = ntohs(addr.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
+// Limits of the listener.
+constexpr auto kRequestDeadline = std::chrono::seconds(10);  // a whole request, head and body
+constexpr auto kIdleKeepAlive = std::chrono::seconds(15);    // a kept-alive connection waiting for its next request
+constexpr auto kWriteDeadline = std::chrono::seconds(30);    // a whole reply
+constexpr size_t kMaxBody = 32u << 20;                       // request bodies (uploads)
+constexpr int kMaxConnections = 512;                         // open at once; more are closed on arrival
+constexpr int kIoThreads = 2;
+constexpr int kHandlerThreads = 8;
 
 std::string CompactJson(const Json::Value& v) {
   Json::StreamWriterBuilder b;
@@ -69,11 +67,20 @@ std::string Join(const std::vector<std::string>& list, const char* sep) {
 
 }  // namespace
 
+struct Connection;
+
 struct SampleServices::Impl {
   ServicesOptions options;
   int port = 0;
   std::unique_ptr<SampleData> data;
-  std::unique_ptr<web::http::experimental::listener::http_listener> listener;
+
+  // Transport.
+  std::unique_ptr<asio::io_context> io;
+  std::unique_ptr<tcp::acceptor> acceptor;
+  std::unique_ptr<asio::thread_pool> handlers;
+  std::vector<std::thread> ioThreads;
+  std::atomic<int> open{0};
+  bool running = false;
 
   mutable std::mutex mutex;  // endpoints, faults, access log
   std::vector<Endpoint> endpoints;
@@ -117,10 +124,15 @@ struct SampleServices::Impl {
     }
   }
 
-  void Handle(http_request request);
-  void Respond(const http_request& request, const ServiceRequest& rq, const Endpoint* endpoint, ServiceReply reply,
-               const Fault* fault, std::chrono::steady_clock::time_point started);
+  // A parsed request to its reply (handler pool); `delayMs` is the fault's wait
+  // before the reply leaves.
+  http::response<http::string_body> Handle(ServiceRequest rq, std::chrono::steady_clock::time_point started,
+                                           int& delayMs);
+  http::response<http::string_body> Respond(const ServiceRequest& rq, const Endpoint* endpoint, ServiceReply reply,
+                                            const Fault* fault, std::chrono::steady_clock::time_point started,
+                                            bool headRequest);
   void HandleFaultAdmin(const ServiceRequest& rq, ServiceReply& reply);
+  void Accept();
 };
 
 void SampleServices::Impl::HandleFaultAdmin(const ServiceRequest& rq, ServiceReply& reply) {
@@ -150,36 +162,23 @@ void SampleServices::Impl::HandleFaultAdmin(const ServiceRequest& rq, ServiceRep
   reply.json["set"] = rq.json["path"];
 }
 
-void SampleServices::Impl::Handle(http_request request) {
-  auto started = std::chrono::steady_clock::now();
-  ServiceRequest rq;
-  try {
-    rq.method = request.method();
-    rq.path = web::uri::decode(request.relative_uri().path());
-    if (rq.path.empty()) rq.path = "/";
-    rq.queryText = request.relative_uri().query();
-    for (const auto& kv : web::uri::split_query(rq.queryText)) rq.query[web::uri::decode(kv.first)] = web::uri::decode(kv.second);
-    for (const auto& h : request.headers()) rq.headers[Text::ToLowerAscii(h.first)] = h.second;
-    std::vector<unsigned char> body = request.extract_vector().get();
-    rq.body.assign(body.begin(), body.end());
-  } catch (const std::exception& e) {
-    ServiceReply reply;
-    reply.Error(400, "bad_request", e.what());
-    Respond(request, rq, nullptr, reply, nullptr, started);
-    return;
-  }
-
+http::response<http::string_body> SampleServices::Impl::Handle(ServiceRequest rq,
+                                                               std::chrono::steady_clock::time_point started,
+                                                               int& delayMs) {
+  delayMs = 0;
+  const bool head = rq.method == "HEAD";
   ServiceReply reply;
   Fault fault;
   bool hasFault = TakeFault(rq.path, fault);
+  if (hasFault) delayMs = fault.delayMs;
 
   if (options.faultAdmin && rq.path == "/__verdan/fault") {
     std::string err;
     rq.jsonValid = ParseJson(rq.body, rq.json, err);
     if (rq.method != "POST") reply.Error(405, "method_not_allowed", "use POST");
     else HandleFaultAdmin(rq, reply);
-    Respond(request, rq, nullptr, reply, nullptr, started);
-    return;
+    delayMs = 0;
+    return Respond(rq, nullptr, reply, nullptr, started, head);
   }
 
   Endpoint endpoint;
@@ -219,72 +218,201 @@ void SampleServices::Impl::Handle(http_request request) {
       }
     }
   }
-  Respond(request, rq, found ? &endpoint : nullptr, std::move(reply), hasFault ? &fault : nullptr, started);
+  return Respond(rq, found ? &endpoint : nullptr, std::move(reply), hasFault ? &fault : nullptr, started, head);
 }
 
-void SampleServices::Impl::Respond(const http_request& request, const ServiceRequest& rq, const Endpoint* endpoint,
-                                   ServiceReply reply, const Fault* fault, std::chrono::steady_clock::time_point started) {
+http::response<http::string_body> SampleServices::Impl::Respond(const ServiceRequest& rq, const Endpoint* endpoint,
+                                                                ServiceReply reply, const Fault* fault,
+                                                                std::chrono::steady_clock::time_point started,
+                                                                bool headRequest) {
   AccessRecord rec;
   rec.method = rq.method;
   rec.path = rq.path;
   rec.query = rq.queryText;
   rec.via = rq.Header("via");
   rec.userAgent = rq.Header("user-agent");
-  try {
-    if (fault && fault->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
 
-    int status = reply.status;
-    std::string body = reply.raw ? reply.rawBody : CompactJson(reply.json);
-    std::string contentType = reply.contentType;
-    bool noBody = false;
-    if (fault) {
-      if (fault->status) {
-        status = fault->status;
-        if (status == 204 || status == 304) noBody = true;
-        else if (status >= 400 && !fault->garbageBody && fault->body.empty()) {
-          ServiceReply e;
-          e.Error(status, "injected", "fault injected for " + rq.path);
-          body = CompactJson(e.json);
-        }
+  int status = reply.status;
+  std::string body = reply.raw ? reply.rawBody : CompactJson(reply.json);
+  std::string contentType = reply.contentType;
+  bool noBody = false;
+  if (fault) {
+    if (fault->status) {
+      status = fault->status;
+      if (status == 204 || status == 304) noBody = true;
+      else if (status >= 400 && !fault->garbageBody && fault->body.empty()) {
+        ServiceReply e;
+        e.Error(status, "injected", "fault injected for " + rq.path);
+        body = CompactJson(e.json);
       }
-      if (fault->garbageBody) body = "this is not json{";
-      if (!fault->body.empty()) body = fault->body;
     }
-
-    bool acceptsGzip = Text::ToLowerAscii(rq.Header("accept-encoding")).find("gzip") != std::string::npos;
-    bool gzip = endpoint && endpoint->gzip && acceptsGzip;
-    if (fault && fault->gzip >= 0) gzip = fault->gzip == 1;
-    if (fault && fault->truncateGzip) gzip = true;
-    if (noBody) gzip = false;
-
-    http_response response(static_cast<web::http::status_code>(status));
-    std::string encodingHeader = "Content-Encoding", encodingValue = "gzip";
-    if (gzip) {
-      body = gzcompress(body);
-      if (fault) {
-        encodingHeader = fault->encodingHeader;
-        encodingValue = fault->encodingValue;
-        if (fault->truncateGzip) body.resize(body.size() / 2);
-      }
-      response.headers().add(encodingHeader, encodingValue);
-      rec.contentEncoding = encodingValue;
-    }
-    for (const auto& h : reply.headers) response.headers().add(h.first, h.second);
-    if (fault)
-      for (const auto& h : fault->headers) response.headers().add(h.first, h.second);
-    if (!noBody) {
-      response.set_body(std::vector<unsigned char>(body.begin(), body.end()));
-      response.headers().set_content_type(contentType);
-      rec.bytes = body.size();
-    }
-    rec.status = status;
-    // Recorded before the reply leaves, so a client that got its reply finds it.
-    rec.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    Record(rec);
-    request.reply(response).wait();
-  } catch (const std::exception&) {
-    // The client went away; nothing more to answer.
+    if (fault->garbageBody) body = "this is not json{";
+    if (!fault->body.empty()) body = fault->body;
   }
+
+  bool acceptsGzip = Text::ToLowerAscii(rq.Header("accept-encoding")).find("gzip") != std::string::npos;
+  bool gzip = endpoint && endpoint->gzip && acceptsGzip;
+  if (fault && fault->gzip >= 0) gzip = fault->gzip == 1;
+  if (fault && fault->truncateGzip) gzip = true;
+  if (noBody) gzip = false;
+
+  http::response<http::string_body> response;
+  response.result(static_cast<unsigned>(status));
+  std::string encodingHeader = "Content-Encoding", encodingValue = "gzip";
+  if (gzip) {
+    body = gzcompress(body);
+    if (fault) {
+      encodingHeader = fault->encodingHeader;
+      encodingValue = fault->encodingValue;
+      if (fault->truncateGzip) body.resize(body.size() / 2);
+    }
+    response.insert(encodingHeader, encodingValue);
+    rec.contentEncoding = encodingValue;
+  }
+  for (const auto& h : reply.headers) response.insert(h.first, h.second);
+  if (fault)
+    for (const auto& h : fault->headers) response.insert(h.first, h.second);
+  if (!noBody) {
+    response.set(http::field::content_type, contentType);
+    rec.bytes = body.size();
+    if (!headRequest) response.body() = std::move(body);
+    response.content_length(rec.bytes);
+  }
+  rec.status = status;
+  // Recorded before the reply leaves, so a client that got its reply finds it.
+  rec.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  Record(rec);
+  return response;
+}
+
+// One connection: reads a request under the request deadline, hands it to the
+// handler pool, writes the reply, and waits for the next one while the client keeps
+// the connection alive.
+struct Connection : std::enable_shared_from_this<Connection> {
+  Connection(SampleServices::Impl* owner, tcp::socket socket) : impl(owner), stream(std::move(socket)) {}
+  ~Connection() { impl->open.fetch_sub(1); }
+
+  SampleServices::Impl* impl;
+  beast::tcp_stream stream;
+  beast::flat_buffer buffer;
+  std::unique_ptr<http::request_parser<http::string_body>> parser;
+  http::response<http::string_body> response;
+  std::unique_ptr<asio::steady_timer> delay;
+  bool first = true;
+
+  void Read() {
+    parser = std::make_unique<http::request_parser<http::string_body>>();
+    parser->body_limit(kMaxBody);
+    parser->header_limit(64 * 1024);
+    // The first request of a connection has the request deadline from its first
+    // byte; a kept-alive one waits idle first. Either way a request that arrives
+    // in drips is cut off at the deadline.
+    stream.expires_after(first ? kRequestDeadline : kIdleKeepAlive + kRequestDeadline);
+    first = false;
+    auto self = shared_from_this();
+    http::async_read(stream, buffer, *parser, [self](beast::error_code ec, size_t) { self->OnRead(ec); });
+  }
+
+  void OnRead(beast::error_code ec) {
+    if (ec == http::error::body_limit) return Refuse(413, "payload_too_large", "the body is larger than 32 MB");
+    if (ec) return Close();  // closed, timed out, or malformed: nothing more to answer
+    const auto started = std::chrono::steady_clock::now();
+    auto self = shared_from_this();
+    asio::post(*impl->handlers, [self, started]() {
+      ServiceRequest rq;
+      int delayMs = 0;
+      http::response<http::string_body> res;
+      try {
+        self->ToServiceRequest(rq);
+        res = self->impl->Handle(std::move(rq), started, delayMs);
+      } catch (const std::exception& e) {
+        ServiceReply reply;
+        reply.Error(400, "bad_request", e.what());
+        res = self->impl->Respond(rq, nullptr, reply, nullptr, started, false);
+      }
+      asio::post(self->stream.get_executor(), [self, delayMs, res = std::move(res)]() mutable {
+        self->Send(std::move(res), delayMs);
+      });
+    });
+  }
+
+  void ToServiceRequest(ServiceRequest& rq) {
+    const auto& req = parser->get();
+    rq.method = std::string(req.method_string());
+    const std::string target(req.target());
+    const size_t q = target.find('?');
+    rq.path = web::uri::decode(target.substr(0, q));
+    if (rq.path.empty()) rq.path = "/";
+    if (q != std::string::npos) rq.queryText = target.substr(q + 1);
+    for (const auto& kv : web::uri::split_query(rq.queryText))
+      rq.query[web::uri::decode(kv.first)] = web::uri::decode(kv.second);
+    for (const auto& h : req) rq.headers[Text::ToLowerAscii(std::string(h.name_string()))] = std::string(h.value());
+    // Addresses the services hand out are built on their own base, never on the
+    // Host header a client sent.
+    rq.headers["host"] = "127.0.0.1:" + std::to_string(impl->port);
+    rq.body = req.body();
+  }
+
+  void Send(http::response<http::string_body> res, int delayMs) {
+    response = std::move(res);
+    response.version(parser->get().version());
+    response.keep_alive(parser->get().keep_alive());
+    if (delayMs > 0) {
+      delay = std::make_unique<asio::steady_timer>(stream.get_executor(), std::chrono::milliseconds(delayMs));
+      auto self = shared_from_this();
+      delay->async_wait([self](beast::error_code ec) {
+        if (!ec) self->Write();
+      });
+      return;
+    }
+    Write();
+  }
+
+  void Write() {
+    stream.expires_after(kWriteDeadline);
+    auto self = shared_from_this();
+    http::async_write(stream, response, [self](beast::error_code ec, size_t) {
+      if (ec || !self->response.keep_alive()) return self->Close();
+      self->Read();
+    });
+  }
+
+  void Refuse(int status, const char* kind, const char* message) {
+    ServiceReply reply;
+    reply.Error(status, kind, message);
+    ServiceRequest rq;
+    rq.method = parser && parser->is_header_done() ? std::string(parser->get().method_string()) : "";
+    rq.path = parser && parser->is_header_done() ? std::string(parser->get().target()) : "";
+    response = impl->Respond(rq, nullptr, reply, nullptr, std::chrono::steady_clock::now(), false);
+    response.keep_alive(false);
+    stream.expires_after(kWriteDeadline);
+    auto self = shared_from_this();
+    http::async_write(stream, response, [self](beast::error_code, size_t) { self->Close(); });
+  }
+
+  void Close() {
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream.socket().close(ignored);
+  }
+};
+
+void SampleServices::Impl::Accept() {
+  acceptor->async_accept(asio::make_strand(*io), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+    if (!ec) {
+      if (open.fetch_add(1) >= kMaxConnections) {
+        // Over the cap: closed on arrival, so that idle and slow clients cannot
+        // take every connection the services have.
+        open.fetch_sub(1);
+        beast::error_code ignored;
+        socket.close(ignored);
+      } else {
+        std::make_shared<Connection>(this, std::move(socket))->Read();
+      }
+    }
+    Accept();
+  });
 }
 
 SampleServices::SampleServices() : impl_(new Impl) {}
@@ -311,42 +439,65 @@ bool SampleServices::Start(const ServicesOptions& options) {
   }
   if (!options.accessLogPath.empty()) impl_->accessFile.open(options.accessLogPath, std::ios::app);
 
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    int port = options.port > 0 ? options.port : PickFreePort();
-    if (port <= 0) continue;
-    try {
-      auto listener = std::make_unique<web::http::experimental::listener::http_listener>(
-          web::uri(Text::Format("http://127.0.0.1:%d", port)));
-      Impl* impl = impl_.get();
-      listener->support([impl](http_request request) { impl->Handle(std::move(request)); });
-      // OPTIONS needs its own handler, or the listener answers it itself and the
-      // browser pre-flights never reach the endpoints that serve them.
-      listener->support(web::http::methods::OPTIONS, [impl](http_request request) { impl->Handle(std::move(request)); });
-      listener->open().wait();
-      impl_->listener = std::move(listener);
-      impl_->port = port;
-      return true;
-    } catch (const std::exception&) {
-      if (options.port > 0) break;  // the chosen port is taken
-    }
+  try {
+    impl_->io = std::make_unique<asio::io_context>(kIoThreads);
+    impl_->acceptor = std::make_unique<tcp::acceptor>(*impl_->io);
+    const tcp::endpoint at(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(options.port));
+    impl_->acceptor->open(at.protocol());
+    impl_->acceptor->set_option(asio::socket_base::reuse_address(true));
+    impl_->acceptor->bind(at);
+    impl_->acceptor->listen(asio::socket_base::max_listen_connections);
+    impl_->port = impl_->acceptor->local_endpoint().port();
+  } catch (const std::exception&) {
+    impl_->acceptor.reset();
+    impl_->io.reset();
+    impl_->data.reset();
+    if (impl_->accessFile.is_open()) impl_->accessFile.close();
+    return false;
   }
-  impl_->data.reset();
-  if (impl_->accessFile.is_open()) impl_->accessFile.close();
-  return false;
+  impl_->handlers = std::make_unique<asio::thread_pool>(kHandlerThreads);
+  impl_->running = true;
+  impl_->Accept();
+  for (int i = 0; i < kIoThreads; ++i) {
+    asio::io_context* io = impl_->io.get();
+    impl_->ioThreads.emplace_back([io]() {
+      for (;;) {
+        try {
+          io->run();
+          return;
+        } catch (...) {
+          // A failing connection never takes the listener down.
+        }
+      }
+    });
+  }
+  return true;
 }
 
 void SampleServices::Stop() {
-  if (!impl_ || !impl_->listener) return;
-  try {
-    impl_->listener->close().wait();
-  } catch (...) {
-  }
-  impl_->listener.reset();
+  if (!impl_ || !impl_->running) return;
+  impl_->running = false;
+  // No more connections, no more reads or writes: whatever the clients do, the
+  // services stop now.
+  asio::post(*impl_->io, [impl = impl_.get()]() {
+    beast::error_code ignored;
+    impl->acceptor->close(ignored);
+  });
+  impl_->io->stop();
+  for (auto& t : impl_->ioThreads) t.join();
+  impl_->ioThreads.clear();
+  // Handlers running finish (they are short); those not started are dropped. The
+  // connections they held go before the context their sockets belong to.
+  impl_->handlers->stop();
+  impl_->handlers->join();
+  impl_->handlers.reset();
+  impl_->acceptor.reset();
+  impl_->io.reset();  // closes every connection left
   impl_->port = 0;
   if (impl_->accessFile.is_open()) impl_->accessFile.close();
 }
 
-bool SampleServices::IsRunning() const { return impl_->listener != nullptr; }
+bool SampleServices::IsRunning() const { return impl_->running; }
 
 std::string SampleServices::BaseUrl() const {
   return impl_->port ? Text::Format("http://127.0.0.1:%d", impl_->port) : std::string();

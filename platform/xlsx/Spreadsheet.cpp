@@ -10,6 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "host/Log.h"
 #include "host/OutputFile.h"
 #include "host/SysKit.h"
 #include "xlsx/CellTextFit.h"
@@ -21,6 +22,20 @@
 namespace TavExcel9 {
 
 namespace {
+
+#ifdef VERDAN_HAVE_XLSXWRITER
+// A cell holds at most 32,767 characters; the writer drops a longer text whole. It
+// is cut instead, with a marker, and the cut is logged.
+constexpr size_t kMaxCellChars = 32767;
+const char* const kCutMarker = "…[已截断]";
+
+std::string WithinCellLimit(const std::string& text, int row, int col) {
+  const size_t chars = Quillon::Text::CharCount(text);
+  if (chars <= kMaxCellChars) return text;
+  TavChartLog::LogWarning("[TavExcel9] cell (%d,%d) holds %zu characters: cut to %zu", row, col, chars, kMaxCellChars);
+  return Quillon::Text::CutChars(text, kMaxCellChars - Quillon::Text::CharCount(kCutMarker)) + kCutMarker;
+}
+#endif
 
 struct CellStyle {
   long fill = -1;        // colour reference, -1 none
@@ -509,7 +524,7 @@ bool _Workbook::SaveAs(const std::string& path, std::string& error) const {
       const lxw_col_t c = (lxw_col_t)kv.first.second;
       lxw_format* f = FormatOf(wb, kv.second.style, book, cache);
       if (kv.second.hasValue && !kv.second.text.empty())
-        worksheet_write_string(ws, r, c, kv.second.text.c_str(), f);
+        worksheet_write_string(ws, r, c, WithinCellLimit(kv.second.text, (int)r, (int)c).c_str(), f);
       else
         worksheet_write_blank(ws, r, c, f);
     }

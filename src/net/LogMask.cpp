@@ -80,6 +80,40 @@ size_t SkipValue(const std::string& s, size_t i) {
   return i;
 }
 
+// A member name as JSON reads it: escapes decoded, so that "\u0073ession" is
+// "session". Characters outside ASCII never make a secret name and become '?'.
+std::string DecodedName(const std::string& raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 >= raw.size()) {
+      out += raw[i];
+      continue;
+    }
+    const char e = raw[++i];
+    if (e == 'u' && i + 4 < raw.size()) {
+      unsigned cp = 0;
+      bool ok = true;
+      for (size_t k = 1; k <= 4; ++k) {
+        const unsigned char h = static_cast<unsigned char>(raw[i + k]);
+        if (!std::isxdigit(h)) {
+          ok = false;
+          break;
+        }
+        cp = cp * 16 + (unsigned)(std::isdigit(h) ? h - '0' : std::tolower(h) - 'a' + 10);
+      }
+      if (!ok) {
+        out += e;
+        continue;
+      }
+      i += 4;
+      out += cp < 0x80 ? static_cast<char>(cp) : '?';
+      continue;
+    }
+    out += e;  // \" \\ \/ and the letters of \b \f \n \r \t (no secret name has them)
+  }
+  return out;
+}
+
 }  // namespace
 
 // Every quote is tried as the start of a member name, so a text whose quotes are out
@@ -90,9 +124,11 @@ std::string MaskSecretsForLog(const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '"') {
-      size_t close = text.find('"', i + 1);
+      // The name ends at the first quote not escaped.
+      size_t close = SkipString(text, i);
+      close = close > i + 1 && close <= text.size() && text[close - 1] == '"' ? close - 1 : std::string::npos;
       if (close != std::string::npos) {
-        std::string name = text.substr(i + 1, close - i - 1);
+        std::string name = DecodedName(text.substr(i + 1, close - i - 1));
         size_t colon = SkipSpace(text, close + 1);
         if (colon < text.size() && text[colon] == ':' && name.size() <= 64 && IsSecretName(name)) {
           size_t valueStart = SkipSpace(text, colon + 1);

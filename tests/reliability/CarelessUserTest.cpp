@@ -4,6 +4,8 @@
 // status, the message, and that what was there before is intact.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +20,7 @@
 #include "host/Profile.h"
 #include "host/SysKit.h"
 #include "services/SampleServices.h"
+#include "services/endpoints/IndexTreeCatalogue.h"
 #include "support/ChildProgram.h"
 #include "support/TestHome.h"
 
@@ -26,13 +29,43 @@ namespace {
 using verdan_test::ChildProgram;
 using Quillon::Services::SampleServices;
 
-constexpr const char* kIndex = "20C6D621-B58C-C7F7-E3B4-1C9BA6F955D4";  // 营业收入 in the sample catalogue
+// 营业收入 (as reported) of the 沪深 section of the sample catalogue.
+std::string RevenueGuid() {
+  static const std::string guid = [] {
+    Quillon::Services::SampleData data(Quillon::Services::ServicesOptions().seed);
+    const auto& catalogue = Quillon::Services::IndexCatalogueFor(data);
+    for (const auto& ind : catalogue.indicators)
+      if (ind.name == "营业收入" && ind.view == 0 && !ind.folderPath.empty() &&
+          catalogue.sectionOf.count(ind.folderPath[0]) && catalogue.sectionOf.at(ind.folderPath[0]) == 1)
+        return ind.guid;
+    return std::string("no 营业收入 in the sample catalogue");
+  }();
+  return guid;
+}
 constexpr const char* kReportPath = "/ehr-interface/Test/PostTestApi";
+
+// A seeded installation, made once per build folder (seeding writes some 4000 files,
+// each flushed to disk) and copied for each test process.
+std::string SeededTemplate() {
+  const std::string templ = verdan_test::BesideTest("careless-user-home/");
+  const int lock = open(verdan_test::BesideTest("careless-user-home.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  if (!Quillon::Path::Exists(templ + "seeded")) {
+    ChildProgram init(verdan_test::BesideTest("verdan"), {"--home", templ, "init"}, templ.substr(0, templ.size() - 1) + ".err");
+    if (init.Wait(std::chrono::seconds(300)).status == 0) Quillon::Path::WriteFileAtomic(templ + "seeded", "");
+  }
+  if (lock >= 0) close(lock);
+  return templ;
+}
 
 class CarelessUserTest : public ::testing::Test {
  protected:
-  // One installation for the suite: seeding a fresh one writes some 4000 files.
-  static void SetUpTestSuite() { shared_ = new verdan_test::TempDir(); }
+  // One installation for the suite, copied from the seeded one.
+  static void SetUpTestSuite() {
+    shared_ = new verdan_test::TempDir();
+    std::error_code ec;
+    std::filesystem::copy(SeededTemplate(), Home(), std::filesystem::copy_options::recursive, ec);
+  }
   static void TearDownTestSuite() {
     delete shared_;
     shared_ = nullptr;
@@ -112,7 +145,7 @@ TEST_F(CarelessUserTest, OutputTargetsThatAreNoFilesAreRefused) {
                                        {sockPath, "is a socket"}};
   for (const auto& t : targets) {
     const std::vector<std::vector<std::string>> commands = {
-        {"report", "--securities", "600000.sh", "--index", kIndex, "--export", t.path},
+        {"report", "--securities", "600000.sh", "--index", RevenueGuid(), "--export", t.path},
         {"analysis", "--page", "估值分析", "--securities", "600000.sh", "--png", t.path},
         {"competition", "--block", "申万行业", "银行", "--html", t.path},
     };
@@ -141,7 +174,7 @@ TEST_F(CarelessUserTest, FailedReportTellsAndKeepsTheEarlierExport) {
   const std::string book = dir_.path() + "report.xlsx";
   const std::vector<std::string> args{"--home",     Home(),   "--api",    services.BaseUrl(),
                                       "report",     "--securities", "600000.sh,600519.sh",
-                                      "--index",    kIndex,   "--export", book};
+                                      "--index",    RevenueGuid(),   "--export", book};
   auto good = Verdan(args);
   ASSERT_EQ(good.status, 0) << good.err;
   const std::string before = Read(book);
@@ -177,7 +210,7 @@ TEST_F(CarelessUserTest, LongestFileNameStillSaves) {
   SampleServices services;
   ASSERT_TRUE(services.Start({}));
   auto r = Verdan({"--home", Home(), "--api", services.BaseUrl(), "report", "--securities", "600000.sh", "--index",
-                   kIndex, "--export", name});
+                   RevenueGuid(), "--export", name});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Quillon::Path::Exists(name));
 }
@@ -220,6 +253,37 @@ TEST_F(CarelessUserTest, TwoProfileWritersLoseNothing) {
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+
+namespace {
+
+// Text a spreadsheet would run as a formula is neutralised in --csv output, and no
+// control character of a name reaches the terminal.
+TEST_F(CarelessUserTest, CsvOutputCannotBeTurnedAgainstItsReader) {
+  const std::string file = Home() + "config/securities.csv";
+  const std::string original = Read(file);
+  const std::string hostile = "=SUM(1+2)\x1b[2J\xe2\x80\xae";
+  std::string changed = original;
+  const size_t at = changed.find("\n600000.sh,");
+  ASSERT_NE(at, std::string::npos);
+  const size_t nameAt = at + std::string("\n600000.sh,").size();
+  changed.replace(nameAt, changed.find(',', nameAt) - nameAt, hostile);
+  ASSERT_TRUE(Quillon::Path::WriteFileAtomic(file, changed));
+  SampleServices services;
+  ASSERT_TRUE(services.Start({}));
+  for (bool csv : {true, false}) {
+    std::vector<std::string> args{"--home", Home(), "--api", services.BaseUrl(), "report", "--securities", "600000.sh",
+                                  "--index", RevenueGuid()};
+    if (csv) args.push_back("--csv");
+    auto r = Verdan(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos);
+    if (csv) EXPECT_NE(r.out.find("\n600000.sh,'=SUM(1+2)[2J,"), std::string::npos) << r.out;
+  }
+  ASSERT_TRUE(Quillon::Path::WriteFileAtomic(file, original));
 }
 
 }  // namespace
