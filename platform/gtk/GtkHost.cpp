@@ -12,6 +12,7 @@
 
 #include "core/LoopHooks.h"
 #include "host/Browser.h"
+#include "host/KeyboardWizard.h"
 #include "host/MDI.h"
 #include "host/Window.h"
 #include "window/Desktop.h"
@@ -72,6 +73,117 @@ bool Trace() {
 }
 
 }  // namespace
+
+// ---- the keyboard wizard ----
+
+namespace {
+
+// The wizard's list for the typed text, one line per row (its cells side by side).
+void FillWizard(GtkListStore* store, const std::string& text) {
+  gtk_list_store_clear(store);
+  auto& wizard = Quillon::ORB::Base::KeyboardWizard::Instance();
+  wizard.Type(text);
+  const auto& grid = wizard.GetGrid();
+  for (int i = 0; i < grid.GetRowCount(); ++i) {
+    std::string line;
+    for (const auto& cell : grid.GetRow(i)->texts) line += (line.empty() ? "" : "    ") + cell;
+    GtkTreeIter it;
+    gtk_list_store_append(store, &it);
+    gtk_list_store_set(store, &it, 0, line.c_str(), 1, i, -1);
+  }
+}
+
+struct WizardWidgets {
+  GtkWidget* dialog;
+  GtkWidget* entry;
+  GtkWidget* list;
+  GtkListStore* store;
+};
+
+void OnWizardChanged(GtkEditable*, gpointer data) {
+  auto* w = static_cast<WizardWidgets*>(data);
+  FillWizard(w->store, gtk_entry_get_text(GTK_ENTRY(w->entry)));
+  GtkTreePath* first = gtk_tree_path_new_first();
+  gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(w->list)), first);
+  gtk_tree_path_free(first);
+}
+
+void OnWizardRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data) {
+  gtk_dialog_response(GTK_DIALOG(static_cast<WizardWidgets*>(data)->dialog), GTK_RESPONSE_OK);
+}
+
+// Up and Down move the choice while the typing stays in the entry.
+gboolean OnWizardKey(GtkWidget*, GdkEventKey* e, gpointer data) {
+  if (e->keyval != GDK_KEY_Up && e->keyval != GDK_KEY_Down) return FALSE;
+  auto* w = static_cast<WizardWidgets*>(data);
+  GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(w->list));
+  GtkTreeModel* model = nullptr;
+  GtkTreeIter it;
+  int row = 0;
+  if (gtk_tree_selection_get_selected(sel, &model, &it)) gtk_tree_model_get(model, &it, 1, &row, -1);
+  row += e->keyval == GDK_KEY_Down ? 1 : -1;
+  int count = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(w->store), nullptr);
+  if (row >= 0 && row < count) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_selection_select_path(sel, path);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(w->list), path, nullptr, FALSE, 0, 0);
+    gtk_tree_path_free(path);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// The keyboard wizard as a small window in the bottom right of the main window: the
+// typed text, the rows it finds; Enter or a double click chooses, Escape leaves.
+void RunKeyboardWizard(void* parentWindow, const std::string& typed) {
+  GtkWindow* parent = GTK_WINDOW(parentWindow);
+  WizardWidgets w;
+  w.dialog = gtk_dialog_new();
+  gtk_window_set_title(GTK_WINDOW(w.dialog), "键盘精灵");
+  gtk_window_set_transient_for(GTK_WINDOW(w.dialog), parent);
+  gtk_window_set_modal(GTK_WINDOW(w.dialog), TRUE);
+  gtk_window_set_default_size(GTK_WINDOW(w.dialog), 320, 360);
+  int px = 0, py = 0, pw = 0, ph = 0;
+  gtk_window_get_position(parent, &px, &py);
+  gtk_window_get_size(parent, &pw, &ph);
+  gtk_window_move(GTK_WINDOW(w.dialog), px + std::max(0, pw - 330), py + std::max(0, ph - 400));
+  GtkWidget* box = gtk_dialog_get_content_area(GTK_DIALOG(w.dialog));
+  w.entry = gtk_entry_new();
+  gtk_entry_set_activates_default(GTK_ENTRY(w.entry), TRUE);
+  w.store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_INT);
+  w.list = gtk_tree_view_new_with_model(GTK_TREE_MODEL(w.store));
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(w.list), FALSE);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(w.list),
+                              gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+  GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(scroll), w.list);
+  gtk_box_pack_start(GTK_BOX(box), w.entry, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), scroll, TRUE, TRUE, 0);
+  gtk_dialog_add_button(GTK_DIALOG(w.dialog), "确定", GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(w.dialog), GTK_RESPONSE_OK);
+  g_signal_connect(w.entry, "changed", G_CALLBACK(OnWizardChanged), &w);
+  g_signal_connect(w.entry, "key-press-event", G_CALLBACK(OnWizardKey), &w);
+  g_signal_connect(w.list, "row-activated", G_CALLBACK(OnWizardRowActivated), &w);
+  gtk_entry_set_text(GTK_ENTRY(w.entry), typed.c_str());
+  gtk_editable_set_position(GTK_EDITABLE(w.entry), -1);
+  gtk_widget_show_all(w.dialog);
+  gtk_widget_grab_focus(w.entry);
+  gtk_editable_select_region(GTK_EDITABLE(w.entry), -1, -1);
+  if (gtk_dialog_run(GTK_DIALOG(w.dialog)) == GTK_RESPONSE_OK) {
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter it;
+    int row = -1;
+    if (gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(w.list)), &model, &it))
+      gtk_tree_model_get(model, &it, 1, &row, -1);
+    if (row >= 0) {
+      int handled = Quillon::ORB::Base::KeyboardWizard::Instance().Choose(row);
+      if (Trace()) fprintf(stderr, "[window] keyboard wizard row %d %s\n", row, handled ? "taken" : "not taken");
+    }
+  }
+  gtk_widget_destroy(w.dialog);
+  g_object_unref(w.store);
+}
 
 // ---- windows ----
 
@@ -237,7 +349,11 @@ struct HostWindow::Impl {
   }
 
   static void OnCommit(GtkIMContext*, const gchar* text, gpointer self) {
-    static_cast<Impl*>(self)->view->Text(text ? text : "");
+    auto* w = static_cast<Impl*>(self);
+    std::string typed = text ? text : "";
+    // Typing outside an edit of the main window opens the keyboard wizard with it.
+    if (!w->view->Text(typed) && w->frame && !typed.empty() && (unsigned char)typed[0] > 0x20)
+      RunKeyboardWizard(GTK_WINDOW(w->window), typed);
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -72,6 +72,10 @@ class HostWindow {
   std::unique_ptr<Impl> impl_;
 };
 
+// The keyboard wizard over a window, started with the text typed so far: the rows
+// KeyboardWizard finds as the text grows; Enter or a double click chooses a row.
+void RunKeyboardWizard(void* parentWindow, const std::string& typed);
+
 // Shows url in a modal browser dialog of width x height; IDOK when closed.
 int RunBrowserDialog(const std::string& url, int width, int height, const std::string& title);
 

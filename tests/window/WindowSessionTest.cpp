@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,25 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
     KeepScreen("competition");
     FAIL() << "the competition page did not show";
   }
+
+  // Typing outside an edit opens the keyboard wizard; Enter takes its first row, the
+  // security becomes the current one of the quote context.
+  Click(100, 800);  // the left frame below its rows: the window takes the keys
+  const RECT wizard = R(1100, 450, 1600, 880);
+  std::vector<uint32_t> beforeWizard = Part(wizard);
+  RunProgram({"/usr/bin/xdotool", "type", "--delay", "60", "600000"}, display_);
+  ASSERT_TRUE(WaitChange(wizard, beforeWizard)) << "no keyboard wizard";
+  RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
+  bool chosen = false;
+  deadline = Clock::now() + std::chrono::seconds(30);
+  while (!chosen && Clock::now() < deadline) {
+    std::ifstream log(home_.path() + "home/log/verdan.log");
+    std::string line;
+    while (std::getline(log, line))
+      chosen = chosen || (line.find("ModuleName=__Tutu@键盘精灵__") != std::string::npos &&
+                          line.find("symbol=600000") != std::string::npos);
+  }
+  EXPECT_TRUE(chosen) << "the wizard's row did not reach the quote context";
 
   // The 财务报表 tab closed by its mark: the close reaches the browse log service.
   std::vector<std::string> titles;
