@@ -39,22 +39,10 @@ std::string AbsoluteHome(const std::string& home) {
   return Quillon::Path::Normalize(h);
 }
 
-#ifndef VERDAN_SOURCE_DIR
-#define VERDAN_SOURCE_DIR "."
-#endif
-
 // The scripts and style sheets the generated pages load from "<home>/config/jsAndCss",
-// copied from the npm packages that the set-up script installs.
-struct PageAsset {
-  const char* from;  // below node_modules/
-  const char* to;    // below <home>config/jsAndCss/
-};
-const PageAsset kPageAssets[] = {
-    {"vue/dist/vue.min.js", "vue.min.js"},
-    {"jquery/dist/jquery.min.js", "jquery2.1.4.min.js"},
-    {"element-ui/lib/index.js", "element-ui.js"},
-    {"element-ui/lib/theme-chalk/index.css", "element-ui.css"},
-};
+// copied from the installation's data folder (DataFolder() + "jsAndCss/"), where the
+// build stages them from the npm packages that the set-up script installs.
+const char* const kPageAssets[] = {"vue.min.js", "jquery2.1.4.min.js", "element-ui.js", "element-ui.css"};
 
 bool CopyWhenMissing(const std::string& from, const std::string& to) {
   if (Quillon::Path::Exists(to)) return true;
@@ -62,24 +50,25 @@ bool CopyWhenMissing(const std::string& from, const std::string& to) {
   return Quillon::Path::ReadFile(from, data) && Quillon::Path::WriteFileAtomic(to, data);
 }
 
-// Copies what is missing; the packages' absence is reported, not fatal: every other
+// Copies what is missing; the scripts' absence is reported, not fatal: every other
 // command works without the generated pages.
 bool SeedPageAssets(const std::string& home) {
-  const std::string modules = std::string(VERDAN_SOURCE_DIR) + "/.npm-cache/node_modules/";
+  const std::string source = DataFolder() + "jsAndCss/";
   const std::string target = home + "config/jsAndCss/";
   if (!Quillon::Path::CreateDirectories(target + "fonts")) return false;
   bool complete = true;
-  for (const PageAsset& a : kPageAssets)
-    if (!CopyWhenMissing(modules + a.from, target + a.to)) complete = false;
+  for (const char* name : kPageAssets)
+    if (!CopyWhenMissing(source + name, target + name)) complete = false;
   // element-ui.css finds its icon fonts in "fonts/" beside it.
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(modules + "element-ui/lib/theme-chalk/fonts", ec))
+  for (const auto& e : std::filesystem::directory_iterator(source + "fonts", ec))
     if (e.is_regular_file() && !CopyWhenMissing(e.path().string(), target + "fonts/" + e.path().filename().string()))
       complete = false;
   if (ec) complete = false;
   if (!complete)
-    fprintf(stderr, "verdan: the page scripts are incomplete in %s (./scripts/setup.sh installs them into %s)\n",
-            target.c_str(), modules.c_str());
+    fprintf(stderr, "verdan: the page scripts are incomplete in %s (the installation's %s lacks them; "
+                    "./scripts/setup.sh installs the npm packages they are built from)\n",
+            target.c_str(), source.c_str());
   return true;
 }
 
@@ -116,6 +105,16 @@ std::string OemResourceFolder() {
   size_t slash = exe.rfind('/');
   std::string dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
   return dir + kOemFolderName;
+}
+
+std::string DataFolder() {
+  std::string exe = Quillon::Host::GetHostExecutablePath();
+  size_t slash = exe.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+  const std::string installed = std::filesystem::path(dir + "../" + kDataFolder).lexically_normal().string();
+  const std::string buildTree = std::filesystem::path(dir + kDataFolder).lexically_normal().string();
+  if (!Quillon::Path::Exists(installed) && Quillon::Path::Exists(buildTree)) return buildTree;
+  return installed;
 }
 
 bool SeedHome(const std::string& home) {

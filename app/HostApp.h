@@ -27,4 +27,10 @@ int RunCommand(const Options& opt);
 constexpr const char* kOemFolderName = "resource";
 std::string OemResourceFolder();
 
+// The installation's data folder (page scripts and style sheets), ending in '/':
+// "<prefix>/share/verdan/" beside "<prefix>/bin/verdan"; in the build tree, where the
+// program lies in the build folder itself, "<build>/share/verdan/".
+constexpr const char* kDataFolder = "share/verdan/";
+std::string DataFolder();
+
 }  // namespace verdan_app
