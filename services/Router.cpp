@@ -49,5 +49,16 @@ bool PathMatches(const std::string& pattern, const std::string& path) {
   return pattern == path;
 }
 
+std::string ShadowedEndpointPath(const std::vector<Endpoint>& endpoints) {
+  for (size_t i = 0; i < endpoints.size(); ++i)
+    for (size_t j = 0; j < endpoints.size(); ++j) {
+      if (i == j) continue;
+      const std::string& path = endpoints[j].path;
+      // A pattern covers an exact path below it, or a narrower prefix pattern.
+      if (endpoints[i].path == path ? i < j : PathMatches(endpoints[i].path, path)) return path;
+    }
+  return "";
+}
+
 }  // namespace Services
 }  // namespace Quillon

@@ -90,6 +90,13 @@ std::vector<Endpoint> RegisteredEndpoints();
 // Path matching shared by the server: exact, or prefix for a trailing '*'.
 bool PathMatches(const std::string& pattern, const std::string& path);
 
+// The server answers a path with the first endpoint that matches it, so an endpoint
+// whose path another endpoint also takes (the same path, or a prefix pattern that
+// covers it) could never answer, or would answer by registration order. Returns the
+// first such path, "" when every endpoint answers its own paths alone. The server
+// refuses to start on a shadowed path.
+std::string ShadowedEndpointPath(const std::vector<Endpoint>& endpoints);
+
 }  // namespace Services
 }  // namespace Quillon
 

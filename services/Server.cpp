@@ -421,12 +421,19 @@ SampleServices::~SampleServices() { Stop(); }
 
 bool SampleServices::Start(const ServicesOptions& options) {
   Stop();
+  // An endpoint shadowed by another could never answer: a fault of the build.
+  std::vector<Endpoint> registered = RegisteredEndpoints();
+  std::string shadowed = ShadowedEndpointPath(registered);
+  if (!shadowed.empty()) {
+    fprintf(stderr, "sample services: more than one endpoint answers %s\n", shadowed.c_str());
+    return false;
+  }
   impl_->options = options;
   impl_->data.reset(new SampleData(options.seed));
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     std::vector<Endpoint> added = impl_->endpoints;
-    impl_->endpoints = RegisteredEndpoints();
+    impl_->endpoints = std::move(registered);
     for (const auto& e : added) {
       bool replaced = false;
       for (auto& have : impl_->endpoints)
