@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/SysKit.h"
+#include "support/ChildProgram.h"
 #include "support/Programs.h"
 #include "support/TestHome.h"
 
@@ -21,7 +22,7 @@ TEST(Install, InitFromAnyFolderSeedsTheHomeFromTheInstalledDataFolder) {
   verdan_test::TempDir dir;
   const std::string prefix = dir.path() + "prefix";
   std::string out;
-  ASSERT_EQ(RunShell(std::string("'") + VERDAN_CMAKE_COMMAND + "' --install '" + verdan_test::ExecutableFolder() + "' --prefix '" +
+  ASSERT_EQ(RunShell(std::string("'") + VERDAN_CMAKE_COMMAND + "' --install '" + verdan_test::BesideTest("") + "' --prefix '" +
                          prefix + "'",
                      out),
             0)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/Router.h"
+#include "support/ChildProgram.h"
 #include "support/Programs.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(EndpointRegistry, EveryRegisteredEndpointAnswersItsOwnPaths) {
 // A program whose services carry one more registration of an existing path.
 TEST(EndpointRegistry, ServicesRefuseToStartOnAShadowedEndpoint) {
   std::string out;
-  int status = verdan_test::RunShell("'" + verdan_test::ExecutableFolder() + "/services_with_shadowed_endpoint'", out);
+  int status = verdan_test::RunShell("'" + verdan_test::BesideTest("services_with_shadowed_endpoint") + "'", out);
   EXPECT_EQ(status, 3) << out;
   EXPECT_NE(out.find("sample services: more than one endpoint answers /verdan/echo"), std::string::npos) << out;
   EXPECT_NE(out.find("refused to start"), std::string::npos) << out;

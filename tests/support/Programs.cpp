@@ -1,20 +1,10 @@
 #include "support/Programs.h"
 
-#include <limits.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 
 namespace verdan_test {
-
-std::string ExecutableFolder() {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string path(self, (size_t)n);
-  return path.substr(0, path.rfind('/'));
-}
 
 int RunShell(const std::string& command, std::string& out) {
   out.clear();

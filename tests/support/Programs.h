@@ -1,13 +1,10 @@
-// Running the programs the build makes (the verdan program, cmake) from a test.
+// Running a command line from a test through the shell (a folder to start in, a
+// pipeline); ChildProgram.h starts a single program and watches it.
 #pragma once
 
 #include <string>
 
 namespace verdan_test {
-
-// The folder of the running test executable, without a trailing separator: the
-// build folder, where the verdan program lies beside the tests.
-std::string ExecutableFolder();
 
 // Runs a shell command; its output with its error output joined, and its exit
 // status (-1 when it did not exit normally).
