@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "services/SampleClassification.h"
 #include "services/SampleServices.h"
@@ -89,6 +90,8 @@ void SetUpHost(const Options& opt, const std::string& home) {
 }
 
 int Init(const Options& opt) {
+  auto app = CommandParser("init");
+  if (int status = ParseCommand(*app, "init", opt.args); status != kRunCommand) return status;
   std::string home = AbsoluteHome(opt.home);
   if (!SeedHome(home)) {
     fprintf(stderr, "verdan: cannot seed %s\n", home.c_str());

@@ -22,6 +22,7 @@
 
 #include "analysis/ORBDataAnalysis.h"
 #include "analysis/ORBDataAnalysisPanel.h"
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "frame/FrameMenu.h"
 #include "host/OutputFile.h"
@@ -66,59 +67,48 @@ std::vector<std::string> SplitCodes(const std::string& s) {
   return out;
 }
 
-bool ParseArgs(const std::vector<std::string>& args, AnalysisArgs& out) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto need = [&](size_t n) {
-      if (i + n < args.size()) return true;
-      fprintf(stderr, "verdan analysis: %s needs %zu value(s)\n", a.c_str(), n);
-      return false;
-    };
-    if (a == "--page") {
-      if (!need(1)) return false;
-      out.page = args[++i];
-    } else if (a == "--block") {
-      if (!need(2)) return false;
-      out.blockName = args[++i];
-      out.blockNode = args[++i];
-    } else if (a == "--securities") {
-      if (!need(1)) return false;
-      out.securities = SplitCodes(args[++i]);
-    } else if (a == "--size") {
-      if (!need(1)) return false;
-      int w = 0, h = 0;
-      char tail = 0;
-      if (std::sscanf(args[++i].c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 300 || h < 300 || w > 8000 ||
-          h > 8000) {
-        fprintf(stderr, "verdan analysis: --size wants WxH between 300x300 and 8000x8000, got \"%s\"\n",
-                args[i].c_str());
-        return false;
-      }
-      out.width = w;
-      out.height = h;
-    } else if (a == "--menu") {
-      if (!need(1)) return false;
-      out.menu = args[++i];
-    } else if (a == "--png") {
-      if (!need(1)) return false;
-      out.png = args[++i];
-    } else if (a == "--upload") {
-      if (!need(1)) return false;
-      out.upload = args[++i];
-      if (!Quillon::Path::IsSafeComponent(out.upload)) {
-        fprintf(stderr, "verdan analysis: --upload wants a plain file name, got \"%s\"\n", out.upload.c_str());
-        return false;
-      }
-    } else {
-      fprintf(stderr, "verdan analysis: unknown argument \"%s\"\n", a.c_str());
+bool ParseArgs(const std::vector<std::string>& args, AnalysisArgs& out, int& status) {
+  auto app = CommandParser("analysis");
+  std::vector<std::string> blockArgs;
+  std::string securities, size;
+  app->add_option("--page", out.page, "the analysis page: its name or a menu label on it")->type_name("LABEL");
+  app->add_option("--block", blockArgs, "the companies of a node of a classification")
+      ->expected(2)
+      ->allow_extra_args(false)
+      ->type_name("NAME NODE");
+  app->add_option("--securities", securities, "the companies, comma-separated")->type_name("C,C");
+  app->add_option("--menu", out.menu, "the page's menu entry to show")->type_name("ENTRY");
+  app->add_option("--size", size, "picture size, 300x300 to 8000x8000")->type_name("WxH");
+  app->add_option("--png", out.png, "write the page's picture")->type_name("FILE");
+  app->add_option("--upload", out.upload, "save the requested picture and upload it under this name")
+      ->type_name("NAME");
+  status = ParseCommand(*app, "analysis", args);
+  if (status != kRunCommand) return false;
+  status = 2;
+  if (blockArgs.size() == 2) {
+    out.blockName = blockArgs[0];
+    out.blockNode = blockArgs[1];
+  }
+  if (app->count("--securities")) out.securities = SplitCodes(securities);
+  if (app->count("--size")) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 300 || h < 300 || w > 8000 || h > 8000) {
+      fprintf(stderr, "verdan analysis: --size wants WxH between 300x300 and 8000x8000, got \"%s\"\n", size.c_str());
       return false;
     }
+    out.width = w;
+    out.height = h;
+  }
+  if (app->count("--upload") && !Quillon::Path::IsSafeComponent(out.upload)) {
+    fprintf(stderr, "verdan analysis: --upload wants a plain file name, got \"%s\"\n", out.upload.c_str());
+    return false;
   }
   bool block = !out.blockName.empty(), list = !out.securities.empty();
   if (out.page.empty() || (out.png.empty() && out.upload.empty()) || block == list) {
     fprintf(stderr,
-            "usage: verdan analysis --page LABEL (--block NAME NODE | --securities CODE,CODE...) [--size WxH] "
-            "(--png FILE | --upload NAME | both)\n");
+            "verdan analysis: give --page LABEL, either --block NAME NODE or --securities CODE,CODE..., and "
+            "--png FILE or --upload NAME (or both)\nrun \"verdan analysis --help\" for the options\n");
     return false;
   }
   return true;
@@ -159,7 +149,8 @@ void ShowProgress(const std::string& title, bool done) {
 
 int RunAnalysis(const Options& opt) {
   AnalysisArgs args;
-  if (!ParseArgs(opt.args, args)) return 2;
+  int parsed = kRunCommand;
+  if (!ParseArgs(opt.args, args, parsed)) return parsed;
   std::string why;
   if (!args.png.empty() && !Quillon::Path::CheckReplaceable(args.png, why)) {
     fprintf(stderr, "verdan analysis: cannot save %s: %s\n", args.png.c_str(), why.c_str());

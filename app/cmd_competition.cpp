@@ -10,6 +10,7 @@
 
 #include "analysis/CompetitionDataAnalysis.h"
 #include "analysis/ORBDataAnalysisPanel.h"
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "frame/FrameMenu.h"
 #include "host/OutputFile.h"
@@ -32,32 +33,22 @@ struct CompetitionArgs {
   std::string blockName, blockNode, type = "竞争格局", html;
 };
 
-bool ParseCompetitionArgs(const std::vector<std::string>& args, CompetitionArgs& out) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    size_t need = a == "--block" ? 2 : (a == "--type" || a == "--html") ? 1 : 0;
-    if (need == 0) {
-      fprintf(stderr, "verdan competition: unknown argument \"%s\"\n", a.c_str());
-      return false;
-    }
-    if (i + need >= args.size()) {
-      fprintf(stderr, "verdan competition: %s needs %zu value(s)\n", a.c_str(), need);
-      return false;
-    }
-    if (a == "--block") {
-      out.blockName = args[++i];
-      out.blockNode = args[++i];
-    } else if (a == "--type") {
-      out.type = args[++i];
-    } else {
-      out.html = args[++i];
-    }
-  }
-  if (out.blockName.empty() || out.html.empty()) {
-    fprintf(stderr, "usage: verdan competition --block NAME NODE [--type NAME] --html FILE\n");
-    return false;
-  }
-  return true;
+// Returns kRunCommand or the exit status (0 after --help).
+int ParseCompetitionArgs(const std::vector<std::string>& args, CompetitionArgs& out) {
+  auto app = CommandParser("competition");
+  std::vector<std::string> block;
+  app->add_option("--block", block, "the companies of a node of a classification")
+      ->expected(2)
+      ->allow_extra_args(false)
+      ->required()
+      ->type_name("NAME NODE");
+  app->add_option("--type", out.type, "the report type")->type_name("NAME")->default_str(out.type);
+  app->add_option("--html", out.html, "write the competition page")->required()->type_name("FILE");
+  int status = ParseCommand(*app, "competition", args);
+  if (status != kRunCommand) return status;
+  out.blockName = block[0];
+  out.blockNode = block[1];
+  return kRunCommand;
 }
 
 HTREEITEM FindNode(const TavTreeCtrl& tree, HTREEITEM parent, const std::string& label) {
@@ -70,7 +61,7 @@ HTREEITEM FindNode(const TavTreeCtrl& tree, HTREEITEM parent, const std::string&
 
 int RunCompetition(const Options& opt) {
   CompetitionArgs args;
-  if (!ParseCompetitionArgs(opt.args, args)) return 2;
+  if (int status = ParseCompetitionArgs(opt.args, args); status != kRunCommand) return status;
   std::string why;
   if (!Quillon::Path::CheckReplaceable(args.html, why)) {
     fprintf(stderr, "verdan competition: cannot write %s: %s\n", args.html.c_str(), why.c_str());

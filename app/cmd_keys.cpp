@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "host/KeyboardWizard.h"
 #include "module/Exports.h"
@@ -13,15 +14,15 @@ namespace {
 namespace Base = Quillon::ORB::Base;
 
 int RunKeys(const Options& opt) {
-  if (opt.args.size() != 1) {
-    fprintf(stderr, "usage: verdan keys TEXT\n");
-    return 2;
-  }
+  std::string text;
+  auto app = CommandParser("keys");
+  app->add_option("text", text, "the typed text")->required()->type_name("TEXT");
+  if (int status = ParseCommand(*app, "keys", opt.args); status != kRunCommand) return status;
   HostSession session;
   if (!StartHost(opt, session)) return 1;
   Quillon::ORB::VERDAN::Initialize();  // loads the keyboard files and installs the provider
   Base::KeyboardWizard& wizard = Base::KeyboardWizard::Instance();
-  int rows = wizard.Type(opt.args[0]);
+  int rows = wizard.Type(text);
   const Base::KeyboardWizardGrid& grid = wizard.GetGrid();
   for (int r = 0; r < grid.GetRowCount(); ++r) {
     const Base::KeyboardWizardRow* row = grid.GetRow(r);
@@ -30,7 +31,7 @@ int RunKeys(const Options& opt) {
     printf("%s\t[%s]\n", line.c_str(),
            Base::WizardItemKind(row->itemData) == Base::kWizardSecurityRow ? "security" : "shortcut");
   }
-  fprintf(stderr, "%d rows for \"%s\"\n", rows, opt.args[0].c_str());
+  fprintf(stderr, "%d rows for \"%s\"\n", rows, text.c_str());
   return rows > 0 ? 0 : 1;
 }
 

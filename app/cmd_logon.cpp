@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "dialog/DialogDrivers.h"
 #include "frame/FrameMenu.h"
@@ -27,21 +29,26 @@ struct TerminalDialogs {
   }
 } g_terminalDialogs;
 
-bool ParseType(const Options& opt, long& type) {
+// Returns kRunCommand or the exit status.
+int ParseType(const Options& opt, long& type) {
   type = 1;
-  for (const auto& a : opt.args) {
+  std::vector<std::string> words;
+  auto app = CommandParser("logon");
+  app->add_option("type", words, "the logon type (default type=1)")->type_name("type=N");
+  if (int status = ParseCommand(*app, "logon", opt.args); status != kRunCommand) return status;
+  for (const auto& a : words) {
     if (a.compare(0, 5, "type=") != 0 || a.size() == 5 || a.find_first_not_of("0123456789", 5) != std::string::npos) {
       fprintf(stderr, "verdan logon: unknown argument %s (type=N expected)\n", a.c_str());
-      return false;
+      return 2;
     }
     type = atol(a.c_str() + 5);
   }
-  return true;
+  return kRunCommand;
 }
 
 int RunLogon(const Options& opt) {
   long type = 1;
-  if (!ParseType(opt, type)) return 2;
+  if (int status = ParseType(opt, type); status != kRunCommand) return status;
   HostSession session;
   if (!StartHost(opt, session)) return 1;
   Quillon::Host::LoadLocalAddresses();

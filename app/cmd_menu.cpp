@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "frame/FrameMenu.h"
 #include "host/LocalAddresses.h"
@@ -76,8 +77,11 @@ bool Revise(const std::string& apiBase, const std::string& key) {
 }
 
 int RunMenuWith(const Options& opt, HostSession& session) {
-  std::vector<std::string> revise;
-  for (const auto& a : opt.args) {
+  std::vector<std::string> revise, words;
+  auto app = CommandParser("menu");
+  app->add_option("revise", words, "republish a menu file on the services first")->type_name("revise=KEY");
+  if (int status = ParseCommand(*app, "menu", opt.args); status != kRunCommand) return status;
+  for (const auto& a : words) {
     if (a.compare(0, 7, "revise=") != 0 || a.size() == 7) {
       fprintf(stderr, "verdan menu: unknown argument %s (revise=KEY expected)\n", a.c_str());
       return 2;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/NaviBlock.h"
 #include "host/Environment.h"
@@ -80,16 +81,16 @@ void PrintItems(const TavTreeCtrl& tree, HTREEITEM parent, int depth, size_t& co
 }
 
 int RunTree(const Options& opt) {
-  if (opt.args.size() != 1) {
-    fprintf(stderr, "usage: verdan tree NAMES   (classification names joined by \"|\")\n");
-    return 2;
-  }
+  std::string names;
+  auto app = CommandParser("tree");
+  app->add_option("names", names, "classification names joined by \"|\"")->required()->type_name("NAMES");
+  if (int status = ParseCommand(*app, "tree", opt.args); status != kRunCommand) return status;
   NaviSession s;
-  if (!OpenNavigation(opt, opt.args[0], s)) return 1;
+  if (!OpenNavigation(opt, names, s)) return 1;
   size_t count = 0;
   PrintItems(*s.tree, TVI_ROOT, 0, count);
   if (count == 0) {
-    fprintf(stderr, "verdan: no classification tree for \"%s\"\n", opt.args[0].c_str());
+    fprintf(stderr, "verdan: no classification tree for \"%s\"\n", names.c_str());
     return 1;
   }
   fprintf(stderr, "%zu nodes\n", count);
@@ -97,15 +98,16 @@ int RunTree(const Options& opt) {
 }
 
 int RunBlock(const Options& opt) {
-  if (opt.args.size() != 2) {
-    fprintf(stderr, "usage: verdan block NAME NODE\n");
-    return 2;
-  }
+  std::string name, node;
+  auto app = CommandParser("block");
+  app->add_option("name", name, "the classification")->required()->type_name("NAME");
+  app->add_option("node", node, "the node's label")->required()->type_name("NODE");
+  if (int status = ParseCommand(*app, "block", opt.args); status != kRunCommand) return status;
   HostSession host;
   if (!StartHost(opt, host)) return 1;
   std::shared_ptr<HQ::StockList> block;
   std::string error;
-  if (!ChooseBlock(opt.args[0], opt.args[1], block, error)) {
+  if (!ChooseBlock(name, node, block, error)) {
     fprintf(stderr, "verdan: %s\n", error.c_str());
     return 1;
   }

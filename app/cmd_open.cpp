@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/PostedRecords.h"
 #include "frame/FrameMenu.h"
@@ -40,11 +41,14 @@ int RunOpen(const Options& opt) {
 }
 
 int Route(const Options& opt, HostSession& session) {
-  if (opt.args.size() != 1 || opt.args[0].empty()) {
+  std::string name;
+  auto app = CommandParser("open");
+  app->add_option("name", name, "the menu item")->required()->type_name("NAME");
+  if (int status = ParseCommand(*app, "open", opt.args); status != kRunCommand) return status;
+  if (name.empty()) {
     fprintf(stderr, "verdan open: one menu item name expected\n");
     return 2;
   }
-  const std::string name = opt.args[0];
   if (!StartHost(opt, session)) return 1;
   Quillon::Host::LoadLocalAddresses();
   V::FrameMenu::SetApiBaseOverride(session.apiBase);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/ReportColumns.h"
 #include "host/NetJson.h"
@@ -23,14 +24,7 @@ namespace RP = Quillon::ORB::VERDAN::ReportView::ReportPlan;
 namespace {
 
 int Usage(const char* why) {
-  fprintf(stderr,
-          "verdan plans: %s\n"
-          "usage: verdan plans list\n"
-          "       verdan plans show NAME [--json]\n"
-          "       verdan plans save NAME --securities C,C --index GUID[,GUID] [--param GUID:NAME=VALUE ...] "
-          "[--market M]\n"
-          "       verdan plans delete NAME\n",
-          why);
+  fprintf(stderr, "verdan plans: %s\nrun \"verdan plans --help\" for the options\n", why);
   return 2;
 }
 
@@ -150,33 +144,22 @@ int Save(const std::string& name, const std::vector<std::string>& codes, const s
 }
 
 int RunPlans(const Options& opt) {
-  if (opt.args.empty()) return Usage("list, show, save or delete expected");
-  const std::string action = opt.args[0];
-  std::string name, market = "沪深";
-  std::vector<std::string> codes, guids, params;
+  std::string action, name, market = "沪深";
+  std::vector<std::string> codes, guids, params, securityLists, indexLists;
   bool json = false;
-  for (size_t i = 1; i < opt.args.size(); ++i) {
-    const std::string& a = opt.args[i];
-    const bool takesValue = a == "--securities" || a == "--index" || a == "--param" || a == "--market";
-    if (takesValue && i + 1 >= opt.args.size()) return Usage((a + " needs a value").c_str());
-    if (a == "--securities") {
-      for (auto& c : SplitList(opt.args[++i])) codes.push_back(c);
-    } else if (a == "--index") {
-      for (auto& g : SplitList(opt.args[++i])) guids.push_back(g);
-    } else if (a == "--param") {
-      params.push_back(opt.args[++i]);
-    } else if (a == "--market") {
-      market = opt.args[++i];
-    } else if (a == "--json") {
-      json = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return Usage(("unknown argument " + a).c_str());
-    } else if (name.empty()) {
-      name = a;
-    } else {
-      return Usage(("unexpected " + a).c_str());
-    }
-  }
+  auto app = CommandParser("plans");
+  app->add_option("action", action, "list, show, save or delete")->required()->type_name("ACTION");
+  app->add_option("name", name, "the plan's name (show, save, delete)")->type_name("NAME");
+  AddRepeated(*app, "--securities", securityLists, "save: the plan's securities, comma-separated", "C,C");
+  AddRepeated(*app, "--index", indexLists, "save: indicators, GUID, name or folder path, comma-separated", "G[,G]");
+  AddRepeated(*app, "--param", params, "save: a parameter of an indicator (repeatable)", "G:NAME=VALUE");
+  app->add_option("--market", market, "save: market of the indicator catalogue")->type_name("M")->default_str(market);
+  AddJsonFlag(*app, json);
+  if (int status = ParseCommand(*app, "plans", opt.args); status != kRunCommand) return status;
+  for (const auto& l : securityLists)
+    for (auto& c : SplitList(l)) codes.push_back(c);
+  for (const auto& l : indexLists)
+    for (auto& g : SplitList(l)) guids.push_back(g);
   const bool needsName = action == "show" || action == "save" || action == "delete";
   if (action != "list" && !needsName) return Usage(("unknown action " + action).c_str());
   if (needsName && name.empty()) return Usage((action + " needs a plan name").c_str());

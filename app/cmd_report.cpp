@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/NaviBlock.h"
 #include "app/ReportColumns.h"
@@ -55,60 +56,52 @@ struct ReportArgs {
   bool csv = false;
 };
 
-bool ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto need = [&](size_t n) {
-      if (i + n < args.size()) return true;
-      fprintf(stderr, "verdan report: %s needs %zu value%s\n", a.c_str(), n, n > 1 ? "s" : "");
-      return false;
-    };
-    if (a == "--market") {
-      if (!need(1)) return false;
-      out.market = args[++i];
-    } else if (a == "--securities") {
-      if (!need(1)) return false;
-      out.securities = SplitList(args[++i]);
-    } else if (a == "--block") {
-      if (!need(2)) return false;
-      out.blockName = args[++i];
-      out.blockNode = args[++i];
-    } else if (a == "--index") {
-      if (!need(1)) return false;
-      for (auto& g : SplitList(args[++i])) out.guids.push_back(g);
-    } else if (a == "--param") {
-      if (!need(1)) return false;
-      out.params.push_back(args[++i]);
-    } else if (a == "--sort") {
-      if (!need(1)) return false;
-      out.sort = SplitList(args[++i]);
-    } else if (a == "--filter" && i + 1 < args.size()) {
-      out.filters.push_back(args[++i]);
-    } else if (a == "--export" && i + 1 < args.size()) {
-      out.exportPath = args[++i];
-    } else if (a == "--save-plan" || a == "--plan") {
-      if (!need(1)) return false;
-      (a == "--plan" ? out.plan : out.savePlan) = args[++i];
-      if ((a == "--plan" ? out.plan : out.savePlan).empty()) {
-        fprintf(stderr, "verdan report: %s needs a name\n", a.c_str());
-        return false;
-      }
-    } else if (a == "--csv") {
-      out.csv = true;
-    } else {
-      fprintf(stderr, "verdan report: unknown argument %s\n", a.c_str());
-      return false;
-    }
+// Returns kRunCommand or the exit status (0 after --help).
+int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
+  auto app = CommandParser("report");
+  std::vector<std::string> securities, guids, sort, block;
+  app->add_option("--market", out.market, "market of the indicator catalogue")->type_name("M")->default_str(out.market);
+  app->add_option("--securities", securities, "the securities, comma-separated")
+      ->allow_extra_args(false)
+      ->type_name("C,C");
+  app->add_option("--block", block, "the securities of a node of a classification")
+      ->expected(2)
+      ->allow_extra_args(false)
+      ->type_name("NAME NODE");
+  AddRepeated(*app, "--index", guids, "indicators: GUID, name or folder path, comma-separated", "G[,G]");
+  AddRepeated(*app, "--param", out.params, "a parameter of an indicator (repeatable)", "G:NAME=VALUE");
+  AddRepeated(*app, "--filter", out.filters, "keep the rows that match (repeatable); OP: = != < <= > >= between ...",
+              "\"COL OP V[,V]\"");
+  app->add_option("--sort", sort, "sort by these columns (header clicks)")->allow_extra_args(false)->type_name("COL[,COL]");
+  app->add_option("--export", out.exportPath, "also write the table to a workbook")->type_name("FILE.xlsx");
+  app->add_option("--save-plan", out.savePlan, "save the indicators as the user's own set")->type_name("NAME");
+  app->add_option("--plan", out.plan, "take the indicators of the user's own set")->type_name("NAME");
+  app->add_flag("--csv", out.csv, "print CSV instead of the aligned table");
+  int status = ParseCommand(*app, "report", args);
+  if (status != kRunCommand) return status;
+  for (const auto& s : securities)
+    for (auto& c : SplitList(s)) out.securities.push_back(c);
+  for (const auto& g : guids)
+    for (auto& c : SplitList(g)) out.guids.push_back(c);
+  for (const auto& s : sort)
+    for (auto& c : SplitList(s)) out.sort.push_back(c);
+  if (block.size() == 2) {
+    out.blockName = block[0];
+    out.blockNode = block[1];
+  }
+  if ((app->count("--plan") && out.plan.empty()) || (app->count("--save-plan") && out.savePlan.empty())) {
+    fprintf(stderr, "verdan report: %s needs a name\n", out.plan.empty() && app->count("--plan") ? "--plan" : "--save-plan");
+    return 2;
   }
   if (out.securities.empty() == out.blockName.empty()) {
     fprintf(stderr, "verdan report: give either --securities CODE,CODE... or --block NAME NODE\n");
-    return false;
+    return 2;
   }
   if (out.guids.empty() && out.plan.empty()) {
     fprintf(stderr, "verdan report: --index GUID[,GUID...] or --plan NAME is required\n");
-    return false;
+    return 2;
   }
-  return true;
+  return kRunCommand;
 }
 
 // Terminal columns of a text: CJK characters take two, the sort arrows one.
@@ -205,7 +198,7 @@ bool SaveIndexSet(RV::VirtualListData& table, const std::string& name, const std
 
 int RunReport(const Options& opt) {
   ReportArgs args;
-  if (!ParseArgs(opt.args, args)) return 2;
+  if (int status = ParseArgs(opt.args, args); status != kRunCommand) return status;
   std::string why;
   if (!args.exportPath.empty() && !Quillon::Path::CheckReplaceable(args.exportPath, why)) {
     fprintf(stderr, "verdan report: cannot export to %s: %s\n", args.exportPath.c_str(), why.c_str());

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/DocumentArea.h"
 #include "app/Session.h"
@@ -200,16 +201,11 @@ std::vector<std::string> Completions(const std::string& typed) {
 int RunTerminal(const Options& opt) {
   std::string scriptPath;
   bool terminal = false;
-  for (size_t i = 0; i < opt.args.size(); ++i) {
-    if (opt.args[i] == "--script" && i + 1 < opt.args.size()) {
-      scriptPath = opt.args[++i];
-    } else if (opt.args[i] == "--terminal") {
-      terminal = true;
-    } else {
-      fprintf(stderr, "usage: verdan run [--terminal] [--script FILE]\n");
-      return 2;
-    }
-  }
+  auto app = CommandParser("run");
+  app->add_option("--script", scriptPath, "read the session's commands from FILE; dialogs answer from standard input")
+      ->type_name("FILE");
+  app->add_flag("--terminal", terminal, "the text session even where a display is named");
+  if (int status = ParseCommand(*app, "run", opt.args); status != kRunCommand) return status;
   // The desktop window where a display is named (a script or --terminal keeps the
   // text session); a display that cannot be opened falls back to the text session.
   bool window = false;

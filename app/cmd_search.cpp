@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/PostedRecords.h"
 #include "frame/FrameMenu.h"
@@ -27,7 +28,7 @@ namespace {
 namespace V = Quillon::ORB::VERDAN;
 
 int Usage(const char* why) {
-  fprintf(stderr, "verdan search: %s\nusage: verdan search [KIND] TEXT [--pick N]\n", why);
+  fprintf(stderr, "verdan search: %s\nrun \"verdan search --help\" for the options\n", why);
   return 2;
 }
 
@@ -35,20 +36,22 @@ int RunSearch(const Options& opt) {
   std::string text, kind = V::ORBFrameSearch::kKindCompany;
   int open = -1;
   std::vector<std::string> words;
-  for (size_t i = 0; i < opt.args.size(); ++i) {
-    const std::string& a = opt.args[i];
-    if ((a == "--open" || a == "--pick" || a == "--kind") && i + 1 >= opt.args.size())
-      return Usage("option without value");
-    if (a == "--open" || a == "--pick") {
-      char* end = nullptr;
-      long n = strtol(opt.args[++i].c_str(), &end, 10);
-      if (!end || *end || n < 0 || n > (long)V::FrameMenuSearchOperation::kMaxItems) return Usage("bad --open number");
-      open = (int)n;
-    } else if (a == "--kind") {
-      kind = opt.args[++i];
-    } else {
-      words.push_back(a);
+  auto app = CommandParser("search");
+  app->add_option("words", words, "[KIND] TEXT: KIND one of 公司 人物 关系 行业 独家项目 (default 公司)")
+      ->type_name("[KIND] TEXT");
+  std::string pick;
+  app->add_option("--pick,--open", pick, "open the N-th suggestion and print the record posted")->type_name("N");
+  app->add_option("--kind", kind, "the kind of search")->type_name("KIND");
+  if (int status = ParseCommand(*app, "search", opt.args); status != kRunCommand) return status;
+  if (app->count("--pick")) {
+    char* end = nullptr;
+    long n = strtol(pick.c_str(), &end, 10);
+    if (pick.empty() || !end || *end || n < 0 || n > (long)V::FrameMenuSearchOperation::kMaxItems) {
+      fprintf(stderr, "verdan search: --pick wants a number from 0 to %d, got \"%s\"\n",
+              (int)V::FrameMenuSearchOperation::kMaxItems, pick.c_str());
+      return 2;
     }
+    open = (int)n;
   }
   // "search TEXT" or "search KIND TEXT".
   if (words.size() == 1) {

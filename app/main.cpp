@@ -1,59 +1,99 @@
 // verdan: the reference terminal host program. Runs the edition module for a user.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "host/OutputFile.h"
 #include "services/SampleServices.h"
 
 namespace {
 
-void Usage() {
-  fprintf(stderr,
-          "usage: verdan [--home DIR] [--api URL] [--user NAME] [--password PW] COMMAND\n"
-          "commands:\n");
-  for (const auto& c : verdan_app::AllCommands()) fprintf(stderr, "  %-10s %s\n", c.name.c_str(), c.help.c_str());
+// "Usage: verdan [OPTIONS] COMMAND [ARGS...]": the command and its arguments are
+// collected as the rest of the line, which CLI11's own usage line does not show.
+class MainFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "Usage: verdan [OPTIONS] COMMAND [ARGS...]\n";
+  }
+};
+
+constexpr const char* kVersion = "verdan 1.0 (Verdan edition module, reference host for Linux)";
+
+std::string CommandList() {
+  std::string out = "Commands (\"verdan help COMMAND\" or \"verdan COMMAND --help\" for a command's options):\n";
+  char line[512];
+  for (const auto& c : verdan_app::AllCommands()) {
+    std::snprintf(line, sizeof(line), "  %-12s %s\n", c.name.c_str(), c.help.c_str());
+    out += line;
+  }
+  std::snprintf(line, sizeof(line), "  %-12s %s\n", "help", "this text, or a command's options: help [COMMAND]");
+  out += line;
+  out += "\nEnvironment: VERDAN_HOME (the home folder), VERDAN_PASSWORD (the password).";
+  return out;
+}
+
+int Help(CLI::App& app, const std::vector<std::string>& args) {
+  if (args.empty()) {
+    fputs(app.help().c_str(), stdout);
+    return 0;
+  }
+  if (args.size() > 1 || !verdan_app::FindCommand(args[0])) {
+    fprintf(stderr, "verdan help: unknown command %s\n%s\n", args[0].c_str(), CommandList().c_str());
+    return 2;
+  }
+  verdan_app::Options opt;
+  opt.command = args[0];
+  opt.args = {"--help"};
+  return verdan_app::RunCommand(opt);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   verdan_app::Options opt;
-  std::vector<std::string> rest;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* name) -> std::string {
-      if (i + 1 >= argc) {
-        fprintf(stderr, "verdan: %s needs a value\n", name);
-        exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--home")
-      opt.home = value("--home");
-    else if (a == "--api")
-      opt.api = value("--api");
-    else if (a == "--user")
-      opt.user = value("--user");
-    else if (a == "--password")
-      opt.password = value("--password");
-    else if (a == "-h" || a == "--help") {
-      Usage();
-      return 0;
-    } else if (!rest.empty()) {
-      rest.push_back(a);  // after the command name: the command's own arguments
-    } else if (!a.empty() && a[0] == '-') {
-      fprintf(stderr, "verdan: unknown option %s\n", a.c_str());
-      Usage();
-      return 2;
-    } else
-      rest.push_back(a);
+  CLI::App app("The Verdan terminal host: runs the edition module for a user.", "verdan");
+  app.prefix_command();  // everything from the command name on is the command's
+  auto formatter = std::make_shared<MainFormatter>();
+  formatter->column_width(28);
+  app.formatter(formatter);
+  app.add_option("--home", opt.home, "installation folder, created and seeded on first use")
+      ->envname("VERDAN_HOME")
+      ->type_name("DIR")
+      ->default_str(opt.home);
+  app.add_option("--api", opt.api, "API base of the run; default: the configured one, else the sample services")
+      ->type_name("URL");
+  app.add_option("--user", opt.user, "user to log on as")->type_name("NAME")->default_str(opt.user);
+  app.add_option("--password", opt.password, "password of the user")->envname("VERDAN_PASSWORD")->type_name("PW");
+  app.set_version_flag("--version", kVersion);
+  app.footer(CommandList());
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    printf("%s\n", kVersion);
+    return 0;
+  } catch (const CLI::Error& e) {
+    fprintf(stderr, "verdan: %s\nrun \"verdan --help\" for the commands\n", verdan_app::DescribeParseError(e).c_str());
+    return 2;
   }
+  std::vector<std::string> rest = app.remaining();
   if (rest.empty()) {
-    Usage();
+    fprintf(stderr, "verdan: a command is needed\n%s\n", CommandList().c_str());
+    return 2;
+  }
+  if (rest[0] == "help") return Help(app, std::vector<std::string>(rest.begin() + 1, rest.end()));
+  if (!rest[0].empty() && rest[0][0] == '-') {
+    fprintf(stderr, "verdan: unknown option %s\nrun \"verdan --help\" for the options\n", rest[0].c_str());
+    return 2;
+  }
+  if (!verdan_app::FindCommand(rest[0])) {
+    fprintf(stderr, "verdan: unknown command %s\n%s\n", rest[0].c_str(), CommandList().c_str());
     return 2;
   }
   // The home and the account become folders that the program writes into.

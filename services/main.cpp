@@ -4,61 +4,40 @@
 // SIGINT or SIGTERM.
 #include <signal.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/ParseError.h"
 #include "services/SampleServices.h"
-
-namespace {
-void Usage() {
-  std::fprintf(stderr,
-               "usage: verdan-services [--port N] [--seed N] [--access-log FILE] [--quiet] [--fault-admin]\n"
-               "  --port N          listen on 127.0.0.1:N (default: a free port)\n"
-               "  --seed N          sample data seed (default 20261213)\n"
-               "  --access-log FILE append one line per request to FILE\n"
-               "  --quiet           do not print access lines on standard output\n"
-               "  --fault-admin     serve POST /__verdan/fault (test fault injection)\n");
-}
-
-bool ParseNumber(const char* text, long lo, long hi, long& out) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   Quillon::Services::ServicesOptions options;
   options.accessLogToStdout = true;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    long v = 0;
-    if (a == "--port" && i + 1 < argc) {
-      if (!ParseNumber(argv[++i], 1, 65535, v)) return Usage(), 2;
-      options.port = static_cast<int>(v);
-    } else if (a == "--seed" && i + 1 < argc) {
-      if (!ParseNumber(argv[++i], 0, 4294967295L, v)) return Usage(), 2;
-      options.seed = static_cast<unsigned>(v);
-    } else if (a == "--access-log" && i + 1 < argc) {
-      options.accessLogPath = argv[++i];
-    } else if (a == "--quiet") {
-      options.accessLogToStdout = false;
-    } else if (a == "--fault-admin") {
-      options.faultAdmin = true;
-    } else if (a == "--help" || a == "-h") {
-      Usage();
-      return 0;
-    } else {
-      Usage();
-      return 2;
-    }
+  CLI::App app("The sample edition services: prints the base URL on the first line, then serves until SIGINT or "
+               "SIGTERM.",
+               "verdan-services");
+  app.get_formatter()->column_width(28);
+  app.add_option("--port", options.port, "listen on 127.0.0.1:N (default: a free port)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 65535));
+  app.add_option("--seed", options.seed, "sample data seed")->type_name("N")->default_str(std::to_string(options.seed));
+  app.add_option("--access-log", options.accessLogPath, "append one line per request to FILE")->type_name("FILE");
+  bool quiet = false;
+  app.add_flag("--quiet", quiet, "do not print access lines on standard output");
+  app.add_flag("--fault-admin", options.faultAdmin, "serve POST /__verdan/fault (test fault injection)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::Error& e) {
+    std::fprintf(stderr, "verdan-services: %s\nrun \"verdan-services --help\" for the options\n",
+                 verdan_app::DescribeParseError(e).c_str());
+    return 2;
   }
+  if (quiet) options.accessLogToStdout = false;
 
   // Block the stop signals before the listener's threads start, then wait for one.
   sigset_t stop;

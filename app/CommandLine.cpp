@@ -1,0 +1,46 @@
+#include "app/CommandLine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Commands.h"
+
+namespace verdan_app {
+
+std::unique_ptr<CLI::App> CommandParser(const std::string& name) {
+  const Command* command = FindCommand(name);
+  auto app = std::make_unique<CLI::App>(command ? command->help : std::string(), "verdan " + name);
+  app->footer(
+      "Options before the command (--home, --api, --user, --password) are the program's: see \"verdan --help\".");
+  app->get_formatter()->column_width(34);
+  return app;
+}
+
+int ParseCommand(CLI::App& app, const std::string& name, const std::vector<std::string>& args) {
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    return 0;
+  } catch (const CLI::Error& e) {
+    fprintf(stderr, "verdan %s: %s\nrun \"verdan %s --help\" for the options\n", name.c_str(),
+            DescribeParseError(e).c_str(), name.c_str());
+    return 2;
+  }
+  return kRunCommand;
+}
+
+CLI::Option* AddRepeated(CLI::App& app, const std::string& name, std::vector<std::string>& values,
+                         const std::string& help, const std::string& typeName) {
+  return app.add_option(name, values, help)->allow_extra_args(false)->type_name(typeName);
+}
+
+CLI::Option* AddJsonFlag(CLI::App& app, bool& json) {
+  return app.add_flag("--json", json, "print JSON (for scripts) instead of text");
+}
+
+}  // namespace verdan_app

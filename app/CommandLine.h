@@ -1,0 +1,40 @@
+// Argument parsing of the verdan program's commands (CLI11), with one way of
+// reporting mistakes everywhere:
+//
+//   verdan report: --filter needs a value
+//   run "verdan report --help" for the options
+//
+// A command builds its parser, adds its options and calls ParseCommand first
+// thing: --help prints the command's help on standard output and ends with 0,
+// a mistake ends with 2.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/HostApp.h"
+#include "app/ParseError.h"
+
+namespace verdan_app {
+
+// ParseCommand's answer when the command should go on and run.
+constexpr int kRunCommand = -1;
+
+// The parser of "verdan NAME", described by the command's one-line help.
+std::unique_ptr<CLI::App> CommandParser(const std::string& name);
+
+// Parses the command's own arguments. Returns kRunCommand, or the exit status
+// after printing the help (0) or a mistake (2).
+int ParseCommand(CLI::App& app, const std::string& name, const std::vector<std::string>& args);
+
+// Adds a vector option that takes one value per occurrence (--param A --param B).
+CLI::Option* AddRepeated(CLI::App& app, const std::string& name, std::vector<std::string>& values,
+                         const std::string& help, const std::string& typeName);
+
+// Adds "--json": output for scripts.
+CLI::Option* AddJsonFlag(CLI::App& app, bool& json);
+
+}  // namespace verdan_app
