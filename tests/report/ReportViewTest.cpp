@@ -2,6 +2,7 @@
 // adding indicators through their parameter dialog, column commands, the
 // company page and the table upload against the sample services.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "report/ORBReportData.h"
 #include "navigation/ORBNaviTree.h"
 #include "report/ORBReportViewPanel.h"
+#include "report/ORBReportMyIndex.h"
+#include "report/MyIndexData.h"
 #include "report/ParamDialogs.h"
 #include "report/ReportNodeData.h"
 #include "report/ReportParamClock.h"
@@ -214,11 +217,70 @@ TEST_F(ReportViewTest, AddingIndicatorsFollowsTheScodeRuleAndTheDialog) {
   EXPECT_EQ(data->GetListData()->GetColumnCount(), 1);
   EXPECT_EQ(data->GetSelectedColumn(), -1);
 
+  // The column menu's 修改参数 (0x1958): the dialog opens with the column's values,
+  // the new year rebuilds the caption.
+  driver_->Push(ScriptedAnswer::Press(kCmdReportEditParam));
+  driver_->Push(ScriptedAnswer::Press(IDOK).Choose(kIdYearCombo, 28));
+  SendMessage(hwnd, kMsgReportHeaderMenu, 2, 0);
+  EXPECT_EQ(data->GetList()->GetColumnCaption(2), "营业收入\r2018年");
+  EXPECT_EQ(data->GetListData()->GetColumn(0)->GetParameter("year"), "2018");
+  // Cancelled: nothing changes.
+  driver_->Push(ScriptedAnswer::Escape());
+  EXPECT_TRUE(data->OnCommand(kCmdReportEditParam, 0));
+  EXPECT_EQ(data->GetList()->GetColumnCaption(2), "营业收入\r2018年");
+
   // Clearing codes and indicators through the toolbar.
   SendMessage(hwnd, kMsgReportToolbar, kBtnClearCodes, kToolbarEventPress);
   EXPECT_EQ(data->GetList()->GetInt("V_List_Count"), 0);
   SendMessage(hwnd, kMsgReportToolbar, kBtnClearIndexes, kToolbarEventPress);
   EXPECT_EQ(data->GetListData()->GetColumnCount(), 0);
+}
+
+// "保存模板": the name is asked, the set is saved (0x65E7 then has the my-plan pane
+// reload the sets); saving under a name that exists asks "方案名重复，是否覆盖？"
+// first: 取消 sends nothing, 确定 overwrites.
+TEST_F(ReportViewTest, SaveTemplateAsksBeforeOverwritingAndTheMyPlanPaneReloads) {
+  ReportMyIndex::MyIndexData::GetInstance().Clear();
+  ORBReportData* data = Open("沪深财务报表");
+  HWND hwnd = data->GetSafeHwnd();
+  data->AddSecurity("600000.sh", "浦发银行");
+  TreeIndexData::ReportNodeData code = Node("证券代码", {"scode"});
+  SendMessage(hwnd, kMsgReportAddIndex, 0, reinterpret_cast<LPARAM>(&code));
+  auto* mine = dynamic_cast<ReportMyIndex::ORBReportMyIndex*>(panel_->GetPane(2));
+  ASSERT_NE(mine, nullptr);
+  auto listed = [&](const std::string& name) {
+    for (const auto& item : mine->GetListData().GetItems())
+      if (item->name == name) return true;
+    return false;
+  };
+  auto saves = [&] {
+    size_t n = 0;
+    for (const auto& a : services_->AccessLog()) n += a.path == "/sx-api/API/sxPlanOp";
+    return n;
+  };
+  const std::string name = "模板-" + std::to_string(::getpid());
+  driver_->Push(ScriptedAnswer::Press(1001).Field(1, name));
+  SendMessage(hwnd, kMsgReportToolbar, kBtnSaveTemplate, kToolbarEventPress);
+  ASSERT_TRUE(MessageLoop::Instance().RunUntil([&] { return listed(name); }, std::chrono::seconds(20)));
+  EXPECT_EQ(saves(), 1u);
+
+  // The same name again: the question, then 取消.
+  driver_->Push(ScriptedAnswer::Press(1001).Field(1, name));
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdCancel));
+  SendMessage(hwnd, kMsgReportToolbar, kBtnSaveTemplate, kToolbarEventPress);
+  EXPECT_EQ(ShownTexts().back(), "提示:方案名重复，是否覆盖？");
+  MessageLoop::Instance().RunUntilIdle();
+  EXPECT_EQ(saves(), 1u);
+
+  // 确定: saved with the overwrite operation.
+  driver_->Push(ScriptedAnswer::Press(1001).Field(1, name));
+  driver_->Push(ScriptedAnswer::Press(MyMessageBox::kIdOk));
+  SendMessage(hwnd, kMsgReportToolbar, kBtnSaveTemplate, kToolbarEventPress);
+  ASSERT_TRUE(MessageLoop::Instance().RunUntil([&] { return saves() == 2u; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(HasLineContaining("\"optype\":1,\"name\":\"" + name + "\""));
+  EXPECT_EQ(driver_->Remaining(), 0u);
+  MessageLoop::Instance().RunUntil([&] { return MessageLoop::Instance().PendingMessages() == 0; },
+                                   std::chrono::seconds(5));
 }
 
 TEST_F(ReportViewTest, ColumnsAreNotChangedWhileAnExportRuns) {
