@@ -1,12 +1,12 @@
-// Fixed-point number text as printf's "%.<n>f" writes it, without going through
-// the printf machinery: the report and analysis stores format every downloaded
-// value once, and snprintf dominated their storing time.
+// Fixed-point number text as printf's "%.<n>f" writes it, through std::to_chars
+// with a fixed precision rather than the printf machinery: the report and analysis
+// stores format every downloaded value once, and snprintf dominated their storing
+// time.
 //
 // The text is byte for byte what snprintf gives (C locale, round-to-nearest):
 // the exact binary value is rounded half-to-even to n decimals, a negative sign
 // is kept for negative values that round to zero ("-0.00"), and NaN and the
-// infinities read "nan", "-nan", "inf", "-inf". Values whose integer part does
-// not fit 64 bits are handed to snprintf itself.
+// infinities read "nan", "-nan", "inf", "-inf".
 #pragma once
 
 #include <cstddef>
