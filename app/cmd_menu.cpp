@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "frame/FrameMenu.h"
+#include "host/JsonText.h"
 #include "host/LocalAddresses.h"
 #include "host/SysKit.h"
 #include "host/NetJson.h"
@@ -59,14 +60,12 @@ void PrintItems(const std::vector<V::FrameMenuItemPtr>& items, int depth, const 
 bool Revise(const std::string& apiBase, const std::string& key) {
   Json::Value body;
   body["key"] = key;
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
   std::string reply;
   Json::Value v;
   std::string errors;
   Json::CharReaderBuilder b;
   std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-  if (HttpDownload("POST", "Content-Type: application/json", Json::writeString(w, body),
+  if (HttpDownload("POST", "Content-Type: application/json", Quillon::JsonText::CompactAscii(body),
                    apiBase + "/__verdan/menu/revision", reply, 1) &&
       reader->parse(reply.data(), reply.data() + reply.size(), &v, &errors) && v["key"].asString() == key) {
     printf("republished %s: revision %d, md5 %s\n", key.c_str(), v["revision"].asInt(), v["md5"].asString().c_str());

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/JsonText.h"
+
 namespace bench_support {
 
 inline double Seconds(std::chrono::steady_clock::time_point since) {
@@ -23,10 +25,7 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
 
 // JSON text without white space, UTF-8 kept as it is (as the module sends it).
 inline std::string CompactJson(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 // User plus system CPU of the whole process (client and in-process services).

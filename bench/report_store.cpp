@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "bench/report_common.h"
+#include "host/JsonText.h"
 #include "services/endpoints/ReportDataValues.h"
 
 using namespace report_bench;
@@ -37,9 +38,6 @@ int main(int argc, char** argv) {
 
   // The replies the services would send, as text.
   std::vector<Reply> replies;
-  Json::StreamWriterBuilder wb;
-  wb["indentation"] = "";
-  wb["emitUTF8"] = true;
   for (size_t start = 0; start < codes.size(); start += 50) {
     Json::Value symbol(Json::arrayValue);
     for (size_t i = start; i < codes.size() && i < start + 50; ++i) symbol.append(codes[i]);
@@ -52,7 +50,7 @@ int main(int argc, char** argv) {
         values.append(Quillon::Services::ReportValue(data, s.asString(), c->guid, c->returntype, Json::Value()));
       reply["data"] = values;
       Reply r;
-      r.text = Json::writeString(wb, reply);
+      r.text = Quillon::JsonText::Compact(reply);
       r.item.columnIds = {c->columnid};
       r.item.valuetypes = {c->valuetype};
       replies.push_back(std::move(r));

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "host/JsonText.h"
 #include "host/SampleIndustries.h"
 #include "host/SysKit.h"
 #include "platform/quotes/SplitMix64.h"
@@ -155,10 +156,7 @@ const Pools& PoolsOf(const SampleData& data) {
 }
 
 bool WriteJson(const std::string& path, const Json::Value& v) {
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  return Path::WriteFileAtomic(path, Json::writeString(w, v));
+  return Path::WriteFileAtomic(path, Quillon::JsonText::Compact(v));
 }
 
 }  // namespace
@@ -257,10 +255,8 @@ Json::Value SampleTagTree(const SampleData& data, const std::string& name) {
     groups.append(groupNode);
   }
   root["child"] = groups;
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
   Json::Value doc(Json::objectValue);
-  doc["md5"] = Md5_Encode(Json::writeString(w, root));
+  doc["md5"] = Md5_Encode(Quillon::JsonText::CompactAscii(root));
   doc["tree"] = root;
   return doc;
 }

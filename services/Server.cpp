@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "host/SysKit.h"
+#include "host/JsonText.h"
 #include "services/SampleServices.h"
 
 namespace Quillon {
@@ -40,10 +41,7 @@ constexpr int kIoThreads = 2;
 constexpr int kHandlerThreads = 8;
 
 std::string CompactJson(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "host/Environment.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/Quotes.h"
 #include "host/SysKit.h"
@@ -344,10 +345,8 @@ void Answer(const std::string& query, TavCommandReply& reply) {
   fields.append("capital");
   doc["fields"] = fields;
   doc["rows"] = CapitalRows(*s);
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
   reply.status = TAV_STATUS_OK;
-  reply.data = Json::writeString(w, doc);
+  reply.data = Quillon::JsonText::CompactAscii(doc);
 }
 
 std::mutex g_replyMutex;

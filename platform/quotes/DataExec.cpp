@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "host/HostServices.h"
+#include "host/JsonText.h"
 #include "host/Quotes.h"
 #include "host/Securities.h"
 #include "host/Window.h"
@@ -30,9 +31,7 @@ std::string Document(const Json::Value& fields, const Json::Value& rows) {
   Json::Value doc;
   doc["fields"] = fields;
   doc["rows"] = rows;
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  return Json::writeString(w, doc);
+  return Quillon::JsonText::CompactAscii(doc);
 }
 
 // A small deterministic number from a code (no randomness: same tables, same data).

@@ -11,6 +11,7 @@
 
 #include <json/json.h>
 
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/OutputFile.h"
 #include "host/SysKit.h"
@@ -63,10 +64,7 @@ bool Load(Json::Value& doc) {
 bool Save(const Json::Value& doc) {
   std::string dir = StoreDir();
   if (!PrepareDir(dir)) return false;
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  std::string text = Json::writeString(w, doc);
+  std::string text = Quillon::JsonText::Compact(doc);
   // Created 0600 from the start: the secret is never readable by others, not even
   // for the moment between writing and renaming.
   std::string why;

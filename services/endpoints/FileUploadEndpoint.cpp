@@ -8,6 +8,8 @@
 
 #include "services/Router.h"
 
+#include "host/JsonText.h"
+
 namespace {
 
 struct UploadStore {
@@ -41,15 +43,12 @@ VERDAN_SERVICE_ENDPOINT(FileUploadEndpoint) {
       rp.json["message"] = "bad request: jsonContent must be an object";
       return;
     }
-    Json::StreamWriterBuilder wb;
-    wb["indentation"] = "";
-    wb["emitUTF8"] = true;
     std::string name;
     {
       UploadStore& s = Uploads();
       std::lock_guard<std::mutex> lock(s.mutex);
       name = std::to_string(s.next++) + ".json";
-      s.files[name] = Json::writeString(wb, content);
+      s.files[name] = Quillon::JsonText::Compact(content);
     }
     std::string host = rq.Header("host");
     if (host.empty()) host = "127.0.0.1";

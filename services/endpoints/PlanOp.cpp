@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "services/Router.h"
+#include "host/JsonText.h"
 #include "services/SqliteStore.h"
 #include "services/endpoints/PlanOpStore.h"
 
@@ -23,10 +24,7 @@ SqliteStore& TheStore() {
 }
 
 std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 }  // namespace

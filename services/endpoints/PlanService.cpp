@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "services/Router.h"
+#include "host/JsonText.h"
 #include "services/SqliteStore.h"
 
 namespace Quillon {
@@ -115,10 +116,7 @@ VERDAN_SERVICE_ENDPOINT(PlanSaveEndpoint) {
     const Json::Value& plan = rq.json["plan"];
     if (userid.empty() || name.empty() || !plan.isObject() || !plan["scode"].isArray() || !plan["index"].isArray())
       return Fail(rp, 2, "bad request: userid, name and a plan with scode and index arrays are needed");
-    Json::StreamWriterBuilder wb;
-    wb["indentation"] = "";
-    wb["emitUTF8"] = true;
-    const std::string planText = Json::writeString(wb, plan);
+    const std::string planText = Quillon::JsonText::Compact(plan);
     WithDb(rp, [&](sqlite3* db) {
       SqliteStatement st(db,
                          "INSERT INTO report_plans (userid, name, updated, plan) VALUES (?1, ?2, ?3, ?4) "

@@ -6,6 +6,7 @@
 #include "analysis/ORBDataAnalysisResource.h"
 #include "frame/FrameMenu.h"
 #include "host/Chart.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/MessageData.h"
 #include "host/SysKit.h"
@@ -39,10 +40,7 @@ void Place(IPainting* p, int l, int t, int r, int b) {
 }
 
 std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder wb;
-  wb["indentation"] = "";
-  wb["emitUTF8"] = true;
-  return Json::writeString(wb, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 }  // namespace

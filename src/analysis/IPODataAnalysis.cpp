@@ -8,6 +8,7 @@
 
 #include "analysis/AnalysisFormat.h"
 #include "analysis/SeriesStyle.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -30,10 +31,7 @@ constexpr const char* kScrollName = "SCROLLBAR_HORIZONTAL_OFFSET_STOCK";
 constexpr int kListFirstColumn = DataAnalysis::kPlotLeft - 20;
 
 std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 void CopyText(char* dst, size_t bytes, const utility::string_t& text, size_t maxChars) {

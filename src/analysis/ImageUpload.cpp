@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "frame/FrameMenu.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "net/NetRequest.h"
 
@@ -27,9 +28,7 @@ bool IsUploadSuccess(const Json::Value& reply, std::string* url) {
     if (u.isString()) {
       *url = u.asString();
     } else {
-      Json::StreamWriterBuilder wb;
-      wb["indentation"] = "";
-      *url = Json::writeString(wb, u);
+      *url = Quillon::JsonText::CompactAscii(u);
     }
   }
   return true;

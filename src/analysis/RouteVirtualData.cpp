@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analysis/SeriesStyle.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 
@@ -17,10 +18,7 @@ namespace {
 const char* const kItemKeys[] = {"x", "y", "amount", "company", "count"};
 
 std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 template <class T>

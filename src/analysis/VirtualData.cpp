@@ -13,6 +13,7 @@
 #include "analysis/AnalysisFormat.h"
 #include "frame/FrameMenu.h"
 #include "host/Chart.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/Module.h"
 #include "host/SysKit.h"
@@ -61,10 +62,7 @@ HWND EnsureNotifyWindow() {
 }
 
 std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 // A decimal number read from text; 0 when the whole text is not one.

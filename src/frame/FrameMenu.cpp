@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/OutputFile.h"
 #include "host/Profile.h"
@@ -83,10 +84,7 @@ bool IsString(const Json::Value& object, const char* key) {
 }
 
 std::string CompactJson(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 // Runs one step of the update; an exception is logged as "<tag> exception:<text>"

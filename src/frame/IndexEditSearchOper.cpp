@@ -1,6 +1,7 @@
 #include "frame/IndexEditSearchOper.h"
 
 #include "frame/FrameMenu.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "net/NetRequest.h"
@@ -13,10 +14,7 @@ namespace {
 
 // A JSON string literal of a text, UTF-8 kept as it is.
 std::string Quoted(const utility::string_t& text) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, Json::Value(text));
+  return Quillon::JsonText::Compact(Json::Value(text));
 }
 
 }  // namespace

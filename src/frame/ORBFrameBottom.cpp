@@ -7,6 +7,7 @@
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeft.h"
 #include "host/Environment.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/NetJson.h"
 #include "host/Process.h"
@@ -240,10 +241,8 @@ void ORBFrameBottom::OnRecvVDALExec(const VDALExecReply& reply) {
 void ORBFrameBottom::RequestSessionCheck() {
   Json::Value body(Json::objectValue);
   body["userid"] = CONVERT_UTF8(__logon_account__);
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
   const utility::string_t url = Text::Format(kSessionPath, FrameMenu::GetInstance().GetApiBase().c_str());
-  HttpRequest(url, Json::writeString(w, body), m_hWnd, kMsgSessionReply);
+  HttpRequest(url, Quillon::JsonText::CompactAscii(body), m_hWnd, kMsgSessionReply);
 }
 
 void ORBFrameBottom::OnSessionReply(int status, const std::string& body) {

@@ -7,6 +7,7 @@
 #include "frame/ORBFrameLeftUrl.h"
 #include "frame/ORBFrameMenuResource.h"
 #include "host/Environment.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "module/Config.h"
@@ -284,9 +285,7 @@ std::string ORBFrameMenu::BuildSearchLogContent(const utility::string_t& search,
   content["searchtype"] = searchType;
   content["roadshow"] = roadshow;
   content["listed"] = listed;
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  return Json::writeString(w, content);
+  return Quillon::JsonText::CompactAscii(content);
 }
 
 void ORBFrameMenu::UploadSearchLog(const utility::string_t& search, const utility::string_t& searchType,

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "frame/FrameMenu.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -159,10 +160,7 @@ bool CompetitorData::LoadJsonFile() {
 int CompetitorData::SaveJsonFile(const Json::Value& document) {
   utility::string_t path = GetCachePath();
   TavChartLog::LogNormal("[CompetitorData::SaveJsonFile] save file:%s", path.c_str());
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  if (!Path::WriteFileAtomic(path, Json::writeString(w, document))) {
+  if (!Path::WriteFileAtomic(path, Quillon::JsonText::Compact(document))) {
     TavChartLog::LogWarning("[CompetitorData::SaveJsonFile] cannot write %s", path.c_str());
     return 0;
   }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "host/JsonText.h"
 #include "module/PlainJsonReader.h"
 
 namespace Quillon {
@@ -28,10 +29,7 @@ bool ParseJsonText(const std::string& text, Json::Value& out, std::string* error
 }
 
 std::string WriteCompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, value);
+  return Quillon::JsonText::Compact(value);
 }
 
 }  // namespace Classification

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "host/Log.h"
+#include "host/JsonText.h"
 #include "host/NetBounds.h"
 #include "net/BoundedBody.h"
 #include "net/HttpClientConfig.h"
@@ -131,10 +132,7 @@ Json::Value ToJsonCpp(const web::json::value& v) {
 namespace {
 
 std::string CompactJson(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 // A reply body read as JSON for the owner (gzip rule applied): its text to

@@ -1,5 +1,7 @@
 #include "report/ReportIndexData.h"
 
+#include "host/JsonText.h"
+
 namespace Quillon {
 namespace ORB {
 namespace VERDAN {
@@ -22,10 +24,7 @@ const ReportIndexParam* FindParam(const std::vector<ReportIndexParam>& params, c
 }  // namespace
 
 std::string JsonQuote(const utility::string_t& text) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, Json::Value(text));
+  return Quillon::JsonText::Compact(Json::Value(text));
 }
 
 void ReportIndexData::AddParameter(const utility::string_t& paramname, const utility::string_t& displayname,

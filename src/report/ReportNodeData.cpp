@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "host/JsonText.h"
 #include "host/SysKit.h"
 
 namespace Quillon {
@@ -35,10 +36,7 @@ Json::Value FolderRequestBody(const utility::string_t& sectionid) {
 }
 
 std::string CompactJsonText(const Json::Value& value) {
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, value);
+  return Quillon::JsonText::Compact(value);
 }
 
 std::string OrderedJsonObject(const std::vector<std::pair<std::string, std::string>>& members) {

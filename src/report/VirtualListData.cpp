@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/Chart.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -27,10 +28,7 @@ const char* const kArrowDown = "↓";
 const char* const kArrowUp = "↑";
 
 std::string Compact(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 

@@ -10,6 +10,7 @@
 #include "frame/ExitDialog.h"
 #include "frame/FrameMenu.h"
 #include "host/Environment.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/Profile.h"
 #include "host/SecretStore.h"
@@ -51,10 +52,7 @@ std::string CutBytes(const std::string& s, size_t max) {
 
 // A JSON string literal of the text (quotes and escapes added, UTF-8 kept).
 std::string JsonString(const std::string& s) {
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, Json::Value(s));
+  return Quillon::JsonText::Compact(Json::Value(s));
 }
 
 // The logon body: the fields in the order the service defines, each value a
@@ -79,10 +77,7 @@ bool IsSuccessCode(const Json::Value& root) {
 
 std::string CodeText(const Json::Value& root) {
   if (!root.isMember("code") || root["code"].isNull()) return "none";
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, root["code"]);
+  return Quillon::JsonText::Compact(root["code"]);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "frame/FrameMenu.h"
 #include "host/Environment.h"
+#include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -26,10 +27,7 @@ namespace {
 constexpr size_t kMaxNameChars = 63;
 
 std::string JsonText(const Json::Value& v) {
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  b["emitUTF8"] = true;
-  return Json::writeString(b, v);
+  return Quillon::JsonText::Compact(v);
 }
 
 // An object whose members keep their order on the wire.

@@ -11,6 +11,7 @@
 
 #include "analysis/VirtualData.h"
 #include "host/Chart.h"
+#include "host/JsonText.h"
 #include "host/Module.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -231,9 +232,6 @@ TEST_F(VirtualDataTest, RequestBodiesAreTheCompactWritingOfTheBody) {
   ReqeustDataQueue queue;
   store_->CreateRequests(queue);
   ASSERT_EQ(queue.size(), 6u);  // three batches of the two requested indicators
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
   for (size_t n = 0; n < queue.size(); ++n) {
     const ReqeustDataItem& item = *queue[n];
     const size_t start = (n / 2) * VirtualData::kBatchSize;
@@ -244,7 +242,7 @@ TEST_F(VirtualDataTest, RequestBodiesAreTheCompactWritingOfTheBody) {
     body["symbol"] = Json::Value(Json::arrayValue);
     for (size_t i = start; i < (size_t)store_->GetRowCount() && i < start + VirtualData::kBatchSize; ++i)
       body["symbol"].append(store_->GetRowByIndex((int)i)->code);
-    EXPECT_EQ(item.BodyText(), Json::writeString(w, body)) << n;
+    EXPECT_EQ(item.BodyText(), Quillon::JsonText::Compact(body)) << n;
     EXPECT_EQ(item.firstRow, (int)start);
     EXPECT_EQ(item.column, ind->column);
     EXPECT_EQ(item.path, ind->api);

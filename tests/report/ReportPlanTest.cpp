@@ -10,6 +10,7 @@
 #include "dialog/DialogDrivers.h"
 #include "frame/FrameMenu.h"
 #include "frame/MyMessageBox.h"
+#include "host/JsonText.h"
 #include "host/Module.h"
 #include "host/NetJson.h"
 #include "host/Securities.h"
@@ -49,9 +50,7 @@ std::string LoadReply(const std::string& planText) {
   reply["code"] = 0;
   reply["result"]["name"] = "A";
   reply["result"]["plan"] = planText;
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  return Json::writeString(b, reply);
+  return Quillon::JsonText::CompactAscii(reply);
 }
 
 TEST(ReportPlanBodyTest, EveryIndexKeepsItsReturnTypeAndOnlyRealParametersMakeAQuery) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Chart.h"
+#include "host/JsonText.h"
 #include "host/Securities.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -232,9 +233,6 @@ TEST_F(VirtualListDataTest, RequestBodiesAreTheCompactWritingOfTheirObjects) {
   ASSERT_TRUE(WaitDone());
   __logon_account__ = account;
 
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
   std::set<std::string> expected;
   const auto all = Stocks();
   for (int start = 0; start < 70; start += 50) {
@@ -245,7 +243,7 @@ TEST_F(VirtualListDataTest, RequestBodiesAreTheCompactWritingOfTheirObjects) {
       body["userid"] = "分析\"员\\1";
       body["symbol"] = symbol;
       body["index"] = list_->GetColumn(c)->ToIndexObject();
-      expected.insert(Json::writeString(w, body));
+      expected.insert(Quillon::JsonText::Compact(body));
     }
   }
   const std::string prefix =

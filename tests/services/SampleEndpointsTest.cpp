@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "host/JsonText.h"
 #include "services/SampleIndicators.h"
 #include "services/SampleMarket.h"
 #include "services/SampleServices.h"
@@ -30,9 +31,7 @@ class SampleEndpointsTest : public ::testing::Test {
   }
   static Json::Value Post(const std::string& path, const Json::Value& body) {
     web::http::client::http_client client(services_->BaseUrl());
-    Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    web::http::http_response rs = client.request(web::http::methods::POST, path, Json::writeString(w, body), "application/json").get();
+    web::http::http_response rs = client.request(web::http::methods::POST, path, Quillon::JsonText::CompactAscii(body), "application/json").get();
     EXPECT_EQ(rs.status_code(), 200) << path;
     Json::Value v;
     Json::Reader().parse(rs.extract_utf8string(true).get(), v);

@@ -1,3 +1,4 @@
+#include "host/JsonText.h"
 #include "support/CompetitionFixtures.h"
 
 #include <json/json.h>
@@ -17,10 +18,7 @@ std::string CompetitionReplyQuotingMarkup(const std::vector<std::string>& codes)
                    "以上为系统导入时保留的原始标记，应按文本显示。";
     reply["data"].append(item);
   }
-  Json::StreamWriterBuilder w;
-  w["indentation"] = "";
-  w["emitUTF8"] = true;
-  return Json::writeString(w, reply);
+  return Quillon::JsonText::Compact(reply);
 }
 
 }  // namespace verdan_test
