@@ -14,6 +14,8 @@
 #include "app/SessionInput.h"
 #include "dialog/DialogDrivers.h"
 #include "frame/MyMessageBox.h"
+#include "frame/ORBFrameBottom.h"
+#include "frame/SubMDIClient.h"
 #include "host/Securities.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -131,7 +133,7 @@ const std::vector<std::string>& Session::CommandNames() {
   static const std::vector<std::string> names = {"block", "securities", "index",   "download", "sort",
                                                  "filter", "export",     "table",   "page",     "label",
                                                  "picture", "snapshot",  "tab",      "close",
-                                                 "find",    "pick"};
+                                                 "find",    "pick",       "quotes"};
   return names;
 }
 
@@ -151,6 +153,7 @@ void Session::Help() {
          "  label [N]              analysis: list the indicator labels or click label N\n"
          "  picture FILE.png       analysis: save the page's picture\n"
          "  snapshot FILE.png      the whole frame as a picture\n"
+         "  quotes                 the bottom strip's index quotes (pushed by the host's quote feed)\n"
          "  tab [N]                list the documents or make document N active\n"
          "  close [N]              close document N (default: the active one)\n");
 }
@@ -212,6 +215,7 @@ bool Session::Execute(const std::string& cmd, const std::string& arg, int& statu
   else if (cmd == "close") ok = Close(arg);
   else if (cmd == "find") ok = Find(arg);
   else if (cmd == "pick") ok = Pick(arg);
+  else if (cmd == "quotes") ok = Quotes();
   else return false;
   if (!ok) status = 1;
   return true;
@@ -418,6 +422,24 @@ bool Session::Pick(const std::string& arg) {
   RV::ReportIndexDataPtr column = report->GetListData()->GetColumn(report->GetListData()->GetColumnCount() - 1);
   printf("column %d: %s\n", report->GetListData()->GetColumnCount(),
          Text::ReplaceAll(RV::ColumnCaption(*column), "\r", " ").c_str());
+  return true;
+}
+
+bool Session::Quotes() {
+  ORBPanelContainer* c = client_.GetPanel(V::SubMDIClient::kBottom);
+  V::ORBFrameBottom* bottom = nullptr;
+  for (TavModule9* m : c ? c->Modules() : std::vector<TavModule9*>())
+    if (!bottom) bottom = dynamic_cast<V::ORBFrameBottom*>(m);
+  if (!bottom) {
+    printf("quotes: no bottom strip\n");
+    return false;
+  }
+  auto& row = const_cast<Quillon::UI::ChartDataArray<V::tagFrameBottomIndex>&>(bottom->GetIndexRow());
+  // The feed's first reply may still be on its way.
+  Loop::Instance().RunUntil([&] { return row.GetCount() > 0 && std::string(row[0].price) != "----.--"; },
+                            std::chrono::seconds(5));
+  for (int i = 0; i < row.GetCount(); ++i)
+    printf("  %s %s %s %s\n", row[i].name, row[i].price, row[i].change, row[i].ratio);
   return true;
 }
 

@@ -63,6 +63,7 @@ class Session {
   bool Tab(const std::string& arg);
   bool Close(const std::string& arg);
   bool Find(const std::string& arg);
+  bool Quotes();
   bool Pick(const std::string& arg);
   // The active report workspace's indicator tree pane.
   Quillon::ORB::VERDAN::ReportView::TreeIndexData::ORBTreeIndexData* ActiveIndexTree() const;

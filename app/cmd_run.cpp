@@ -27,6 +27,7 @@
 #include "host/Log.h"
 #include "host/MDI.h"
 #include "host/MessageData.h"
+#include "host/QuotePush.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "module/Exports.h"
@@ -310,6 +311,9 @@ int RunTerminal(const Options& opt) {
   bool shown = Loop::Instance().RunUntil([&] { return IsWindowVisible(frame.m_hWnd) != 0; },
                                          std::chrono::milliseconds(10000));
   Pump(300);  // first timer of the client: top menu notified, default workspace
+  // The host's quote push: the session's index quotes reach the bottom strip.
+  Quillon::Host::QuoteFeed quoteFeed;
+  if (quoteFeed.Start(session.apiBase)) printf("[host] quote feed: %zu indexes\n", quoteFeed.Codes().size());
   printf("[host] main window %s, Initialize %d\n", shown ? "shown" : "NOT shown", init);
   PrintFrame(client);
   PrintMainMenu(client);

@@ -101,6 +101,7 @@ BOOL ORBFrameBottom::OnCreate() {
   shown_.Load();
   // The competitor groups come from the server at start-up, off the UI thread.
   CompetitorData::ReloadInBackground();
+  Host::RegisterQuotePushReceiver(this);
   return TRUE;
 }
 
@@ -108,6 +109,7 @@ void ORBFrameBottom::OnNcDestory() {
   for (UINT_PTR id : {kTimerSession, kTimerFinance, kTimerRelation, kTimerKeyboard, kTimerNoteRequest, kTimerNoteShow})
     KillTimer(m_hWnd, id);
   Host::UnregisterBrowserCallback(this);
+  Host::UnregisterQuotePushReceiver(this);
 }
 
 // ---- index row ----

@@ -17,6 +17,7 @@
 #include "host/Browser.h"
 #include "host/ChartData.h"
 #include "host/DataExec.h"
+#include "host/QuotePush.h"
 #include "host/Quotes.h"
 
 namespace Quillon {
@@ -39,7 +40,7 @@ struct tagFrameBottomIndex {
   char ratio[128];
 };
 
-class ORBFrameBottom : public ORBFrameChartModule, public IEInterface {
+class ORBFrameBottom : public ORBFrameChartModule, public IEInterface, public IQuotePushReceiver {
  public:
   static constexpr int kPainterId = 10127;
   enum : UINT_PTR {
@@ -75,7 +76,7 @@ class ORBFrameBottom : public ORBFrameChartModule, public IEInterface {
   static const std::vector<std::pair<const char*, int>>& IndexCodes();
   void RebuildIndexRow();
   // Host quote push for these securities; TRUE when the row was rebuilt.
-  BOOL OnRecvMarketData(const std::vector<int32_t>& securityIds);
+  BOOL OnRecvMarketData(const std::vector<int32_t>& securityIds) override;
   const UI::ChartDataArray<tagFrameBottomIndex>& GetIndexRow() const { return indexes_; }
 
   // Data-execution reply.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -198,6 +199,7 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
   const std::string script = dir.path() + "session.txt";
   const std::string answers = dir.path() + "answers.txt";
   WriteFile(script, "frame\n"
+                    "quotes\n"
                     "open 财务报表\n"
                     "block 自定义-沪深 自定义\n"
                     "find 营业利润\n"
@@ -226,6 +228,12 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
   std::string cut;
   for (int i = 0; i < 63; ++i) cut += "长";
   EXPECT_EQ(frame, "main menu:\n  行情\n  报表\n  数据分析\n  公司研究\n  资讯\n  " + cut + "\n");
+
+  // The host's quote feed has pushed the session's index quotes to the bottom strip.
+  size_t quotes = out.find("verdan> quotes\n  上证指数 ");
+  ASSERT_NE(quotes, std::string::npos) << out;
+  double shanghai = atof(out.c_str() + quotes + strlen("verdan> quotes\n  上证指数 "));
+  EXPECT_GT(shanghai, 1000) << out.substr(quotes, 120);
 
   // The indicator search box: what it finds holds the typed text; the first result
   // becomes the report's column.

@@ -3,6 +3,8 @@
 // viewer launch rules and the shown-note identifiers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <string>
@@ -12,6 +14,7 @@
 #include "dialog/DialogDrivers.h"
 #include "frame/ORBFrameBottom.h"
 #include "host/DataExec.h"
+#include "host/QuotePush.h"
 #include "host/Environment.h"
 #include "host/FrameWindows.h"
 #include "host/MessageData.h"
@@ -212,6 +215,41 @@ TEST_F(FrameBottomTest, DataExecutionTimersReachTheQuoteInterfaceAndTheKeyboardS
   bottom_->OnRecvVDALExec(bad);
   EXPECT_TRUE(HasLine("[ORBFrameBottom::OnRecvVDALExec] Error=table locked"));
   EXPECT_EQ(hq.GetReceiveCount(Quillon::Host::kVDALStockFinance), 1);
+}
+
+// The host's quote feed polls the session quotes of the sample services and pushes
+// what changed: the strip shows the index values, and moves with the next tick.
+TEST_F(FrameBottomTest, TheHostQuoteFeedPushesMovingIndexQuotesToTheStrip) {
+  auto& r = const_cast<Quillon::UI::ChartDataArray<V::tagFrameBottomIndex>&>(bottom_->GetIndexRow());
+  const tagStockIndex* sh = HQInterface::GetInstance()->GetStock("000001.sh");
+  ASSERT_TRUE(sh);
+  Quillon::Host::QuoteFeed feed;
+  ASSERT_TRUE(feed.Start(services_->BaseUrl(), 3000));
+  EXPECT_NE(std::find(feed.Codes().begin(), feed.Codes().end(), "000001.sh"), feed.Codes().end());
+  ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil([&] { return feed.Applied() >= 1; },
+                                                              std::chrono::seconds(20)));
+  Quillon::Host::QuoteSnapshot q;
+  ASSERT_TRUE(Quillon::Host::GetQuoteSnapshot(sh->id, q));
+  EXPECT_GT(q.price, 0);
+  EXPECT_EQ(std::string(r[0].price), Quillon::Text::Format("%.02f", q.price));
+  feed.Stop();
+
+  // Two ticks of the session, pushed one after the other: the strip follows.
+  auto tick = [&](int n) {
+    std::string body;
+    EXPECT_TRUE(HttpDownload("POST", "Content-Type: application/json\r\n",
+                             "{\"codes\":[\"000001.sh\",\"399001.sz\"],\"tick\":" + std::to_string(n) + "}",
+                             services_->BaseUrl() + "/verdan/quotes", body, 1));
+    return Quillon::Host::PushMarketData(Quillon::Host::QuoteFeed::Apply(body));
+  };
+  std::string before = r[0].price;
+  int shown = 0;
+  for (int n = 100; n < 110 && std::string(r[0].price) == before; ++n) shown += tick(n);
+  EXPECT_GT(shown, 0);
+  EXPECT_NE(std::string(r[0].price), before);
+  ASSERT_TRUE(Quillon::Host::GetQuoteSnapshot(sh->id, q));
+  EXPECT_EQ(std::string(r[0].price), Quillon::Text::Format("%.02f", q.price));
+  Quillon::Host::ClearQuoteSnapshots();
 }
 
 TEST_F(FrameBottomTest, IndexRowShowsPlaceholdersUntilQuotesArrive) {
