@@ -360,7 +360,6 @@ std::vector<RECT> HorizontalItemCells(Painter& p, const IExtendPainting* e) {
 void DrawHorizontalItems(Painter& p, IExtendPainting* e, const char* selName, COLORREF defaultText) {
   ChartData* data = e->GetChartData();
   if (!data) return;
-  RECT r = e->GetRect();
   int selected = e->GetInt(selName, -1);
   COLORREF text = e->GetColor("Chart_Extend_Text_Color", defaultText);
   COLORREF selText = e->GetColor("Chart_Extend_Title_Color", e->GetColor("Chart_Extend_Text_Color2", text));
