@@ -53,8 +53,12 @@ bool StartWindowHost() {
 }
 
 void ShowSplashWindow() {
-  for (HWND h : Quillon::Host::ChildWindows(nullptr)) {
-    if (!IsWindowVisible(h) || GetWindowClassName(h) == "#Desktop") continue;
+  // The splash is a shown window of the desktop (or a shown top-level window).
+  std::vector<HWND> candidates = Quillon::Host::ChildWindows(GetDesktopWindow());
+  for (HWND h : Quillon::Host::ChildWindows(nullptr))
+    if (GetWindowClassName(h) != "#Desktop") candidates.push_back(h);
+  for (HWND h : candidates) {
+    if (!IsWindowVisible(h)) continue;
     g_splash.reset(new Gtk::HostWindow(h, nullptr, "Verdan", false));
     g_splash->Follow();
     Gtk::Iterate();
