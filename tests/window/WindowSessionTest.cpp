@@ -226,6 +226,9 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   ASSERT_TRUE(verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
                            {"DISPLAY=" + display_}));
   ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(60))) << verdan.text;
+  // The splash had a window of its own before the main window took over.
+  size_t splash = verdan.text.find("[window] splash window shown");
+  EXPECT_TRUE(splash != std::string::npos && splash < verdan.text.find("[window] main window shown")) << verdan.text;
 
   // 报表 from the top menu, found on the screen.
   Quillon::UI::RenderedImage image;
