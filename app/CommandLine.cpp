@@ -39,6 +39,13 @@ CLI::Option* AddRepeated(CLI::App& app, const std::string& name, std::vector<std
   return app.add_option(name, values, help)->allow_extra_args(false)->type_name(typeName);
 }
 
+namespace {
+bool g_noInput = false;
+}  // namespace
+
+void SetNoInput(bool noInput) { g_noInput = noInput; }
+bool NoInput() { return g_noInput; }
+
 CLI::Option* AddJsonFlag(CLI::App& app, bool& json) {
   return app.add_flag("--json", json, "print JSON (for scripts) instead of text");
 }

@@ -34,6 +34,10 @@ int ParseCommand(CLI::App& app, const std::string& name, const std::vector<std::
 CLI::Option* AddRepeated(CLI::App& app, const std::string& name, std::vector<std::string>& values,
                          const std::string& help, const std::string& typeName);
 
+// "--no-input" of the program: a dialog that would ask fails instead.
+void SetNoInput(bool noInput);
+bool NoInput();
+
 // Adds "--json": output for scripts.
 CLI::Option* AddJsonFlag(CLI::App& app, bool& json);
 

@@ -1,8 +1,12 @@
 #include "app/ReportColumns.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
+#include "app/CommandLine.h"
+#include "dialog/DialogDrivers.h"
 #include "frame/FrameMenu.h"
 #include "host/LocalAddresses.h"
 #include "host/SysKit.h"
@@ -126,21 +130,37 @@ int ApplyParams(const char* command, const std::vector<std::string>& params,
 }
 
 int AskMissingParams(const char* command, const std::vector<RV::ReportIndexDataPtr>& columns) {
+  // Where standard input is not a terminal, a dialog that finds no answer there
+  // takes its defaults and says which.
+  std::shared_ptr<Quillon::Host::DialogDriver> previous;
+  if (!isatty(STDIN_FILENO)) {
+    previous = Quillon::Host::GetDialogDriver();
+    Quillon::Host::SetDialogDriver(std::make_shared<Quillon::Host::TerminalDialogDriver>(
+        stdin, stderr, Quillon::Host::TerminalDialogDriver::AtEndOfInput::TakeDefaults));
+  }
+  auto done = [&previous](int status) {
+    if (previous) Quillon::Host::SetDialogDriver(previous);
+    return status;
+  };
   for (auto& c : columns) {
-    bool missing = false;
-    for (const auto& p : c->parameters) missing = missing || p.value.empty();
-    if (!missing) continue;
-    int (*kindOf)(const RV::ReportIndexData&) = &RV::GetParamDialogKind;
-    if (!kindOf || !&RV::ShowParamDialog) {
-      fprintf(stderr, "verdan %s: parameters of %s are missing; give them with --param\n", command, c->guid.c_str());
-      return 2;
+    std::string missing;
+    for (const auto& p : c->parameters)
+      if (p.value.empty()) missing += "  --param " + c->guid + ":" + p.paramname + "=VALUE   (" + p.displayname + ")\n";
+    if (missing.empty()) continue;
+    if (NoInput()) {
+      fprintf(stderr, "verdan %s: %s needs its parameters and --no-input forbids the dialog; give them with\n%s",
+              command, c->name.c_str(), missing.c_str());
+      return done(2);
     }
-    if (RV::GetParamDialogKind(*c) != 0 && !RV::ShowParamDialog(c)) {
-      fprintf(stderr, "verdan %s: parameters of %s were not given\n", command, c->name.c_str());
-      return 1;
+    if (RV::GetParamDialogKind(*c) != 0 && RV::ShowParamDialog(c) != IDOK) {
+      fprintf(stderr,
+              "verdan %s: the parameter dialog of %s was cancelled; nothing was downloaded. Answer it, or give the "
+              "parameters with\n%s",
+              command, c->name.c_str(), missing.c_str());
+      return done(1);
     }
   }
-  return 0;
+  return done(0);
 }
 
 }  // namespace verdan_app

@@ -12,6 +12,8 @@
 // when the download completes the module saves the chart as "<home>locache/NAME.png"
 // and uploads it to the image service; the command waits for the outcome and prints
 // the uploaded address (--png is then optional).
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +139,7 @@ struct AnalysisWorkspace {
 };
 
 void ShowProgress(const std::string& title, bool done) {
+  if (!isatty(STDERR_FILENO)) return;  // a bar only where someone watches it
   int percent = 0;
   if (done)
     percent = 100;

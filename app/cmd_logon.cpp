@@ -25,7 +25,7 @@ namespace V = Quillon::ORB::VERDAN;
 // Dialogs of the verdan program are answered on the terminal.
 struct TerminalDialogs {
   TerminalDialogs() {
-    Quillon::Host::SetDialogDriver(std::make_shared<Quillon::Host::TerminalDialogDriver>(stdin, stdout));
+    Quillon::Host::SetDialogDriver(std::make_shared<Quillon::Host::TerminalDialogDriver>(stdin, stderr));
   }
 } g_terminalDialogs;
 

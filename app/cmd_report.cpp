@@ -8,6 +8,8 @@
 //   verdan report ... --save-plan NAME    saves the indicator set as the user's own set
 //   verdan report ... --plan NAME         takes the indicators of a saved set (then --index
 //                                         is optional and adds further indicators)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -120,6 +122,7 @@ void Pad(std::string& s, size_t width) {
 }
 
 void DrawProgress(const std::string& title, bool done) {
+  if (!isatty(STDERR_FILENO)) return;  // a bar only where someone watches it
   int percent = 0;
   if (done)
     percent = 100;

@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
       ->type_name("URL");
   app.add_option("--user", opt.user, "user to log on as")->type_name("NAME")->default_str(opt.user);
   app.add_option("--password", opt.password, "password of the user")->envname("VERDAN_PASSWORD")->type_name("PW");
+  bool noInput = false;
+  app.add_flag("--no-input", noInput, "never ask: a dialog that needs an answer fails and names the option to give");
   app.set_version_flag("--version", kVersion);
   app.footer(CommandList());
   try {
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
             opt.user.c_str());
     return 2;
   }
+  verdan_app::SetNoInput(noInput);
   opt.command = rest[0];
   opt.args.assign(rest.begin() + 1, rest.end());
   int status = verdan_app::RunCommand(opt);

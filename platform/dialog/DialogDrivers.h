@@ -58,13 +58,21 @@ class ScriptedDialogDriver : public DialogDriver {
 // a field, check or choice); "esc" cancels; end of input cancels.
 class TerminalDialogDriver : public DialogDriver {
  public:
-  TerminalDialogDriver(FILE* in, FILE* out) : in_(in), out_(out) {}
+  // What the end of input means: the dialog is cancelled (a session that ran out
+  // of answers), or it takes its defaults (a command whose input holds no
+  // answer), saying on `out` which value it took for which field.
+  enum class AtEndOfInput { Cancel, TakeDefaults };
+
+  TerminalDialogDriver(FILE* in, FILE* out, AtEndOfInput atEnd = AtEndOfInput::Cancel)
+      : in_(in), out_(out), atEnd_(atEnd) {}
   DialogAnswer Run(const DialogModel& model) override;
 
  private:
   bool ReadLine(std::string& line);
+  DialogAnswer Defaults(const DialogModel& model, DialogAnswer answer);
   FILE* in_;
   FILE* out_;
+  AtEndOfInput atEnd_;
 };
 
 }  // namespace Host

@@ -30,9 +30,30 @@ bool TerminalDialogDriver::ReadLine(std::string& line) {
   return any;
 }
 
+DialogAnswer TerminalDialogDriver::Defaults(const DialogModel& model, DialogAnswer a) {
+  fprintf(out_, "\nno answer on standard input: \"%s\" takes its defaults\n", model.title.c_str());
+  for (size_t i = 0; i < model.fields.size(); ++i)
+    fprintf(out_, "  %s = %s\n", model.fields[i].label.c_str(), a.fields[i].c_str());
+  for (size_t i = 0; i < model.choices.size(); ++i) {
+    const auto& ch = model.choices[i];
+    int k = a.choices[i];
+    fprintf(out_, "  %s = %s\n", ch.label.c_str(),
+            k >= 0 && (size_t)k < ch.options.size() ? ch.options[(size_t)k].c_str() : "");
+  }
+  for (size_t i = 0; i < model.checks.size(); ++i)
+    fprintf(out_, "  %s = %s\n", model.checks[i].text.c_str(), a.checks[i] ? "yes" : "no");
+  fflush(out_);
+  if (model.defaultButton == 0) return InitialAnswer(model, DialogAnswer::How::Escape);  // nothing to take
+  a.button = model.defaultButton;
+  a.how = DialogAnswer::How::Button;
+  return a;
+}
+
 DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
   DialogAnswer a = InitialAnswer(model, DialogAnswer::How::Escape);
   const DialogAnswer cancelled = a;
+  // End of input: cancelled, or the defaults with what was answered so far.
+  auto ended = [&]() { return atEnd_ == AtEndOfInput::TakeDefaults ? Defaults(model, a) : cancelled; };
 
   if (!model.title.empty()) fprintf(out_, "== %s ==\n", model.title.c_str());
   for (const auto& t : model.texts) fprintf(out_, "%s\n", t.c_str());
@@ -41,7 +62,8 @@ DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
   for (size_t i = 0; i < model.fields.size(); ++i) {
     fprintf(out_, "%s [%s]: ", model.fields[i].label.c_str(), a.fields[i].c_str());
     fflush(out_);
-    if (!ReadLine(line) || IsEscape(line)) return cancelled;
+    if (!ReadLine(line)) return ended();
+    if (IsEscape(line)) return cancelled;
     if (!line.empty()) a.fields[i] = line;
   }
   for (size_t i = 0; i < model.choices.size(); ++i) {
@@ -52,7 +74,8 @@ DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
     for (;;) {
       fprintf(out_, "option number, Enter keeps: ");
       fflush(out_);
-      if (!ReadLine(line) || IsEscape(line)) return cancelled;
+      if (!ReadLine(line)) return ended();
+      if (IsEscape(line)) return cancelled;
       if (line.empty()) break;
       int n = ParseNumber(line, ch.options.size());
       if (n) {
@@ -65,7 +88,8 @@ DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
     for (;;) {
       fprintf(out_, "[%c] %s (y/n, Enter keeps): ", a.checks[i] ? 'x' : ' ', model.checks[i].text.c_str());
       fflush(out_);
-      if (!ReadLine(line) || IsEscape(line)) return cancelled;
+      if (!ReadLine(line)) return ended();
+      if (IsEscape(line)) return cancelled;
       if (line.empty()) break;
       if (line == "y" || line == "Y") {
         a.checks[i] = true;
@@ -84,7 +108,8 @@ DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
   for (;;) {
     fprintf(out_, "choose 1-%zu, \"esc\" to cancel: ", model.buttons.size());
     fflush(out_);
-    if (!ReadLine(line) || IsEscape(line)) return cancelled;
+    if (!ReadLine(line)) return ended();
+    if (IsEscape(line)) return cancelled;
     if (line.empty()) {
       if (model.defaultButton == 0) continue;
       a.button = model.defaultButton;

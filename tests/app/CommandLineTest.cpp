@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "services/SampleServices.h"
 #include "support/ProgramRun.h"
+#include "support/net_Services.h"
 #include "support/TestHome.h"
 
 namespace {
@@ -104,6 +107,59 @@ TEST_F(CommandLineTest, HomeComesFromVerdanHome) {
   std::string other = dir_.path() + "from-option/";
   r = Run({"--home", other, "init"}, {{"VERDAN_HOME", home}});
   EXPECT_EQ("home " + other + " ready\n", r.out);
+}
+
+// A report whose indicator has parameters and none given: the dialog asks on
+// standard error and what standard input holds decides.
+class ReportDialogTest : public CommandLineTest {
+ protected:
+  static void SetUpTestSuite() {
+    services_ = Quillon::Testing::NetStartServices().release();
+    home_ = new verdan_test::TempDir;
+  }
+  static void TearDownTestSuite() {
+    delete services_;
+    services_ = nullptr;
+    delete home_;
+    home_ = nullptr;
+  }
+  ProgramResult Report(const std::string& input, bool noInput = false) {
+    std::vector<std::string> args{"--home", home_->path(), "--api", services_->BaseUrl()};
+    if (noInput) args.push_back("--no-input");
+    for (const char* a : {"report", "--securities", "600000.sh,600519.sh", "--index", kRevenue}) args.push_back(a);
+    return verdan_test::RunProgram(verdan_test::VerdanProgramPath(), args, input, {}, dir_.path() + "stderr.txt");
+  }
+  static constexpr const char* kRevenue = "B740544A-33EE-361E-D218-715FCD6F7241";  // 营业收入
+  static Quillon::Services::SampleServices* services_;
+  static verdan_test::TempDir* home_;
+};
+Quillon::Services::SampleServices* ReportDialogTest::services_ = nullptr;
+verdan_test::TempDir* ReportDialogTest::home_ = nullptr;
+
+TEST_F(ReportDialogTest, NoAnswerTakesTheDefaultsAndSaysWhich) {
+  ProgramResult r = Report("");
+  ASSERT_EQ(0, r.status) << r.err;
+  // Standard output holds the table and nothing else: no prompt, no progress bar.
+  EXPECT_EQ(0u, r.out.rfind("证券代码", 0)) << r.out;
+  EXPECT_EQ(3u, (size_t)std::count(r.out.begin(), r.out.end(), '\n')) << r.out;
+  EXPECT_NE(std::string::npos, r.err.find("no answer on standard input: \"参数面板-营业收入\" takes its defaults\n  年份 = "))
+      << r.err;
+  EXPECT_EQ(std::string::npos, r.err.find("100%")) << "a progress bar where nobody watches";
+}
+
+TEST_F(ReportDialogTest, CancelledOrForbiddenDialogDownloadsNothing) {
+  ProgramResult cancelled = Report("esc\n");
+  EXPECT_EQ(1, cancelled.status);
+  EXPECT_EQ("", cancelled.out);
+  EXPECT_NE(std::string::npos, cancelled.err.find("the parameter dialog of 营业收入 was cancelled; nothing was downloaded"))
+      << cancelled.err;
+
+  ProgramResult refused = Report("", true);
+  EXPECT_EQ(2, refused.status);
+  EXPECT_EQ("", refused.out);
+  EXPECT_NE(std::string::npos, refused.err.find("--no-input forbids the dialog")) << refused.err;
+  EXPECT_NE(std::string::npos, refused.err.find(std::string("--param ") + kRevenue + ":rdate=VALUE")) << refused.err;
+  EXPECT_EQ(std::string::npos, refused.err.find("== 参数面板")) << "the dialog was shown";
 }
 
 }  // namespace
