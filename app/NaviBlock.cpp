@@ -8,6 +8,7 @@
 #include "host/Window.h"
 #include "module/Config.h"
 #include "module/Exports.h"
+#include "navigation/ClassificationData.h"
 #include "navigation/NaviTreeView.h"
 #include "navigation/ORBNaviTree.h"
 
@@ -41,10 +42,47 @@ bool WaitForNavigationData(std::string& error) {
   return true;
 }
 
+std::vector<std::pair<std::string, size_t>> ClassificationNames() {
+  namespace C = V::Classification;
+  std::vector<std::pair<std::string, size_t>> out;
+  for (const char* name : C::kIndustryNames)
+    if (auto holder = C::GetClassificationDataNew(name)) out.emplace_back(name, holder->GetNodeCount());
+  for (const char* name : {"标签分类", "标签分类-沪深", "标签分类-新三板"})
+    if (auto holder = C::GetClassificationData(name)) out.emplace_back(name, holder->GetNodeCount());
+  return out;
+}
+
+std::string ClassificationNameList() {
+  std::string out;
+  for (const auto& n : ClassificationNames()) out += "  " + n.first + " (" + std::to_string(n.second) + " nodes)\n";
+  return out;
+}
+
+std::vector<std::string> UnknownClassifications(const std::string& names) {
+  std::vector<std::string> unknown;
+  const auto known = ClassificationNames();
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t bar = names.find('|', start);
+    std::string name = names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    bool found = false;
+    for (const auto& k : known) found = found || k.first == name;
+    if (!found) unknown.push_back(name);
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return unknown;
+}
+
 bool ChooseBlock(const std::string& names, const std::string& node, std::shared_ptr<HQ::StockList>& block,
                  std::string& error) {
   auto& loop = Quillon::Host::MessageLoop::Instance();
   if (!WaitForNavigationData(error)) return false;
+  std::vector<std::string> unknown = UnknownClassifications(names);
+  if (!unknown.empty()) {
+    error = "no classification \"" + unknown[0] + "\"; the classifications are:\n" + ClassificationNameList();
+    return false;
+  }
   std::shared_ptr<HQ::StockList> received;
   HWND workspace = Quillon::Host::CreateHostWindow(
       [&received](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
@@ -64,7 +102,13 @@ bool ChooseBlock(const std::string& names, const std::string& node, std::shared_
     auto* tree = reinterpret_cast<TavTreeCtrl*>(SendMessage(module->GetSafeHwnd(), V::kMsgGetNaviTreeCtrl, 0, 0));
     HTREEITEM item = tree ? FindTreeNode(*tree, TVI_ROOT, node) : nullptr;
     if (!item) {
-      error = "no node \"" + node + "\" in \"" + names + "\"";
+      error = "no node \"" + node + "\" in \"" + names + "\"; its top nodes are:\n";
+      if (tree)
+        for (HTREEITEM root : tree->GetChildren(TVI_ROOT)) {
+          error += "  " + tree->GetItemText(root) + "\n";
+          for (HTREEITEM child : tree->GetChildren(root)) error += "    " + tree->GetItemText(child) + "\n";
+        }
+      error += "(\"verdan tree " + names + "\" lists every node)";
     } else {
       tree->ClickItem(item);
       if (loop.RunUntil([&] { return received != nullptr; }, std::chrono::seconds(10))) {

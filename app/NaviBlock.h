@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/Quotes.h"
 #include "host/TreeCtrl.h"
@@ -17,6 +19,15 @@ namespace verdan_app {
 bool WaitForNavigationData(std::string& error);
 // The first node labelled `label` below `parent`, depth first; null when none.
 HTREEITEM FindTreeNode(const TavTreeCtrl& tree, HTREEITEM parent, const std::string& label);
+
+// The classification names the navigation tree takes, in the order a user meets
+// them (industry names, then tag names), each with its number of nodes; needs the
+// classification data loaded (WaitForNavigationData).
+std::vector<std::pair<std::string, size_t>> ClassificationNames();
+// "  NAME (N nodes)" lines of ClassificationNames().
+std::string ClassificationNameList();
+// The names in `names` ("A|B") that are no classification.
+std::vector<std::string> UnknownClassifications(const std::string& names);
 
 bool ChooseBlock(const std::string& names, const std::string& node, std::shared_ptr<HQ::StockList>& block,
                  std::string& error);

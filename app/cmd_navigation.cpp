@@ -83,10 +83,28 @@ void PrintItems(const TavTreeCtrl& tree, HTREEITEM parent, int depth, size_t& co
 int RunTree(const Options& opt) {
   std::string names;
   auto app = CommandParser("tree");
-  app->add_option("names", names, "classification names joined by \"|\"")->required()->type_name("NAMES");
+  app->add_option("names", names, "classification names joined by \"|\"; none lists the classifications")
+      ->type_name("NAMES");
   if (int status = ParseCommand(*app, "tree", opt.args); status != kRunCommand) return status;
+  if (names.empty()) {
+    HostSession host;
+    std::string error;
+    if (!StartHost(opt, host) || !WaitForNavigationData(error)) {
+      if (!error.empty()) fprintf(stderr, "verdan tree: %s\n", error.c_str());
+      return 1;
+    }
+    for (const auto& n : ClassificationNames()) printf("%s\t%zu\n", n.first.c_str(), n.second);
+    fprintf(stderr, "(classification name, nodes) \"verdan tree NAME\" prints one\n");
+    return 0;
+  }
   NaviSession s;
   if (!OpenNavigation(opt, names, s)) return 1;
+  std::vector<std::string> unknown = UnknownClassifications(names);
+  if (!unknown.empty()) {
+    fprintf(stderr, "verdan tree: no classification \"%s\"; the classifications are:\n%s", unknown[0].c_str(),
+            ClassificationNameList().c_str());
+    return 1;
+  }
   size_t count = 0;
   PrintItems(*s.tree, TVI_ROOT, 0, count);
   if (count == 0) {
@@ -117,7 +135,7 @@ int RunBlock(const Options& opt) {
   return 0;
 }
 
-CommandRegistrar g_tree({"tree", "print the navigation tree of classification names joined by \"|\"", &RunTree});
+CommandRegistrar g_tree({"tree", "print the navigation tree of classification names joined by \"|\" (no names: list the classifications)", &RunTree});
 CommandRegistrar g_block({"block", "print the securities of one node: block NAME NODE", &RunBlock});
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(CommandLineTest, MistakesAreNamedOnStandardError) {
       {{"plans"}, "verdan plans: action is required"},
       {{"plans", "rename", "x"}, "verdan plans: unknown action rename"},
       {{"search", "--pick", "many", "银行"}, "verdan search: --pick wants a number from 0 to 15, got \"many\""},
-      {{"tree"}, "verdan tree: names is required"},
+      {{"keys"}, "verdan keys: text is required"},
       {{"block", "岚峰行业分类-沪深"}, "verdan block: node is required"},
       {{"logon", "kind=2"}, "verdan logon: unknown argument kind=2 (type=N expected)"},
       {{"--home"}, "verdan: --home needs a value"},
@@ -109,9 +109,10 @@ TEST_F(CommandLineTest, HomeComesFromVerdanHome) {
   EXPECT_EQ("home " + other + " ready\n", r.out);
 }
 
-// A report whose indicator has parameters and none given: the dialog asks on
+// Commands run against one sample services instance and one home. In the
+// reports, the indicator has parameters and none are given: the dialog asks on
 // standard error and what standard input holds decides.
-class ReportDialogTest : public CommandLineTest {
+class CommandOnServicesTest : public CommandLineTest {
  protected:
   static void SetUpTestSuite() {
     services_ = Quillon::Testing::NetStartServices().release();
@@ -123,6 +124,11 @@ class ReportDialogTest : public CommandLineTest {
     delete home_;
     home_ = nullptr;
   }
+  ProgramResult Verdan(const std::vector<std::string>& commandLine) {
+    std::vector<std::string> args{"--home", home_->path(), "--api", services_->BaseUrl()};
+    args.insert(args.end(), commandLine.begin(), commandLine.end());
+    return verdan_test::RunProgram(verdan_test::VerdanProgramPath(), args, "", {}, dir_.path() + "stderr.txt");
+  }
   ProgramResult Report(const std::string& input, bool noInput = false) {
     std::vector<std::string> args{"--home", home_->path(), "--api", services_->BaseUrl()};
     if (noInput) args.push_back("--no-input");
@@ -133,10 +139,10 @@ class ReportDialogTest : public CommandLineTest {
   static Quillon::Services::SampleServices* services_;
   static verdan_test::TempDir* home_;
 };
-Quillon::Services::SampleServices* ReportDialogTest::services_ = nullptr;
-verdan_test::TempDir* ReportDialogTest::home_ = nullptr;
+Quillon::Services::SampleServices* CommandOnServicesTest::services_ = nullptr;
+verdan_test::TempDir* CommandOnServicesTest::home_ = nullptr;
 
-TEST_F(ReportDialogTest, NoAnswerTakesTheDefaultsAndSaysWhich) {
+TEST_F(CommandOnServicesTest, NoAnswerTakesTheDefaultsAndSaysWhich) {
   ProgramResult r = Report("");
   ASSERT_EQ(0, r.status) << r.err;
   // Standard output holds the table and nothing else: no prompt, no progress bar.
@@ -147,7 +153,7 @@ TEST_F(ReportDialogTest, NoAnswerTakesTheDefaultsAndSaysWhich) {
   EXPECT_EQ(std::string::npos, r.err.find("100%")) << "a progress bar where nobody watches";
 }
 
-TEST_F(ReportDialogTest, CancelledOrForbiddenDialogDownloadsNothing) {
+TEST_F(CommandOnServicesTest, CancelledOrForbiddenDialogDownloadsNothing) {
   ProgramResult cancelled = Report("esc\n");
   EXPECT_EQ(1, cancelled.status);
   EXPECT_EQ("", cancelled.out);
@@ -160,6 +166,32 @@ TEST_F(ReportDialogTest, CancelledOrForbiddenDialogDownloadsNothing) {
   EXPECT_NE(std::string::npos, refused.err.find("--no-input forbids the dialog")) << refused.err;
   EXPECT_NE(std::string::npos, refused.err.find(std::string("--param ") + kRevenue + ":rdate=VALUE")) << refused.err;
   EXPECT_EQ(std::string::npos, refused.err.find("== 参数面板")) << "the dialog was shown";
+}
+
+// Names a user has to know are listed where they are needed.
+TEST_F(CommandOnServicesTest, TreeListsClassificationsAndMissesListWhatExists) {
+  ProgramResult names = Verdan({"tree"});
+  ASSERT_EQ(0, names.status) << names.err;
+  EXPECT_EQ(0u, names.out.rfind("岚峰行业分类\t", 0)) << names.out;
+  EXPECT_NE(std::string::npos, names.out.find("\n岚峰行业分类-沪深\t")) << names.out;
+  EXPECT_NE(std::string::npos, names.out.find("\n标签分类\t")) << names.out;
+
+  ProgramResult miss = Verdan({"tree", "岚峰行业分类-沪深|岚峰"});
+  EXPECT_EQ(1, miss.status);
+  EXPECT_EQ("", miss.out);
+  EXPECT_NE(std::string::npos, miss.err.find("verdan tree: no classification \"岚峰\"; the classifications are:\n  岚峰行业分类 ("))
+      << miss.err;
+
+  ProgramResult block = Verdan({"block", "岚峰行业分类-沪深", "没有这个行业"});
+  EXPECT_EQ(1, block.status);
+  EXPECT_EQ("", block.out);
+  EXPECT_NE(std::string::npos, block.err.find("no node \"没有这个行业\" in \"岚峰行业分类-沪深\"; its top nodes are:\n"))
+      << block.err;
+  EXPECT_NE(std::string::npos, block.err.find("\n    银行\n")) << block.err;
+
+  ProgramResult unknown = Verdan({"block", "行业", "银行"});
+  EXPECT_EQ(1, unknown.status);
+  EXPECT_NE(std::string::npos, unknown.err.find("no classification \"行业\"; the classifications are:")) << unknown.err;
 }
 
 }  // namespace
