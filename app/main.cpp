@@ -1,12 +1,21 @@
 // verdan: the reference terminal host program. Runs the edition module for a user.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "host/NetBounds.h"
 #include "host/OutputFile.h"
 #include "services/SampleServices.h"
 
@@ -51,9 +60,48 @@ int Help(CLI::App& app, const std::vector<std::string>& args) {
   return verdan_app::RunCommand(opt);
 }
 
+// Ctrl-C and SIGTERM: the first cancels the requests in flight, so that the command
+// ends within moments through its own failure path (files are only ever replaced
+// whole, the configuration stays as it was), and leaves after 2 s at the latest; a
+// second one leaves at once. The handler only writes to a pipe; a watcher thread
+// does the rest.
+std::atomic<bool> g_interrupted{false};
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+  if (g_interrupted.exchange(true)) {
+    static const char kNow[] = "\nverdan: interrupted again, leaving now\n";
+    (void)!write(2, kNow, sizeof kNow - 1);
+    _exit(130);
+  }
+  const char c = 1;
+  (void)!write(g_signalPipe[1], &c, 1);
+}
+
+void WatchStopSignals() {
+  if (pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
+  std::thread([]() {
+    char c = 0;
+    while (read(g_signalPipe[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    static const char kStop[] = "\nverdan: interrupted, stopping (again to leave at once)\n";
+    (void)!write(2, kStop, sizeof kStop - 1);
+    Quillon::Host::InterruptRequests();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    _exit(130);
+  }).detach();
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+
   verdan_app::Options opt;
   CLI::App app("The Verdan terminal host: runs the edition module for a user.", "verdan");
   app.prefix_command();  // everything from the command name on is the command's
@@ -113,8 +161,12 @@ int main(int argc, char** argv) {
   }
   verdan_app::SetNoInput(noInput);
   opt.command = rest[0];
+  // The one-shot commands; the interactive session takes Ctrl-C itself (it ends its
+  // loop on it).
+  if (opt.command != "run") WatchStopSignals();
   opt.args.assign(rest.begin() + 1, rest.end());
   int status = verdan_app::RunCommand(opt);
+  if (g_interrupted.load()) status = 130;
   // The embedded services go before the process's static clean-up runs.
   Quillon::Services::StopEmbeddedServices();
   return status;

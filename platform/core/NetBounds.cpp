@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -43,6 +44,14 @@ class DeadlineThread {
     return id;
   }
 
+  // Every deadline fires now, and every one scheduled from now on at once.
+  void Interrupt() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    interrupted_.store(true);
+    wake_.notify_all();
+  }
+  bool Interrupted() const { return interrupted_.load(); }
+
   void Cancel(uint64_t id) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto it = times_.find(id);
@@ -65,7 +74,7 @@ class DeadlineThread {
         continue;
       }
       auto first = byTime_.begin();
-      if (first->first.first > std::chrono::steady_clock::now()) {
+      if (!interrupted_.load() && first->first.first > std::chrono::steady_clock::now()) {
         // A copy: the entry may be cancelled (and freed) while the wait has the lock released.
         const std::chrono::steady_clock::time_point when = first->first.first;
         wake_.wait_until(lock, when);
@@ -95,6 +104,7 @@ class DeadlineThread {
   uint64_t next_ = 0;
   uint64_t firing_ = 0;
   bool started_ = false;
+  std::atomic<bool> interrupted_{false};
   std::thread::id runner_;
 };
 
@@ -129,6 +139,10 @@ void LoadNetBounds(const std::string& profilePath) {
 uint64_t ScheduleDeadline(std::chrono::steady_clock::time_point when, std::function<void()> fire) {
   return Deadlines().Schedule(when, std::move(fire));
 }
+
+void InterruptRequests() { Deadlines().Interrupt(); }
+
+bool RequestsInterrupted() { return Deadlines().Interrupted(); }
 
 void CancelDeadline(uint64_t id) {
   if (id) Deadlines().Cancel(id);

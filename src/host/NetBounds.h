@@ -37,6 +37,11 @@ uint64_t ScheduleDeadline(std::chrono::steady_clock::time_point when, std::funct
 // Cancels a scheduled deadline; once it returns, `fire` is not running and never will.
 void CancelDeadline(uint64_t id);
 
+// Ctrl-C: every request in flight is cancelled now, and every one started later at
+// once; their failures read "interrupted".
+void InterruptRequests();
+bool RequestsInterrupted();
+
 enum class InflateResult { Ok, Malformed, OverCap };
 // Inflates a gzip (or zlib) body into `out`, growing the output as it arrives and
 // stopping as soon as it would pass `cap` bytes.

@@ -63,6 +63,7 @@ class RequestDeadline {
   void Abort() { cts_.cancel(); }
   // Turns a failure into the deadline's own error when the deadline caused it.
   [[noreturn]] void Rethrow(std::exception_ptr failure) const {
+    if (Expired() && Host::RequestsInterrupted()) throw std::runtime_error("interrupted");
     if (Expired()) throw DeadlinePassed(limit_);
     std::rethrow_exception(failure);
   }
@@ -129,7 +130,8 @@ struct BodyReader : std::enable_shared_from_this<BodyReader> {
       } catch (...) {
         self->deadline->Rethrow(std::current_exception());
       }
-      if (self->deadline->Expired()) throw DeadlinePassed(self->deadline->Limit());
+      if (self->deadline->Expired())
+        self->deadline->Rethrow(std::make_exception_ptr(DeadlinePassed(self->deadline->Limit())));
       return std::move(self->bytes);
     });
   }

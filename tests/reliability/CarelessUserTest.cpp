@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,7 +14,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/OutputFile.h"
@@ -284,6 +287,54 @@ TEST_F(CarelessUserTest, CsvOutputCannotBeTurnedAgainstItsReader) {
     if (csv) EXPECT_NE(r.out.find("\n600000.sh,'=SUM(1+2)[2J,"), std::string::npos) << r.out;
   }
   ASSERT_TRUE(Quillon::Path::WriteFileAtomic(file, original));
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C (and SIGTERM) during a download: the requests in flight are cancelled and
+// the program leaves within 2 s with 130, the configuration as it was; a second
+// signal leaves at once.
+TEST_F(CarelessUserTest, InterruptDuringADownloadLeavesWithinTwoSeconds) {
+  SampleServices services;
+  ASSERT_TRUE(services.Start({}));
+  ASSERT_EQ(Verdan({"--home", Home(), "--api", services.BaseUrl(), "logon"}, 60).status, 0);
+  const std::string config = Home() + "locache/config/verdan.config.ini";
+  const std::string configBefore = Read(config);
+  ASSERT_FALSE(configBefore.empty());
+  Quillon::Services::Fault stall;
+  stall.delayMs = 60000;  // the report service holds its replies for a minute
+  services.SetFault(kReportPath, stall);
+
+  for (int signals : {1, 2}) {
+    for (int sig : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::to_string(signals) + " x " + strsignal(sig));
+      services.ClearAccessLog();
+      ChildProgram p(verdan_test::BesideTest("verdan"),
+                     {"--home", Home(), "--api", services.BaseUrl(), "report", "--securities", "600000.sh,600519.sh",
+                      "--index", RevenueGuid()},
+                     dir_.path() + "stderr.txt");
+      // The download has started when the report service saw its request.
+      auto asked = [&] {
+        for (const auto& a : services.AccessLog())
+          if (a.path == kReportPath) return true;
+        return false;
+      };
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!asked() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(asked());
+      const auto started = std::chrono::steady_clock::now();
+      for (int k = 0; k < signals; ++k) p.Signal(sig);
+      const auto r = p.Wait(std::chrono::seconds(20));
+      const auto took = std::chrono::steady_clock::now() - started;
+      EXPECT_LT(took, std::chrono::milliseconds(2500));
+      EXPECT_EQ(r.status, 130) << r.err;
+      EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+      EXPECT_EQ(Read(config), configBefore);
+    }
+  }
 }
 
 }  // namespace
