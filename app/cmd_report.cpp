@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,7 @@ struct ReportArgs {
   std::string savePlan;  // the user's own indicator set to save the columns as
   std::string plan;      // the user's own indicator set to take the columns from
   bool csv = false;
+  bool raw = false;  // CSV of the stored values, unformatted, an empty field for a missing one
 };
 
 // Returns kRunCommand or the exit status (0 after --help).
@@ -79,6 +81,8 @@ int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
   app->add_option("--save-plan", out.savePlan, "save the indicators as the user's own set")->type_name("NAME");
   app->add_option("--plan", out.plan, "take the indicators of the user's own set")->type_name("NAME");
   app->add_flag("--csv", out.csv, "print CSV instead of the aligned table");
+  app->add_flag("--raw", out.raw, "with --csv: unformatted values, an empty field for a missing one")
+      ->needs("--csv");
   int status = ParseCommand(*app, "report", args);
   if (status != kRunCommand) return status;
   for (const auto& s : securities)
@@ -104,6 +108,26 @@ int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
     return 2;
   }
   return kRunCommand;
+}
+
+// The stored value of a cell as a script wants it: digits without grouping (the
+// shortest text that reads back as the same double), "" for a missing value.
+std::string RawCellText(const RV::VirtualListData& table, int displayRow, int position) {
+  const auto& order = table.GetRowOrder();
+  if (displayRow < 0 || (size_t)displayRow >= order.size()) return "";
+  RV::ReportRowDataPtr row = table.GetRow(order[(size_t)displayRow]);
+  RV::ReportIndexDataPtr column = table.GetColumn(position);
+  RV::ReportItemDataPtr cell = row && column ? row->Cell(column->columnid) : nullptr;
+  if (!cell) return "";
+  RV::ReportItemSnapshot v = cell->Snapshot();
+  if (v.empty) return "";
+  if (v.type == RV::kItemInt32 || v.type == RV::kItemInt64) return std::to_string(v.l);
+  if (v.type == RV::kItemDouble) {
+    char buf[64];
+    auto end = std::to_chars(buf, buf + sizeof buf, v.d);
+    return std::string(buf, end.ptr);
+  }
+  return ForTerminal(v.text);
 }
 
 // Terminal columns of a text: CJK characters take two, the sort arrows one.
@@ -392,7 +416,8 @@ int RunReport(const Options& opt) {
       auto* items = table->GetItem(r, c);
       // Text from the services: no control characters reach the terminal.
       std::string text = items && items->GetCount() ? ForTerminal((*items)[0].text) : std::string();
-      line.push_back(text.empty() ? "--" : text);
+      if (args.raw && c >= 2) text = RawCellText(*table, r, c - 2);
+      line.push_back(text.empty() && !args.raw ? "--" : text);
     }
     lines.push_back(line);
   }
@@ -426,7 +451,7 @@ int RunReport(const Options& opt) {
 CommandRegistrar g_report({"report",
                            "report table: --market M --securities C,C | --block NAME NODE --index G[,G] | --plan NAME "
                            "[--param G:NAME=VALUE] [--filter \"COL OP V[,V]\"] [--sort COL[,COL]] [--export F.xlsx] "
-                           "[--save-plan NAME] [--csv]",
+                           "[--save-plan NAME] [--csv [--raw]]",
                            &RunReport});
 
 }  // namespace

@@ -168,6 +168,26 @@ TEST_F(CommandOnServicesTest, CancelledOrForbiddenDialogDownloadsNothing) {
   EXPECT_EQ(std::string::npos, refused.err.find("== 参数面板")) << "the dialog was shown";
 }
 
+TEST_F(CommandOnServicesTest, RawCsvHasTheStoredValues) {
+  const std::vector<std::string> report{"report", "--securities", "600000.sh,600519.sh", "--index", kRevenue, "--csv"};
+  ProgramResult shown = Verdan(report);
+  std::vector<std::string> rawArgs = report;
+  rawArgs.push_back("--raw");
+  ProgramResult raw = Verdan(rawArgs);
+  ASSERT_EQ(0, shown.status) << shown.err;
+  ASSERT_EQ(0, raw.status) << raw.err;
+  // The formatted text groups digits ("141,736,494,774.41", quoted in CSV); the raw one does not.
+  std::string ungrouped = shown.out;
+  ungrouped.erase(std::remove(ungrouped.begin(), ungrouped.end(), '"'), ungrouped.end());
+  size_t header = ungrouped.find('\n') + 1;
+  std::string body = ungrouped.substr(header);
+  for (size_t p = 0; (p = body.find(',', p)) != std::string::npos;)
+    if (p > 0 && isdigit((unsigned char)body[p - 1]) && isdigit((unsigned char)body[p + 1])) body.erase(p, 1);
+    else ++p;
+  EXPECT_EQ(ungrouped.substr(0, header) + body, raw.out);
+  EXPECT_EQ(std::string::npos, raw.out.find("--")) << raw.out;
+}
+
 // Names a user has to know are listed where they are needed.
 TEST_F(CommandOnServicesTest, TreeListsClassificationsAndMissesListWhatExists) {
   ProgramResult names = Verdan({"tree"});
