@@ -4,6 +4,8 @@
 // Both start the host, run the module's initialisation (which loads the
 // classification data), open the navigation tree panel in a workspace window and
 // drive it as the user would.
+#include <json/json.h>
+
 #include <cstdio>
 #include <string>
 
@@ -72,6 +74,26 @@ bool OpenNavigation(const Options& opt, const std::string& names, NaviSession& s
   return true;
 }
 
+// The nodes below `parent` as [{"label", "children"}], in the tree's order.
+Json::Value ItemsJson(const TavTreeCtrl& tree, HTREEITEM parent, size_t& count) {
+  Json::Value out(Json::arrayValue);
+  for (HTREEITEM item : tree.GetChildren(parent)) {
+    Json::Value node;
+    node["label"] = tree.GetItemText(item);
+    ++count;
+    node["children"] = ItemsJson(tree, item, count);
+    out.append(node);
+  }
+  return out;
+}
+
+void PrintJson(const Json::Value& value) {
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "  ";
+  writer["emitUTF8"] = true;
+  printf("%s\n", Json::writeString(writer, value).c_str());
+}
+
 void PrintItems(const TavTreeCtrl& tree, HTREEITEM parent, int depth, size_t& count) {
   for (HTREEITEM item : tree.GetChildren(parent)) {
     printf("%*s%s\n", depth * 2, "", tree.GetItemText(item).c_str());
@@ -85,6 +107,8 @@ int RunTree(const Options& opt) {
   auto app = CommandParser("tree");
   app->add_option("names", names, "classification names joined by \"|\"; none lists the classifications")
       ->type_name("NAMES");
+  bool json = false;
+  AddJsonFlag(*app, json);
   if (int status = ParseCommand(*app, "tree", opt.args); status != kRunCommand) return status;
   if (names.empty()) {
     HostSession host;
@@ -93,7 +117,15 @@ int RunTree(const Options& opt) {
       if (!error.empty()) fprintf(stderr, "verdan tree: %s\n", error.c_str());
       return 1;
     }
-    for (const auto& n : ClassificationNames()) printf("%s\t%zu\n", n.first.c_str(), n.second);
+    Json::Value list(Json::arrayValue);
+    for (const auto& n : ClassificationNames()) {
+      if (!json) printf("%s\t%zu\n", n.first.c_str(), n.second);
+      Json::Value entry;
+      entry["name"] = n.first;
+      entry["nodes"] = (Json::UInt64)n.second;
+      list.append(entry);
+    }
+    if (json) PrintJson(list);
     fprintf(stderr, "(classification name, nodes) \"verdan tree NAME\" prints one\n");
     return 0;
   }
@@ -106,7 +138,10 @@ int RunTree(const Options& opt) {
     return 1;
   }
   size_t count = 0;
-  PrintItems(*s.tree, TVI_ROOT, 0, count);
+  if (json)
+    PrintJson(ItemsJson(*s.tree, TVI_ROOT, count));
+  else
+    PrintItems(*s.tree, TVI_ROOT, 0, count);
   if (count == 0) {
     fprintf(stderr, "verdan: no classification tree for \"%s\"\n", names.c_str());
     return 1;
@@ -120,6 +155,8 @@ int RunBlock(const Options& opt) {
   auto app = CommandParser("block");
   app->add_option("name", name, "the classification")->required()->type_name("NAME");
   app->add_option("node", node, "the node's label")->required()->type_name("NODE");
+  bool json = false;
+  AddJsonFlag(*app, json);
   if (int status = ParseCommand(*app, "block", opt.args); status != kRunCommand) return status;
   HostSession host;
   if (!StartHost(opt, host)) return 1;
@@ -128,6 +165,20 @@ int RunBlock(const Options& opt) {
   if (!ChooseBlock(name, node, block, error)) {
     fprintf(stderr, "verdan: %s\n", error.c_str());
     return 1;
+  }
+  if (json) {
+    Json::Value out;
+    out["code"] = block->GetCode();
+    out["name"] = block->GetName();
+    out["securities"] = Json::Value(Json::arrayValue);
+    for (int i = 0; i < block->GetCount(); ++i) {
+      Json::Value security;
+      security["code"] = block->GetStock(i);
+      security["name"] = block->GetStockName(i);
+      out["securities"].append(security);
+    }
+    PrintJson(out);
+    return 0;
   }
   printf("block %s %s: %d securities\n", block->GetCode().c_str(), block->GetName().c_str(), block->GetCount());
   for (int i = 0; i < block->GetCount(); ++i)

@@ -3,9 +3,11 @@
 // nothing on standard output but what was asked for.
 #include <gtest/gtest.h>
 
+#include <json/json.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,36 @@ TEST_F(CommandOnServicesTest, RawCsvHasTheStoredValues) {
     else ++p;
   EXPECT_EQ(ungrouped.substr(0, header) + body, raw.out);
   EXPECT_EQ(std::string::npos, raw.out.find("--")) << raw.out;
+}
+
+Json::Value ParseJson(const std::string& text) {
+  Json::Value v;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &v, &errors)) << errors << "\n" << text;
+  return v;
+}
+
+TEST_F(CommandOnServicesTest, TreeAndBlockPrintJsonForScripts) {
+  ProgramResult names = Verdan({"tree", "--json"});
+  ASSERT_EQ(0, names.status) << names.err;
+  Json::Value list = ParseJson(names.out);
+  ASSERT_TRUE(list.isArray() && list.size() > 0) << names.out;
+  EXPECT_EQ("岚峰行业分类", list[0]["name"].asString());
+  EXPECT_GT(list[0]["nodes"].asInt(), 0);
+
+  ProgramResult tree = Verdan({"tree", "岚峰行业分类-沪深", "--json"});
+  ASSERT_EQ(0, tree.status) << tree.err;
+  Json::Value roots = ParseJson(tree.out);
+  ASSERT_TRUE(roots.isArray() && roots.size() == 1) << tree.out;
+  EXPECT_EQ("银行", roots[0]["children"][0]["label"].asString()) << tree.out;
+
+  ProgramResult block = Verdan({"block", "岚峰行业分类-沪深", "城商行", "--json"});
+  ASSERT_EQ(0, block.status) << block.err;
+  Json::Value b = ParseJson(block.out);
+  EXPECT_EQ("城商行", b["name"].asString());
+  ASSERT_GT(b["securities"].size(), 0u) << block.out;
+  EXPECT_FALSE(b["securities"][0]["code"].asString().empty());
 }
 
 // Names a user has to know are listed where they are needed.
