@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -43,6 +46,30 @@ std::string CommandList() {
   out += line;
   out += "\nEnvironment: VERDAN_HOME (the home folder), VERDAN_PASSWORD (the password).";
   return out;
+}
+
+// Reads a password from the terminal without echo; false when there is none.
+bool AskPassword(const std::string& user, std::string& password) {
+  FILE* tty = fopen("/dev/tty", "r+");
+  if (!tty) return false;
+  termios saved{};
+  bool restore = tcgetattr(fileno(tty), &saved) == 0;
+  if (restore) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~(tcflag_t)ECHO;
+    tcsetattr(fileno(tty), TCSAFLUSH, &quiet);
+  }
+  fprintf(tty, "password of %s: ", user.c_str());
+  fflush(tty);
+  char line[512];
+  bool ok = fgets(line, sizeof line, tty) != nullptr;
+  if (restore) tcsetattr(fileno(tty), TCSAFLUSH, &saved);
+  fprintf(tty, "\n");
+  fclose(tty);
+  if (!ok) return false;
+  password = line;
+  while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+  return true;
 }
 
 int Help(CLI::App& app, const std::vector<std::string>& args) {
@@ -114,8 +141,8 @@ int main(int argc, char** argv) {
       ->default_str(opt.home);
   app.add_option("--api", opt.api, "API base of the run; default: the configured one, else the sample services")
       ->type_name("URL");
-  app.add_option("--user", opt.user, "user to log on as")->type_name("NAME")->default_str(opt.user);
-  app.add_option("--password", opt.password, "password of the user")->envname("VERDAN_PASSWORD")->type_name("PW");
+  CLI::Option* userOption = app.add_option("--user", opt.user, "user to log on as")->type_name("NAME")->default_str(opt.user);
+  CLI::Option* passwordOption = app.add_option("--password", opt.password, "password of the user")->envname("VERDAN_PASSWORD")->type_name("PW");
   bool noInput = false;
   app.add_flag("--no-input", noInput, "never ask: a dialog that needs an answer fails and names the option to give");
   app.set_version_flag("--version", kVersion);
@@ -160,6 +187,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   verdan_app::SetNoInput(noInput);
+  // Another user than the sample one, with no password given: asked on the terminal.
+  if (userOption->count() && !passwordOption->count() && !noInput && isatty(STDIN_FILENO) &&
+      !AskPassword(opt.user, opt.password)) {
+    fprintf(stderr, "verdan: no password for %s: give --password or VERDAN_PASSWORD\n", opt.user.c_str());
+    return 2;
+  }
   opt.command = rest[0];
   // The one-shot commands; the interactive session takes Ctrl-C itself (it ends its
   // loop on it).
