@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "host/ChartRender.h"
 #include "host/Environment.h"
 #include "host/Log.h"
 #include "host/Module.h"
@@ -39,6 +40,9 @@ std::string AbsoluteHome(const std::string& home) {
   }
   return Quillon::Path::Normalize(h);
 }
+
+// Below the installation folder: the resource images (GetOEMResourcePath).
+constexpr const char* kResourceFolder = "resource/";
 
 // The scripts and style sheets the generated pages load from "<home>/config/jsAndCss",
 // copied from the installation's data folder (DataFolder() + "jsAndCss/"), where the
@@ -83,6 +87,7 @@ void SetUpHost(const Options& opt, const std::string& home) {
   // What the host publishes for every module: the user's name and whether its quote
   // data is ready.
   g_ORBEnvirormentVariables.AddVariables("@@UserName", opt.user);
+  g_ORBEnvirormentVariables.SetOEMResourcePath(home + kResourceFolder);
   if (Quillon::Host::LoadQuoteTables(home))
     g_ORBEnvirormentVariables.AddVariables("@@VerdanHqdata", 1);
   else
@@ -133,6 +138,12 @@ bool SeedHome(const std::string& home) {
     return false;
   if (!Quillon::Services::WriteSampleClassificationData(home)) return false;
   if (!SeedPageAssets(home)) return false;
+  // The resource images of the analysis pages, in the folder the OEM resource path names.
+  if (!Quillon::Path::Exists(home + kResourceFolder + "DataAnalysis_Index_18.ico")) {
+    std::string error;
+    if (!Quillon::UI::WriteAnalysisResourceImages(home + kResourceFolder, &error))
+      fprintf(stderr, "verdan: resource images not written: %s\n", error.c_str());
+  }
   return true;
 }
 

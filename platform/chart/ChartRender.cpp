@@ -191,18 +191,6 @@ void DrawFrame(Painter& p, IFramePainting* frame) {
       label.align = ALIGN_LEFT;
       p.Text(info->rightText, r.right + 6, y - 10, 120, 20, label);
     }
-    // X labels; labels that would overlap the previous one are left out.
-    double lastRight = -1e9;
-    label.align = ALIGN_CENTER;
-    for (int i = 0; i < frame->GetVerticalInfoCount(); ++i) {
-      const tagFrameSplitInfo* info = frame->GetVerticalInfo(i);
-      double x = frame->XPosition(info->position);
-      double w = p.TextWidth(info->text, label);
-      if (x - w / 2 < lastRight + 4) continue;
-      label.color = info->color;
-      p.Text(info->text, x - w / 2 - 2, r.bottom + 4, w + 4, 18, label);
-      lastRight = x + w / 2;
-    }
   }
   DrawSeries(p, frame);
   IFramePainting* sub = frame->GetSubFrame();
@@ -210,6 +198,29 @@ void DrawFrame(Painter& p, IFramePainting* frame) {
   if (axes) {
     if (border) p.StrokePen(r, border);
     else if (!frame->HasAttribute("Frame_Border_Pen")) p.StrokeRect(r, 0xFFCCCCCC, 1);
+  }
+}
+
+// The X labels under a frame with axes, drawn after the extend paints so that a
+// paint laid against the frame's bottom (a scroll bar) does not hide them. Labels
+// that would overlap the previous one are left out.
+void DrawXLabels(Painter& p, IFramePainting* frame) {
+  RECT r = frame->GetRect();
+  if (r.right <= r.left || r.bottom <= r.top || frame->GetType() == 7) return;
+  for (IChartPainting* c : frame->GetChartPaints())
+    if (c->IsVisible() && c->GetType() == 17) return;
+  Painter::TextStyle label;
+  label.pixels = 12;
+  label.align = ALIGN_CENTER;
+  double lastRight = -1e9;
+  for (int i = 0; i < frame->GetVerticalInfoCount(); ++i) {
+    const tagFrameSplitInfo* info = frame->GetVerticalInfo(i);
+    double x = frame->XPosition(info->position);
+    double w = p.TextWidth(info->text, label);
+    if (x - w / 2 < lastRight + 4) continue;
+    label.color = info->color;
+    p.Text(info->text, x - w / 2 - 2, r.bottom + 4, w + 4, 18, label);
+    lastRight = x + w / 2;
   }
 }
 
@@ -259,6 +270,39 @@ ListGeometry ListGeometryOf(const IExtendPainting* e) {
 
 namespace {
 
+// Picture index of list drawn stretched into (x, y, w, h); false when the slot is
+// empty.
+bool DrawImage(Painter& p, ImageFileList* list, int index, double x, double y, double w, double h) {
+  const ImageFileList::Picture* pic = list ? list->GetPicture(index) : nullptr;
+  if (!pic || pic->pixels.empty() || w <= 0 || h <= 0) return false;
+  cairo_surface_t* s = cairo_image_surface_create_for_data((unsigned char*)pic->pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                           pic->width, pic->height, pic->width * 4);
+  cairo_save(p.cr());
+  cairo_rectangle(p.cr(), x, y, w, h);
+  cairo_clip(p.cr());
+  cairo_translate(p.cr(), x, y);
+  cairo_scale(p.cr(), w / pic->width, h / pic->height);
+  cairo_set_source_surface(p.cr(), s, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(p.cr()), CAIRO_FILTER_GOOD);
+  // Stretched edges repeat their last pixels instead of fading out.
+  cairo_pattern_set_extend(cairo_get_source(p.cr()), CAIRO_EXTEND_PAD);
+  cairo_paint(p.cr());
+  cairo_restore(p.cr());
+  cairo_surface_destroy(s);
+  return true;
+}
+
+// A bar of three pictures (first, first + 1, first + 2: begin cap, middle, end cap)
+// across (x, y, w, h); the caps keep their width. False when a picture is missing.
+bool DrawImageBar(Painter& p, ImageFileList* list, int first, double x, double y, double w, double h) {
+  const ImageFileList::Picture* begin = list->GetPicture(first);
+  const ImageFileList::Picture* end = list->GetPicture(first + 2);
+  if (!begin || !end || !list->IsLoaded(first + 1) || begin->pixels.empty() || end->pixels.empty()) return false;
+  const double capA = std::min<double>(begin->width, w / 2), capB = std::min<double>(end->width, w / 2);
+  return DrawImage(p, list, first, x, y, capA, h) && DrawImage(p, list, first + 2, x + w - capB, y, capB, h) &&
+         (w - capA - capB <= 0 || DrawImage(p, list, first + 1, x + capA, y, w - capA - capB, h));
+}
+
 void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
   RECT r = e->GetRect();
   const ListGeometry g = ListGeometryOf(e);
@@ -297,6 +341,7 @@ void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
   int selected = e->GetInt("CE_L_Select_Index", e->GetInt("CE_L_Click_Select_Row", -1));
   COLORREF bg1 = e->GetColor("CE_BG_Item_Bg_Color1", 0xFFFFFF), bg2 = e->GetColor("CE_BG_Item_Bg_color2", 0xFFFFFF);
   const UIBrush* selBrush = e->GetBrush("Chart_Extend_BG_Sel_GDIBrush");
+  ImageFileList* icons = e->GetImageList("Chart_Extend_Ref_Ptr_ImageList");
   std::vector<tagVirtualListItem> items;
   for (int k = 0; k < count; ++k) {
     int row = first + k;
@@ -314,6 +359,13 @@ void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
     for (int c = 0; c < cols; ++c) {
       if (stats) stats->listCellsAsked++;
       double cx = x + 6;
+      // The first column starts with the row's icon (the number the data source
+      // gives) when the list has icons and shows no row numbers.
+      if (c == 0 && icons && !numbers) {
+        const int icon = e->GetListRowNumber(row);
+        const double size = std::min(16.0, rowH - 2.0);
+        if (icon >= 0 && DrawImage(p, icons, icon, cx, y + (rowH - size) / 2, size, size)) cx += size + 6;
+      }
       if (e->GetListCell(row, c, items)) {
         for (const tagVirtualListItem& it : items) {
           Painter::TextStyle is = st;
@@ -379,6 +431,48 @@ void DrawHorizontalItems(Painter& p, IExtendPainting* e, const char* selName, CO
   }
 }
 
+// Label list whose items carry their state (tagLabelListItem): side by side, each
+// a box; a selected label is filled with its colour and written in its text
+// colour, the others are written in grey with a square of their colour in front,
+// so that each label tells which series it draws. A label that does not fit in
+// the rest of the row is not drawn.
+void DrawLabelList(Painter& p, IExtendPainting* e) {
+  ChartData* data = e->GetChartData();
+  RECT r = e->GetRect();
+  Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_Title_Font", 0x666666);
+  const double boxH = std::min<double>(r.bottom - r.top, 24), top = r.top + (r.bottom - r.top - boxH) / 2;
+  const double pad = 8, swatch = 8, gap = 8;
+  double x = r.left;
+  for (int i = 0; i < data->GetCount(); ++i) {
+    tagLabelListItem item;
+    if (!data->GetItem(i, &item)) continue;
+    item.text[sizeof item.text - 1] = 0;
+    const std::string text = item.text;
+    const bool selected = item.selected != 0, enabled = item.enabled != 0;
+    const double w = pad + (selected ? 0 : swatch + 5) + p.TextWidth(text, st) + pad;
+    if (x + w > r.right) break;
+    RECT box;
+    box.left = (long)std::lround(x);
+    box.top = (long)std::lround(top);
+    box.right = (long)std::lround(x + w);
+    box.bottom = (long)std::lround(top + boxH);
+    const uint32_t color = ColorRefToARGB(item.color);
+    Painter::TextStyle ts = st;
+    double tx = x + pad;
+    if (selected && enabled) {
+      p.FillRect(box, color);
+      ts.color = item.textColor != item.color ? item.textColor : 0xFFFFFF;
+    } else {
+      p.StrokeRect(box, enabled ? 0xFFD9D9D9 : 0xFFEBEBEB, 1);
+      p.FillRect(tx, top + (boxH - swatch) / 2, swatch, swatch, enabled ? color : 0xFFD9D9D9);
+      tx += swatch + 5;
+      ts.color = enabled ? 0x666666 : 0xBBBBBB;
+    }
+    p.Text(text, tx, box.top, x + w - pad - tx + 1, boxH, ts);
+    x += w + gap;
+  }
+}
+
 // Items of the table one per row (the frame's left list and plain tables).
 void DrawVerticalItems(Painter& p, IExtendPainting* e, COLORREF defaultText) {
   ChartData* data = e->GetChartData();
@@ -399,16 +493,24 @@ void DrawVerticalItems(Painter& p, IExtendPainting* e, COLORREF defaultText) {
   }
 }
 
+// The horizontal scroll bar. With its image list ("Chart_Extend_Ptr_ImageList":
+// track 0-2, thumb 3-5, hovered thumb 6-8) the track pictures cover the whole
+// paint, brush included; without it a plain track and thumb are drawn.
 void DrawScrollbar(Painter& p, IExtendPainting* e) {
   RECT r = e->GetRect();
   double w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return;
-  double trackH = std::min(h, 12.0), ty = r.top + (h - trackH) / 2;
-  p.FillRect(r.left, ty, w, trackH, 0xFFF0F0F0);
   int maxPos = std::max(e->GetInt("Chart_Extend_Scrollbar_Max_Pos", 0), 1);
   int pos = std::min(std::max(e->GetInt("Chart_Extend_Scrollbar_Pos", 0), 0), maxPos - 1);
   double thumb = std::max(w / maxPos, 24.0);
   double tx = r.left + (maxPos > 1 ? (w - thumb) * pos / (maxPos - 1) : 0);
+  ImageFileList* images = e->GetImageList("Chart_Extend_Ptr_ImageList");
+  if (images && images->GetCount() >= 6 && DrawImageBar(p, images, 0, r.left, r.top, w, h)) {
+    const int hovered = e->GetInt("Chart_Extend_Scrollbar_Hover", 0) != 0 && images->GetCount() >= 9 ? 6 : 3;
+    if (DrawImageBar(p, images, hovered, tx, r.top, thumb, h)) return;
+  }
+  double trackH = std::min(h, 12.0), ty = r.top + (h - trackH) / 2;
+  p.FillRect(r.left, ty, w, trackH, 0xFFF0F0F0);
   p.FillRect(tx, ty, thumb, trackH, 0xFFC0C0C0);
 }
 
@@ -448,7 +550,10 @@ void DrawExtend(Painter& p, ChartContainer* c, IExtendPainting* e, RenderStats* 
     case CHART_EXTEND_SCROLLBAR_TYPE: DrawScrollbar(p, e); break;
     case CHART_EXTEND_MENU_LIST_TYPE: DrawHorizontalItems(p, e, "CE_MenuList_SelMenuIndex", text); break;
     case CHART_EXTEND_FRAME_MENU_TYPE: DrawHorizontalItems(p, e, "CE_Sel_MainMenu_Index", text); break;
-    case CHART_EXTEND_LABEL_LIST_TYPE: DrawHorizontalItems(p, e, "CE_LabelList_Selected", text); break;
+    case CHART_EXTEND_LABEL_LIST_TYPE:
+      if (e->GetChartData() && e->GetChartData()->GetTypeSize() >= kLabelListItemSize) DrawLabelList(p, e);
+      else DrawHorizontalItems(p, e, "CE_LabelList_Selected", text);
+      break;
     case CHART_EXTEND_PICTURE_TYPE: DrawPictures(p, e); break;
     case CHART_EXTEND_QUADRANT_TYPE: DrawQuadrant(p, e); break;
     default:
@@ -544,6 +649,8 @@ void Draw(Painter& p, ChartContainer* c, RenderStats* stats) {
     if (f->IsVisible()) DrawFrame(p, f);
   for (IExtendPainting* e : c->GetExtendPaints())
     if (e->IsVisible()) DrawExtend(p, c, e, stats);
+  for (IFramePainting* f : c->GetFramePaints())
+    if (f->IsVisible()) DrawXLabels(p, f);
   HWND h = c->GetSafeHwnd();
   if (h) {
     DrawWidgetsInside(p, h, 0, 0, stats);

@@ -5,6 +5,7 @@
 // message kMsgOpenPage.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct tagCompetitionLabelItem {
 };
 #pragma pack(pop)
 static_assert(sizeof(tagCompetitionLabelItem) == kItemSize, "label items are 210 bytes");
+static_assert(sizeof(tagCompetitionLabelItem) == sizeof(Quillon::UI::tagLabelListItem) &&
+                  offsetof(tagCompetitionLabelItem, selected) == offsetof(Quillon::UI::tagLabelListItem, selected),
+              "the library's label item layout");
 
 // A report type: caption, selected at start, colour, position, type number.
 struct CompetitionType {

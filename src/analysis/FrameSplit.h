@@ -3,11 +3,15 @@
 //
 // YFrameSplite divides the main frame's Y axis into n = max(height / 40, 1) round
 // intervals (n + 1 lines) labelled in the short Chinese-unit form; when the second
-// frame is shown its range follows so that the zero lines of both axes coincide,
-// and its values are written on the right edge with a "%".
+// frame is shown both ranges take zero in, zero lies on the same line of both
+// axes, the second axis steps by a round number, and its values are written on
+// the right edge with a "%".
 // YFrameSplite2 is the same split for a frame without a second axis.
 // XFrameSplite labels the X points "Q1", "Q2", ...
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "host/Chart.h"
 
@@ -59,10 +63,25 @@ class XFrameSplite : public Quillon::UI::IFrameSplitOperator {
   Quillon::UI::IFramePainting* frame_ = nullptr;
 };
 
-// Extends one of two ranges downwards so that zero sits at the same height of
-// both axes (no change when both start at zero or above, or one lies wholly
-// below zero).
-void AlignZeroLines(double high, double& low, double high2, double& low2);
+// Labels the X points with texts of the module (company names, periods); points
+// without a text stay unlabelled.
+class XFrameSpliteLabels : public Quillon::UI::IFrameSplitOperator {
+ public:
+  void SetLabels(std::vector<std::string> labels) { labels_ = std::move(labels); }
+  const std::vector<std::string>& GetLabels() const { return labels_; }
+  bool Split(Quillon::UI::IFramePainting* frame) override;
+
+ private:
+  std::vector<std::string> labels_;
+};
+
+// Two Y axes. The share of the height below zero that both ranges (zero included)
+// can take: between their own shares, the one whose widening leaves the larger of
+// the two ranges' smaller fill, so that neither range is squashed more than the
+// other needs.
+double CommonZeroShare(double high, double low, double high2, double low2);
+// Widens [low, high] (zero included) so that zero lies at share of its height.
+void WidenToZeroShare(double& high, double& low, double share);
 
 }  // namespace DataAnalysis
 }  // namespace VERDAN

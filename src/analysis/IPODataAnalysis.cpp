@@ -248,12 +248,13 @@ void ORBDataAnalysis::FillCompanyLabels() {
   for (int i = 0; m_pData && i < m_pData->GetRowCount() && i < kCompanyLabels; ++i) {
     auto row = m_pData->GetRowByIndex(i);
     if (!row) continue;
-    tagIPOLabel l{};
-    CopyText(l.caption, sizeof l.caption, row->name.empty() ? row->code : row->name, 40);
-    CopyText(l.code, sizeof l.code, row->code, 32);
-    l.colour = 0xD59B13;
+    tagIPOLabel l;
+    std::memset(&l, 0, sizeof l);
+    CopyText(l.text, sizeof l.text, row->name.empty() ? row->code : row->name, 40);
+    l.textColor = 0xFFFFFF;
+    l.color = l.borderColor = 0x999999;
+    l.enabled = 1;
     l.selected = 1;
-    l.column = -1;
     m_companyLabels.Add(l);
   }
 }
@@ -339,6 +340,7 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
   }
 
   m_ipoList.Set(store, m_periods, sb.position);
+  m_xLabels.SetLabels(std::vector<std::string>(m_periods.begin() + sb.position, m_periods.begin() + sb.position + count));
   if (IExtendPainting* list = GetExtend(kListName)) {
     list->SetAttribute("V_List_Count", m_ipoList.GetRowCount());
     list->SetAttribute("CE_L_DataOffset", 0);

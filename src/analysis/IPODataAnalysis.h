@@ -55,18 +55,8 @@ class VirtualData : public DataAnalysis::VirtualData {
 };
 typedef std::shared_ptr<VirtualData> VirtualDataPtr;
 
-// Item of "INDEX_LABEL_LIST" and "COMPANY_LABEL_LIST" of this page (210 bytes): the
-// caption first, then its state and, for companies, the code.
-#pragma pack(push, 1)
-struct tagIPOLabel {
-  char caption[128];
-  COLORREF colour;
-  int32_t selected;
-  int32_t column;
-  char code[70];
-};
-#pragma pack(pop)
-static_assert(sizeof(tagIPOLabel) == 210, "IPO label items are 210 bytes");
+// Item of "COMPANY_LABEL_LIST" (210 bytes): the library's label item.
+typedef Quillon::UI::tagLabelListItem tagIPOLabel;
 
 // The list under the chart: one row per shown indicator, one column per period.
 class IPOListData : public Quillon::UI::ChartData {

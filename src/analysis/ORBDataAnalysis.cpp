@@ -62,6 +62,20 @@ void Place(IExtendPainting* e, int left, int top, int right, int bottom) {
 bool IsSecondFrameSeries(const utility::string_t& name) { return name == kPremium || name == kDividendRatio; }
 }  // namespace
 
+tagAnalysisLabel MakeAnalysisLabel(const VirtaulIndexData& index) {
+  tagAnalysisLabel l;
+  std::memset(&l, 0, sizeof l);
+  std::string cap = Text::CutChars(index.caption, 40);
+  std::strncpy(l.caption, cap.c_str(), sizeof l.caption - 1);
+  l.textColour = 0xFFFFFF;
+  l.colour = index.colour;
+  l.borderColour = index.colour;
+  l.enabled = 1;
+  l.selected = index.selected ? 1 : 0;
+  l.column = index.column;
+  return l;
+}
+
 int VisibleXPoints(int width) {
   int v = (width - (kPlotLeft + kPlotRight)) / kXPointWidth;
   return v < 0 ? 0 : v;
@@ -123,6 +137,7 @@ BOOL ORBDataAnalysis::OnCreate() {
   m_pMainFrame = m_pChart->CreateChartFramePaint(3, kFrameName);
   if (!m_pMainFrame) return FALSE;
   m_pMainFrame->SetYSplitOperator(&m_ySplit);
+  m_pMainFrame->SetXSplitOperator(&m_xLabels);
   m_ySplit.SetFrame(m_pMainFrame);
   m_pSecondFrame = m_pMainFrame->CreateSubFramePaint(3, kFrameName);
   if (m_pSecondFrame) m_pSecondFrame->Show(FALSE);
@@ -341,13 +356,7 @@ void ORBDataAnalysis::FillLabelLists() {
   ChartDataArray<tagAnalysisLabel>& table = m_labelLists[0];
   int firstSelected = -1;
   for (const VirtaulIndexDataPtr& index : m_pData->GetIndexes()) {
-    tagAnalysisLabel l{};
-    std::string cap = Text::CutChars(index->caption, 40);
-    std::strncpy(l.caption, cap.c_str(), sizeof l.caption - 1);
-    l.colour = index->colour;
-    l.selected = index->selected;
-    l.column = index->column;
-    int n = table.Add(l);
+    int n = table.Add(MakeAnalysisLabel(*index));
     if (index->selected && firstSelected < 0) firstSelected = n;
   }
   for (int i = 0; i < 5; ++i) {
@@ -395,6 +404,8 @@ void ORBDataAnalysis::OnMenuItemSelected(int index) {
   }
   m_nCurrentPage = index;
   LoadPage(*page);
+  // The menu shows the page, whoever switched it.
+  if (IExtendPainting* menu = GetExtend(kMenuName)) menu->SetAttribute("CE_MenuList_SelMenuIndex", index);
 }
 
 int ORBDataAnalysis::FindRequestedMenuIndex() {
@@ -564,7 +575,7 @@ void ORBDataAnalysis::OnChartExtendClick(IPainting* paint, LPARAM info) {
       }
       for (int i = 0; i < table->GetCount(); ++i) {
         VirtaulIndexDataPtr index = m_pData->FindIndex((*labels)[i].column);
-        (*labels)[i].selected = index && index->selected;
+        (*labels)[i].selected = index && index->selected ? 1 : 0;
       }
       paint->SetAttribute("CE_LabelList_Selected", (int)info);
       for (const ChartItemPtr& item : m_charts)
@@ -618,6 +629,9 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
     }
   }
   sb.total = n;
+  std::vector<std::string> names;
+  for (int k = 0; k < v && sb.position + k < n; ++k) names.push_back(m_pData->GetRowName(sb.position + k));
+  m_xLabels.SetLabels(std::move(names));
   m_menuListData.SetFirstPosition(sb.position);
   m_menuListData.Rebuild();
 

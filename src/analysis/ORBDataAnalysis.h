@@ -6,6 +6,7 @@
 // and redraws.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,13 +85,25 @@ struct ScrollBarData {
   int visible = 0;
 };
 
-// Item of the label lists: the caption first (drawn as text), then its state.
+// Item of the label lists: the library's label item (caption, colours, state)
+// followed by the indicator's column.
+#pragma pack(push, 1)
 struct tagAnalysisLabel {
-  char caption[128];
+  char caption[196];
+  COLORREF textColour;
   COLORREF colour;
-  int32_t selected;
+  COLORREF borderColour;
+  int8_t enabled;
+  int8_t selected;
   int32_t column;
 };
+#pragma pack(pop)
+static_assert(offsetof(tagAnalysisLabel, selected) == offsetof(Quillon::UI::tagLabelListItem, selected) &&
+                  offsetof(tagAnalysisLabel, colour) == offsetof(Quillon::UI::tagLabelListItem, color),
+              "analysis labels begin with the library's label item");
+
+// The label of an indicator: its caption, its series colour, selected as it is.
+tagAnalysisLabel MakeAnalysisLabel(const VirtaulIndexData& index);
 
 class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeItem {
  public:
@@ -146,6 +159,7 @@ class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeIt
   int GetMenuCount() const { return m_menuItems.GetCount(); }
   utility::string_t GetMenuLabel(int index) const { return m_menuItems.GetItemText(index); }
   const double* GetYRange() const { return m_yRange; }
+  const std::vector<std::string>& GetXLabels() const { return m_xLabels.GetLabels(); }
   static int GetCompanyPageCounter();
 
  protected:
@@ -183,6 +197,9 @@ class ORBDataAnalysis : public ITavChartModule, public LocalStorage::LocalTreeIt
   Quillon::UI::Control::SingleControl* m_pEmpty = nullptr;
   Quillon::UI::Control::SingleControl* m_pButton = nullptr;
   YFrameSplite m_ySplit;
+  // X points named by what tells them apart: the companies' names (the periods on
+  // the IPO page).
+  XFrameSpliteLabels m_xLabels;
   utility::string_t m_strChartTitle;
   utility::string_t m_strName;
   utility::string_t m_strCurrentMenu;

@@ -20,15 +20,20 @@ using DataAnalysis::VirtaulIndexDataPtr;
 namespace {
 constexpr const char* kIndexList = "INDEX_LABEL_LIST";
 
-tagAnalysisLabel LabelOf(const DataAnalysis::VirtaulIndexData& index) {
-  tagAnalysisLabel l{};
-  std::string cap = Text::CutChars(index.caption, 40);
-  std::strncpy(l.caption, cap.c_str(), sizeof l.caption - 1);
-  l.colour = index.colour;
-  l.selected = index.selected;
-  l.column = index.column;
-  return l;
+// Width a label list gives a label: its text (13 px characters, narrower ASCII)
+// between paddings, with the colour square of an unselected label, and the gap.
+int EstimatedLabelWidth(const utility::string_t& caption) {
+  double text = 0;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    unsigned char c = (unsigned char)caption[i];
+    if (c < 0x80) text += 7.5;
+    else if (c >= 0xC0) text += 13.5;
+  }
+  return (int)text + 8 + 13 + 8 + 8;
 }
+
+constexpr int kGroupCaptionWidth = 77;  // "盈利能力" and its gap to the labels
+constexpr int kGroupGap = 30;
 }  // namespace
 
 ORBDataAnalysis::ORBDataAnalysis() : m_menu(DataAnalysis::OperationMenu()) { m_strName = "经营分析"; }
@@ -40,6 +45,55 @@ std::vector<utility::string_t> ORBDataAnalysis::MenuLabels() const { return m_me
 void ORBDataAnalysis::OnSize(UINT type, int cx, int cy) {
   DataAnalysis::ORBDataAnalysis::OnSize(type, cx, cy);
   ApplyPageLayout();
+  ArrangeAbilityGroups();
+}
+
+void ORBDataAnalysis::ArrangeAbilityGroups() {
+  if (m_strCurrentMenu != DataAnalysis::kAbilityPageLabel || m_nWidth <= 0) return;
+  const auto& groups = DataAnalysis::AbilityLabelGroups();
+  std::vector<int> widths;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    int w = kGroupCaptionWidth;
+    const auto& table = m_labelLists[g + 1];
+    for (int k = 0; k < table.GetCount(); ++k)
+      w += EstimatedLabelWidth(const_cast<ChartDataArray<tagAnalysisLabel>&>(table)[k].caption);
+    widths.push_back(w);
+  }
+  // Rows of groups, in order; the second group of a row starts at 397 as designed
+  // when the first leaves room.
+  const int room = m_nWidth - 40;
+  std::vector<std::vector<size_t>> rows;
+  std::vector<int> used;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (!rows.empty() && rows.back().size() == 1 && used.back() + kGroupGap + widths[g] <= room) {
+      rows.back().push_back(g);
+      used.back() = std::max(used.back() + kGroupGap, 377) + widths[g];
+    } else {
+      rows.push_back({g});
+      used.push_back(widths[g]);
+    }
+  }
+  const bool three = rows.size() > 2;
+  const int rowTop[3] = {three ? 55 : 60, three ? 83 : 101, 111};
+  for (size_t r = 0; r < rows.size() && r < 3; ++r) {
+    int x = 20;
+    for (size_t k = 0; k < rows[r].size(); ++k) {
+      const size_t g = rows[r][k];
+      if (k > 0) x = std::max(x + kGroupGap, 397);
+      const int listRight = k + 1 < rows[r].size() ? x + widths[g] : m_nWidth - 20;
+      if (m_pCaptions[g]) m_pCaptions[g]->SetPlacement(x, rowTop[r] + (three ? -3 : (r == 0 ? 0 : 4)), 70, 30);
+      if (IExtendPainting* e = GetExtend(groups[g].listName)) {
+        e->SetAttribute("Chart_Extend_Left", x + kGroupCaptionWidth);
+        e->SetAttribute("Chart_Extend_Top", rowTop[r]);
+        e->SetAttribute("Chart_Extend_Right", listRight - (x + kGroupCaptionWidth));
+        e->SetAttribute("Chart_Extend_bottom", three ? 26 : 32);
+      }
+      x += widths[g];
+    }
+  }
+  m_controls.RepositionControls();
+  if (m_pChart) m_pChart->RecalcLayout();
+  InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void ORBDataAnalysis::OnMenuItemSelected(int index) {
@@ -86,7 +140,7 @@ void ORBDataAnalysis::FillLabelLists() {
     ChartDataArray<tagAnalysisLabel>& table = m_labelLists[g + 1];
     int firstSelected = -1;
     for (int k = 0; k < groups[g].count && next < indexes.size(); ++k, ++next) {
-      int n = table.Add(LabelOf(*indexes[next]));
+      int n = table.Add(DataAnalysis::MakeAnalysisLabel(*indexes[next]));
       if (indexes[next]->selected && firstSelected < 0) firstSelected = n;
     }
     if (IExtendPainting* e = GetExtend(groups[g].listName)) {
@@ -101,6 +155,7 @@ void ORBDataAnalysis::FillLabelLists() {
     e->SetAttribute("CE_LabelList_Selected", -1);
   }
   if (m_pIndexCaption) m_pIndexCaption->ShowWindow(FALSE);
+  ArrangeAbilityGroups();
 }
 
 }  // namespace OperationDataAnalysis

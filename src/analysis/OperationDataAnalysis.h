@@ -31,6 +31,10 @@ class ORBDataAnalysis : public DataAnalysis::ORBDataAnalysis {
  private:
   // The share page's chart border, after the common layout.
   void ApplyPageLayout();
+  // The four label groups of the ability page in rows of the module's width: two
+  // groups share a row when both fit, else a group takes a row of its own (at most
+  // three rows above the chart title), so that no caption overdraws a label.
+  void ArrangeAbilityGroups();
 
   std::vector<utility::string_t> m_menu;
 };

@@ -59,6 +59,24 @@ struct tagVirtualListItem {
 
 typedef BufferT<tagVirtualListItem> VirtualListItemBuffer;
 
+// Item of a label list (extend type 10199) that shows the state of its labels:
+// a table whose items are at least kLabelListItemSize bytes has items that begin
+// with this layout (modules may append fields of their own); a selected label is
+// filled with its colour and written in its text colour, the others are outlined
+// in their colour. Items of smaller tables are drawn as plain texts.
+#pragma pack(push, 1)
+struct tagLabelListItem {
+  char text[196];         // UTF-8, NUL-terminated (at most 64 characters)
+  COLORREF textColor;     // text of the label when selected
+  COLORREF color;         // the label's colour (its series' colour)
+  COLORREF borderColor;
+  int8_t enabled;         // 0: drawn greyed
+  int8_t selected;
+};
+#pragma pack(pop)
+constexpr size_t kLabelListItemSize = 210;
+static_assert(sizeof(tagLabelListItem) == kLabelListItemSize, "label list items are 210 bytes");
+
 class ChartData {
  public:
   ChartData() = default;

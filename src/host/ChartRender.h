@@ -44,5 +44,13 @@ bool LoadPngImage(const std::string& path, RenderedImage& image);
 // Whether pictures can be drawn in this build.
 bool ChartRenderAvailable();
 
+// Writes the resource images of the analysis pages that the installation ships
+// into dir (the folder the environment's OEM resource path names): the scroll-bar
+// sets "ScrollBar_BG1.png" .. "ScrollBar_Sel3.png" and "ScrollBarV_*", the arrows
+// "uparrow.png", "downarrow.png", the capital arrows "capitalup.png",
+// "capitaldown.png" and the index icons "DataAnalysis_Index_1.ico" .. "_18.ico".
+// False (message in error) when a file cannot be written.
+bool WriteAnalysisResourceImages(const std::string& dir, std::string* error = nullptr);
+
 }  // namespace UI
 }  // namespace Quillon

@@ -122,16 +122,54 @@ TEST_F(FrameSplitTest, SecondAxisZeroOnTheMainZeroLine) {
   EXPECT_TRUE(zeroLine);
 }
 
-TEST(AnalysisFormat, AlignZeroLinesLeavesPositiveRangesAlone) {
-  double low = 0, low2 = 0;
-  AlignZeroLines(100, low, 50, low2);
-  EXPECT_EQ(low, 0);
-  EXPECT_EQ(low2, 0);
-  low = -50;
-  low2 = 10;  // the second range does not reach zero
-  AlignZeroLines(100, low, 50, low2);
-  EXPECT_EQ(low, -50);
-  EXPECT_EQ(low2, 10);
+// True when v is 1, 2, 2.5 or 5 times a power of ten.
+bool RoundStep(double v) {
+  if (!(v > 0)) return false;
+  double m = v / std::pow(10.0, std::floor(std::log10(v) + 1e-12));
+  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (std::fabs(m - r) < 1e-9) return true;
+  return false;
+}
+
+TEST_F(FrameSplitTest, TwoAxesShareTheirZeroLineKeepTheirDataAndStepRoundly) {
+  struct Case {
+    const char* what;
+    double h1, l1, h2, l2;
+  } cases[] = {
+      {"second wholly above zero", 8000, 0, 20000, 150},
+      {"second wholly below zero", 8000, 0, -20, -90},
+      {"second mostly below zero", 8000, 0, 10, -1000},
+      {"both across zero", 100, -20, 50, -10},
+      {"premium page", 7.2e11, 0, 78.6, -41.4},
+      {"main across, second above", 5e9, -1e9, 300, 20},
+  };
+  YFrameSplite split(frame_);
+  split.SetSecondFrame(second_);
+  frame_->SetYSplitOperator(&split);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    split.SetRange(c.h1, c.l1, c.h2, c.l2);
+    LayOut(320);  // 8 intervals
+    double h1 = frame_->GetDouble("Frame_Y_High_Data"), l1 = frame_->GetDouble("Frame_Y_Low_Data");
+    double h2 = second_->GetDouble("Frame_Y_High_Data"), l2 = second_->GetDouble("Frame_Y_Low_Data");
+    // Both ranges hold their data.
+    EXPECT_GE(h1, c.h1);
+    EXPECT_LE(l1, std::min(c.l1, 0.0));
+    EXPECT_GE(h2, std::max(c.h2, 0.0));
+    EXPECT_LE(l2, std::min(c.l2, 0.0));
+    // One line is the zero line of both axes.
+    int zeroLines = 0;
+    for (int i = 0; i < frame_->GetHorizontalInfoCount(); ++i) {
+      const auto* info = frame_->GetHorizontalInfo(i);
+      if (std::fabs(info->value) < 1e-9 * (h1 - l1)) zeroLines += info->rightText == "0%";
+    }
+    EXPECT_EQ(zeroLines, 1);
+    // The right axis steps by a round number, and neither axis squashes its data
+    // (bars and line use a third of the height or more).
+    EXPECT_TRUE(RoundStep((h2 - l2) / 8)) << (h2 - l2) / 8;
+    EXPECT_GE((std::max(c.h1, 0.0) - std::min(c.l1, 0.0)) / (h1 - l1), 0.33);
+    EXPECT_GE((std::max(c.h2, 0.0) - std::min(c.l2, 0.0)) / (h2 - l2), 0.33);
+  }
 }
 
 TEST_F(FrameSplitTest, XSplitLabelsQuarters) {

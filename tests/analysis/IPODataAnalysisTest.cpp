@@ -195,7 +195,7 @@ TEST_F(IPOModuleTest, BlockDownloadsTheFirstIndicatorAsBarsPerPeriod) {
                        module_->GetIPOData()->GetIndicatorRow(charts[0]->index->column).points[0].second.value));
   // The first three companies are shown as the compared ones.
   ASSERT_EQ(module_->GetCompanyLabels().GetCount(), 3);
-  EXPECT_STREQ(const_cast<Quillon::UI::ChartDataArray<IPO::tagIPOLabel>&>(module_->GetCompanyLabels())[2].caption,
+  EXPECT_STREQ(const_cast<Quillon::UI::ChartDataArray<IPO::tagIPOLabel>&>(module_->GetCompanyLabels())[2].text,
                "泸州老窖");
   EXPECT_TRUE(module_->GetDateStatic()->IsWindowVisible());
   EXPECT_EQ(module_->GetDateStatic()->GetWindowTextW(), "截止日期：2025-12-31");
