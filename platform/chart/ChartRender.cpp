@@ -117,19 +117,84 @@ void DrawLine(Painter& p, IFramePainting* frame, IChartPainting* c, int ordinal)
   }
 }
 
+// Texts of the slices beside the pie, each joined to its slice by a line; on
+// each side the labels keep at least a line's height apart.
+struct PieLabel {
+  double angle;  // middle of the slice
+  double y;      // where the text sits
+  std::string text;
+};
+
+void DrawPieLabels(Painter& p, const RECT& area, double cx, double cy, double radius, std::vector<PieLabel>& labels) {
+  Painter::TextStyle st;
+  st.pixels = 12;
+  st.color = 0x555555;
+  const double lineH = 17;
+  for (int side = 0; side < 2; ++side) {
+    std::vector<PieLabel*> col;
+    for (PieLabel& l : labels)
+      if ((std::cos(l.angle) >= 0) == (side == 0)) col.push_back(&l);
+    std::sort(col.begin(), col.end(), [](const PieLabel* a, const PieLabel* b) { return a->y < b->y; });
+    // Push down what overlaps, then back up what fell out of the area.
+    for (size_t k = 1; k < col.size(); ++k) col[k]->y = std::max(col[k]->y, col[k - 1]->y + lineH);
+    double limit = area.bottom - lineH / 2;
+    for (size_t k = col.size(); k-- > 0;) {
+      col[k]->y = std::min(col[k]->y, limit);
+      limit = col[k]->y - lineH;
+    }
+    for (PieLabel* l : col) {
+      const double ax = cx + std::cos(l->angle) * radius, ay = cy + std::sin(l->angle) * radius;
+      const double bx = cx + std::cos(l->angle) * (radius + 14);
+      const double ex = side == 0 ? std::max(bx, cx + radius + 10) + 12 : std::min(bx, cx - radius - 10) - 12;
+      cairo_t* cr = p.cr();
+      p.SetARGB(0xFF999999);
+      cairo_set_line_width(cr, 1);
+      cairo_move_to(cr, ax, ay);
+      cairo_line_to(cr, bx, l->y);
+      cairo_line_to(cr, ex, l->y);
+      cairo_stroke(cr);
+      const double w = p.TextWidth(l->text, st);
+      st.align = side == 0 ? ALIGN_LEFT : ALIGN_RIGHT;
+      const double tx = side == 0 ? ex + 4 : ex - 4 - w;
+      p.Text(l->text, tx, l->y - lineH / 2, w + 1, lineH, st);
+    }
+  }
+}
+
 void DrawPie(Painter& p, IFramePainting* frame, IChartPainting* c) {
-  int n = c->GetChartData() ? c->GetChartData()->GetCount() : 0;
+  ChartData* data = c->GetChartData();
+  int n = data ? data->GetCount() : 0;
   double total = 0;
   for (int i = 0; i < n; ++i) {
     double v;
     if (c->GetValue(i, v) && !c->IsInvalidValue(v) && v > 0) total += v;
   }
   if (total <= 0) return;
+  const bool info = c->GetInt("PieDrawInfo", 0) == 1 && data->GetTypeSize() >= kPieItemTextOffset + kPieItemTextBytes;
+  // The slices' texts first: the pie leaves room for the widest beside it.
+  std::vector<std::string> texts((size_t)n);
+  double widest = 0;
+  Painter::TextStyle st;
+  st.pixels = 12;
+  for (int i = 0; info && i < n; ++i) {
+    const unsigned char* item = static_cast<const unsigned char*>(data->GetIndexData(i));
+    double share = 0;
+    std::memcpy(&share, item + kPieItemShareOffset, sizeof share);
+    const char* t = reinterpret_cast<const char*>(item + kPieItemTextOffset);
+    std::string text(t, strnlen(t, kPieItemTextBytes));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    char pct[32];
+    std::snprintf(pct, sizeof pct, "  %.1f%%", share);
+    texts[(size_t)i] = text + pct;
+    widest = std::max(widest, p.TextWidth(texts[(size_t)i], st));
+  }
   RECT r = frame->GetRect();
   double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   double radius = std::min(r.right - r.left, r.bottom - r.top) * 0.4;
+  if (info) radius = std::max(std::min(radius * 0.85, (r.right - r.left) / 2.0 - widest - 40), radius * 0.4);
   double angle = -M_PI / 2;
   cairo_t* cr = p.cr();
+  std::vector<PieLabel> labels;
   for (int i = 0; i < n; ++i) {
     double v;
     if (!c->GetValue(i, v) || c->IsInvalidValue(v) || v <= 0) continue;
@@ -142,8 +207,19 @@ void DrawPie(Painter& p, IFramePainting* frame, IChartPainting* c) {
     cairo_arc(cr, cx, cy, radius, angle, angle + sweep);
     cairo_close_path(cr);
     cairo_fill(cr);
+    // A thin white edge keeps neighbouring slices of one colour apart.
+    p.SetARGB(0xFFFFFFFF);
+    cairo_set_line_width(cr, 1);
+    cairo_move_to(cr, cx, cy);
+    cairo_line_to(cr, cx + std::cos(angle) * radius, cy + std::sin(angle) * radius);
+    cairo_stroke(cr);
+    if (info) {
+      const double mid = angle + sweep / 2;
+      labels.push_back({mid, cy + std::sin(mid) * (radius + 14), texts[(size_t)i]});
+    }
     angle += sweep;
   }
+  if (!labels.empty()) DrawPieLabels(p, r, cx, cy, radius, labels);
 }
 
 void DrawSeries(Painter& p, IFramePainting* frame) {

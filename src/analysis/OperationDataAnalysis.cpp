@@ -74,14 +74,15 @@ void ORBDataAnalysis::ArrangeAbilityGroups() {
     }
   }
   const bool three = rows.size() > 2;
-  const int rowTop[3] = {three ? 55 : 60, three ? 83 : 101, 111};
+  const int rowTop[3] = {three ? 54 : 60, three ? 81 : 101, 108};
   for (size_t r = 0; r < rows.size() && r < 3; ++r) {
     int x = 20;
     for (size_t k = 0; k < rows[r].size(); ++k) {
       const size_t g = rows[r][k];
       if (k > 0) x = std::max(x + kGroupGap, 397);
       const int listRight = k + 1 < rows[r].size() ? x + widths[g] : m_nWidth - 20;
-      if (m_pCaptions[g]) m_pCaptions[g]->SetPlacement(x, rowTop[r] + (three ? -3 : (r == 0 ? 0 : 4)), 70, 30);
+      if (m_pCaptions[g])
+        m_pCaptions[g]->SetPlacement(x, three ? rowTop[r] : rowTop[r] + (r == 0 ? 0 : 4), 70, three ? 26 : 30);
       if (IExtendPainting* e = GetExtend(groups[g].listName)) {
         e->SetAttribute("Chart_Extend_Left", x + kGroupCaptionWidth);
         e->SetAttribute("Chart_Extend_Top", rowTop[r]);

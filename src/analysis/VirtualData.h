@@ -22,6 +22,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -31,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/Chart.h"
 #include "host/ChartData.h"
 #include "host/Types.h"
 
@@ -140,6 +142,10 @@ struct tagAnalysisPieItem {
   char code[32];
 };
 static_assert(sizeof(tagAnalysisPieItem) == 304, "pie items are 304 bytes");
+static_assert(offsetof(tagAnalysisPieItem, share) == Quillon::UI::kPieItemShareOffset &&
+                  offsetof(tagAnalysisPieItem, text) == Quillon::UI::kPieItemTextOffset &&
+                  sizeof(tagAnalysisPieItem::text) == Quillon::UI::kPieItemTextBytes,
+              "pie items carry share and text where the library reads them");
 
 class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_from_this<VirtualData> {
  public:

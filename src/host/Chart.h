@@ -377,6 +377,14 @@ class IPaintingResource {
 // Paint kinds
 // ---------------------------------------------------------------------------
 
+// Pie items: the slice's value (a double) first; with "PieDrawInfo" 1 and items of
+// at least kPieItemTextOffset + kPieItemTextBytes bytes, the slice's share in
+// percent (a double at byte 8) and its text (UTF-8 at kPieItemTextOffset) are
+// written beside the slice.
+constexpr size_t kPieItemShareOffset = 8;
+constexpr size_t kPieItemTextOffset = 16;
+constexpr size_t kPieItemTextBytes = 192;
+
 // A series drawn in a frame from a ChartData table whose items begin with a 64-bit
 // double value (bar and line kinds). Type codes the library draws: 5 and 7 lines,
 // 120 and 149 bars, 17 pie.

@@ -1,5 +1,7 @@
 #include "support/TestHome.h"
 
+#include "host/ChartRender.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -31,6 +33,16 @@ TempDir::~TempDir() {
       FTW_DEPTH | FTW_PHYS);
 }
 
+namespace {
+// The installation's resource images, written once per test program.
+const std::string& ResourceImagesDir() {
+  static TempDir dir;
+  static const bool written = Quillon::UI::WriteAnalysisResourceImages(dir.path() + "resource");
+  static const std::string path = written ? dir.path() + "resource" : std::string();
+  return path;
+}
+}  // namespace
+
 void HostFixture::SetUp() {
   home_ = std::make_unique<TempDir>();
   __main_home__ = home_->path();
@@ -43,6 +55,7 @@ void HostFixture::SetUp() {
   Quillon::Host::SetRegistryDirectory(home_->path() + "registry");
   Quillon::Host::SetMachineHiveWritable(true);
   g_ORBEnvirormentVariables.Clear();
+  g_ORBEnvirormentVariables.SetOEMResourcePath(ResourceImagesDir());
   g_ORBMessageDataChace.Clear();
   Quillon::Host::MessageLoop::Instance().UseVirtualClock(true);
   TavChartLog::StartCapture();
