@@ -109,6 +109,19 @@ bool MarketLinesData::FillReply(const Json::Value& reply, const DataAnalysis::Re
   }
   const Json::Value& field = reply["field"];
   const Json::Value& symbols = reply["symbol"];
+  bool objects = false;
+  for (const Json::Value& item : field) objects = objects || item.isObject();
+  if (!objects) {
+    // The company analysis' shape ("symbol" and "field" side by side), values in
+    // 万元 as the captions say: kept in 元 like the other amounts.
+    Json::Value yuan = reply;
+    for (Json::Value& v : yuan["field"]) {
+      DataAnalysis::VirtualItemData cell;
+      StoreCellValue(v, cell);
+      v = cell.invalid || !std::isfinite(cell.value) ? Json::Value() : Json::Value(cell.value * 10000);
+    }
+    return DataAnalysis::VirtualData::FillJsonData(yuan, request);
+  }
   const bool named = symbols.isArray() && symbols.size() == field.size();
   for (Json::ArrayIndex i = 0; i < field.size(); ++i) {
     const Json::Value& item = field[i];

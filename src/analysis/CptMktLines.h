@@ -47,7 +47,8 @@ bool ComputeQuadrantRange(const std::vector<const Quillon::UI::ChartData*>& tabl
 // company ("x" its 1-based position in the request's "symbol" array, "y" the value
 // in 万元, "amount" the same in 元, "company", "count"); each company's cell takes
 // the bar value in 元 (ComparisonBarValue). A reply that also carries a "symbol"
-// array as long as "field" names the companies itself.
+// array as long as "field" names the companies itself. A reply in the company
+// analysis' shape (numbers in "field", 万元) is read by its rules, in 元.
 class MarketLinesData : public DataAnalysis::VirtualData {
  public:
   bool FillReply(const Json::Value& reply, const DataAnalysis::ReqeustDataItem& request) override;

@@ -185,7 +185,53 @@ TEST_F(CptMktLinesTest, ComparisonPageUsesTheCompanyStore) {
   EXPECT_EQ(indexes[0]->api, "/ehr-interface/API/MarketRoute");
   EXPECT_EQ(indexes[2]->name, "分红超募资比例");
   EXPECT_EQ(module_->GetMainFrame()->GetChartPaints().size(), 2u);
-  EXPECT_GT(module_->GetCharts()[0]->count, 0);
+  // Every company got its cumulative funds raised, in 元 (the list shows 万元).
+  auto data = module_->GetData();
+  ASSERT_GT(data->GetRowCount(), 0);
+  int valid = 0;
+  for (int pos = 0; pos < data->GetRowCount(); ++pos) {
+    auto cell = data->GetCell(pos, indexes[0]->column);
+    valid += cell && !cell->invalid && cell->value > 0;
+  }
+  EXPECT_EQ(valid, data->GetRowCount());
+  EXPECT_TRUE(module_->GetMainFrame()->IsVisible());
+}
+
+TEST(MarketLinesStoreTest, ComparisonRepliesOfBothShapesGiveBarsInYuan) {
+  struct Case {
+    const char* what;
+    const char* reply;
+    const char* first;   // cell text of 600036.sh ("-": none)
+    const char* second;  // cell text of 000001.sz
+  } cases[] = {
+      {"company analysis shape, 万元", R"({"symbol":["600036.sh","000001.sz"],"field":[12.5,null]})", "125000.00", "-"},
+      {"route items by position", R"({"field":[{"x":2,"y":3,"amount":31000},{"x":1,"y":"7.5"}]})", "75000.00",
+       "31000.00"},
+      {"route items named by symbol", R"({"symbol":["000001.sz","600036.sh"],"field":[{"y":1},{"y":2}]})",
+       "20000.00", "10000.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto store = std::make_shared<CML::MarketLinesData>();
+    store->AddRow("600036.sh", "招商银行");
+    store->AddRow("000001.sz", "平安银行");
+    auto raised = std::make_shared<V::DataAnalysis::VirtaulIndexData>(
+        "累计总募资（万元）", 1, "/ehr-interface/API/MarketRoute", 0xBD814E, 120, 0, "累计总募资");
+    store->AddIndex(raised);
+    V::DataAnalysis::ReqeustDataQueue queue;
+    store->CreateRequests(queue);
+    ASSERT_EQ(queue.size(), 1u);
+    Json::Value reply;
+    ASSERT_TRUE(Json::Reader().parse(c.reply, reply));
+    ASSERT_TRUE(store->FillReply(reply, *queue[0]));
+    auto text = [&](const char* code) {
+      auto row = store->FindRow(code);
+      auto it = row->cells.find(raised->column);
+      return it == row->cells.end() || !it->second || it->second->invalid ? std::string("-") : it->second->text;
+    };
+    EXPECT_EQ(text("600036.sh"), c.first);
+    EXPECT_EQ(text("000001.sz"), c.second);
+  }
 }
 
 }  // namespace
