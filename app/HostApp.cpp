@@ -1,5 +1,6 @@
 #include "app/HostApp.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -125,7 +126,25 @@ std::string DataFolder() {
   return installed;
 }
 
+// Writes what a home lacks.
+static bool SeedHomeFiles(const std::string& home);
+
 bool SeedHome(const std::string& home) {
+  const std::string securitiesFile = Quillon::Host::SecuritiesFilePath(home);
+  if (!Quillon::Path::Exists(securitiesFile)) {
+    // A new home: say what happens before the first command's own output.
+    fprintf(stderr, "verdan: setting up a new home in %s (configuration, sample securities, classification data)\n",
+            home.c_str());
+    auto start = std::chrono::steady_clock::now();
+    bool ok = SeedHomeFiles(home);
+    fprintf(stderr, ok ? "verdan: home ready in %.1f s\n" : "verdan: the new home could not be set up (%.1f s)\n",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return ok;
+  }
+  return SeedHomeFiles(home);
+}
+
+static bool SeedHomeFiles(const std::string& home) {
   if (!Quillon::Path::CreateDirectories(home)) return false;
   for (const char* d : {"config", "log", "registry", "syswsp/__@Admin@__", "locache/config", "classificationdata"})
     if (!Quillon::Path::CreateDirectories(home + d)) return false;

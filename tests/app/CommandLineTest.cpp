@@ -104,6 +104,8 @@ TEST_F(CommandLineTest, HomeComesFromVerdanHome) {
   ProgramResult r = Run({"init"}, {{"VERDAN_HOME", home}});
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_EQ("home " + home + " ready\n", r.out);
+  EXPECT_EQ(0u, r.err.find("verdan: setting up a new home in " + home + " (")) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("verdan: home ready in ")) << r.err;
   EXPECT_EQ(0, access((home + "config/securities.csv").c_str(), R_OK));
   // --home still wins over the environment.
   std::string other = dir_.path() + "from-option/";
