@@ -3,6 +3,8 @@
 // the N-th suggestion (from 1; 0 opens without a suggestion), presses Enter and
 // prints the record posted to the document area. Exit status 2 for bad arguments,
 // 1 when the suggestions could not be fetched or nothing was posted.
+#include <json/json.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,8 @@ int RunSearch(const Options& opt) {
   std::string pick;
   app->add_option("--pick,--open", pick, "open the N-th suggestion and print the record posted")->type_name("N");
   app->add_option("--kind", kind, "the kind of search")->type_name("KIND");
+  bool json = false;
+  AddJsonFlag(*app, json);
   if (int status = ParseCommand(*app, "search", opt.args); status != kRunCommand) return status;
   if (app->count("--pick")) {
     char* end = nullptr;
@@ -90,10 +94,26 @@ int RunSearch(const Options& opt) {
   if (!Quillon::Host::MessageLoop::Instance().RunUntil([&] { return op.IsAsyncFinish(); }, std::chrono::seconds(30)))
     return done((fprintf(stderr, "verdan search: no reply from %s\n", session.apiBase.c_str()), 1));
   const std::vector<V::CompanyItemPtr> items = op.GetItems();
-  for (size_t i = 0; i < items.size(); ++i)
-    printf("%zu\t%s\t%s\t%d\n", i + 1, items[i]->roadshow ? "路演企业" : "企业", items[i]->fullName.c_str(),
-           items[i]->companyId);
-  if (items.empty()) printf("(no suggestions)\n");
+  if (json) {
+    Json::Value list(Json::arrayValue);
+    for (size_t i = 0; i < items.size(); ++i) {
+      Json::Value item;
+      item["number"] = (Json::UInt64)(i + 1);
+      item["kind"] = items[i]->roadshow ? "路演企业" : "企业";
+      item["name"] = items[i]->fullName;
+      item["companyId"] = items[i]->companyId;
+      list.append(item);
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "  ";
+    writer["emitUTF8"] = true;
+    printf("%s\n", Json::writeString(writer, list).c_str());
+  } else {
+    for (size_t i = 0; i < items.size(); ++i)
+      printf("%zu\t%s\t%s\t%d\n", i + 1, items[i]->roadshow ? "路演企业" : "企业", items[i]->fullName.c_str(),
+             items[i]->companyId);
+    if (items.empty()) fprintf(stderr, "(no suggestions)\n");
+  }
   if (open < 0) return done(0);
 
   if (open > 0 && !search->ChooseSuggestion(open - 1))

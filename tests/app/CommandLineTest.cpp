@@ -200,7 +200,7 @@ Json::Value ParseJson(const std::string& text) {
   return v;
 }
 
-TEST_F(CommandOnServicesTest, TreeAndBlockPrintJsonForScripts) {
+TEST_F(CommandOnServicesTest, TreeBlockAndSearchPrintJsonForScripts) {
   ProgramResult names = Verdan({"tree", "--json"});
   ASSERT_EQ(0, names.status) << names.err;
   Json::Value list = ParseJson(names.out);
@@ -213,6 +213,13 @@ TEST_F(CommandOnServicesTest, TreeAndBlockPrintJsonForScripts) {
   Json::Value roots = ParseJson(tree.out);
   ASSERT_TRUE(roots.isArray() && roots.size() == 1) << tree.out;
   EXPECT_EQ("银行", roots[0]["children"][0]["label"].asString()) << tree.out;
+
+  ProgramResult search = Verdan({"search", "银行", "--json"});
+  ASSERT_EQ(0, search.status) << search.err;
+  Json::Value found = ParseJson(search.out);
+  ASSERT_TRUE(found.isArray() && found.size() > 0) << search.out;
+  EXPECT_EQ(1, found[0]["number"].asInt());
+  EXPECT_NE(std::string::npos, found[0]["name"].asString().find("银行")) << search.out;
 
   ProgramResult block = Verdan({"block", "岚峰行业分类-沪深", "城商行", "--json"});
   ASSERT_EQ(0, block.status) << block.err;
