@@ -79,7 +79,7 @@ void PrintPlan(const RP::PlanDocument& plan) {
   }
 }
 
-int List() {
+int List(bool json) {
   std::string reply;
   if (!PostPlan(RP::kPathListPlan, RP::ListPlansBody(__logon_account__), reply)) return 1;
   std::vector<utility::string_t> names;
@@ -88,6 +88,15 @@ int List() {
     RP::CheckResultReply(reply, error);
     fprintf(stderr, "verdan plans: %s\n", error.c_str());
     return 1;
+  }
+  if (json) {
+    Json::Value list(Json::arrayValue);
+    for (const auto& name : names) list.append(name);
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "  ";
+    b["emitUTF8"] = true;
+    printf("%s\n", Json::writeString(b, list).c_str());
+    return 0;
   }
   for (const auto& name : names) printf("%s\n", name.c_str());
   return 0;
@@ -172,7 +181,7 @@ int RunPlans(const Options& opt) {
   HostSession session;
   if (!StartHost(opt, session)) return 1;
   if (!LogOnCommandUser("plans", opt, session)) return 1;
-  if (action == "list") return List();
+  if (action == "list") return List(json);
   if (action == "show") return Show(name, json);
   if (action == "delete") return Delete(name);
   return Save(name, codes, market, guids, params, session.apiBase);

@@ -221,6 +221,10 @@ TEST_F(CommandOnServicesTest, TreeBlockAndSearchPrintJsonForScripts) {
   EXPECT_EQ(1, found[0]["number"].asInt());
   EXPECT_NE(std::string::npos, found[0]["name"].asString().find("银行")) << search.out;
 
+  ProgramResult plans = Verdan({"plans", "list", "--json"});
+  ASSERT_EQ(0, plans.status) << plans.err;
+  EXPECT_TRUE(ParseJson(plans.out).isArray()) << plans.out;
+
   ProgramResult block = Verdan({"block", "岚峰行业分类-沪深", "城商行", "--json"});
   ASSERT_EQ(0, block.status) << block.err;
   Json::Value b = ParseJson(block.out);
