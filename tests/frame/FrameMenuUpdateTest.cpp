@@ -255,6 +255,12 @@ TEST_F(FrameMenuUpdateTest, UnsafeNamesKeepTheirItemsButNeverWriteOutsideTheWork
     rp.json["menu"].append(file("a\\b"));
     rp.json["menu"].append(folder("更多...", {file("港股"), page, report}));
     rp.json["menu"].append(folder("时段 09:30", {file("早盘")}));
+    // Entries whose files would take the names of the module's own state beside them.
+    Json::Value ownMenu = file("localmenu");
+    ownMenu["file"] = "http://127.0.0.1:1/files/localmenu.json";
+    Json::Value ownDownload = file("DownloadMenu");
+    ownDownload["file"] = "http://127.0.0.1:1/files/x.JSON";
+    rp.json["menu"].append(folder("状态", {ownMenu, ownDownload, file("__@Admin@__"), file(".~vd.1")}));
   };
   services_->AddEndpoint(hostile);
 
@@ -262,7 +268,7 @@ TEST_F(FrameMenuUpdateTest, UnsafeNamesKeepTheirItemsButNeverWriteOutsideTheWork
   ASSERT_EQ(menu.UpdateMenu("standard"), 1);
   std::vector<std::string> tops;
   for (const auto& item : menu.GetTopItems()) tops.push_back(item->GetName());
-  EXPECT_EQ(tops, (std::vector<std::string>{"..", "行情", "a\\b", "更多...", "时段 09:30"}));
+  EXPECT_EQ(tops, (std::vector<std::string>{"..", "行情", "a\\b", "更多...", "时段 09:30", "状态"}));
   EXPECT_EQ(menu.GetTopItems()[1]->GetChildren().size(), 3u);
   EXPECT_EQ(menu.GetTopItems()[3]->GetChildren().size(), 3u);
   for (const char* name : {"payload", "deeper", "../../../escaped", "a\\b", "资讯/公告", "港股", "早盘"})
@@ -273,7 +279,8 @@ TEST_F(FrameMenuUpdateTest, UnsafeNamesKeepTheirItemsButNeverWriteOutsideTheWork
   std::sort(fetched.begin(), fetched.end());
   EXPECT_EQ(fetched, (std::vector<std::string>{WorkspaceDir() + "时段 09:30/早盘.vws", WorkspaceDir() + "更多.../港股.vws",
                                                WorkspaceDir() + "行情/沪深行情.vws"}));
-  for (const char* name : {"payload", "deeper", "../../../escaped", "   ", "a\\b"}) {
+  for (const char* name :
+       {"payload", "deeper", "../../../escaped", "   ", "a\\b", "localmenu", "DownloadMenu", "__@Admin@__", ".~vd.1"}) {
     EXPECT_TRUE(HasLine(std::string("[FrameMenu::ParseMenu] unsafe menu name '") + name +
                         "': its workspace file is not stored"))
         << name;
@@ -283,6 +290,10 @@ TEST_F(FrameMenuUpdateTest, UnsafeNamesKeepTheirItemsButNeverWriteOutsideTheWork
   EXPECT_FALSE(Exists(Home() + "syswsp/inner"));
   EXPECT_FALSE(Exists(Home() + "escaped.vws"));
   EXPECT_FALSE(Exists(Home() + "syswsp/escaped.vws"));
+  // The menu document beside them is still the one the update wrote.
+  std::string local;
+  ASSERT_TRUE(Quillon::Path::ReadFile(WorkspaceDir() + "localmenu.json", local));
+  EXPECT_NE(local.find("时段 09:30"), std::string::npos);
 }
 
 TEST_F(FrameMenuUpdateTest, EmptyMenuIsAcceptedAndBecomesTheLocalMenu) {
