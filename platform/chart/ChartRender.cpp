@@ -519,9 +519,13 @@ void DrawLabelList(Painter& p, IExtendPainting* e) {
   const double boxH = std::min<double>(r.bottom - r.top, 24), top = r.top + (r.bottom - r.top - boxH) / 2;
   const double pad = 8, swatch = 8, gap = 8;
   double x = r.left;
+  // Items may be longer than the label layout they begin with (a page's own fields
+  // follow it): only that leading part is read.
+  const unsigned char* items = data->GetBuffer();
+  if (!items || data->GetTypeSize() < sizeof(tagLabelListItem)) return;
   for (int i = 0; i < data->GetCount(); ++i) {
     tagLabelListItem item;
-    if (!data->GetItem(i, &item)) continue;
+    std::memcpy(&item, items + static_cast<size_t>(i) * data->GetTypeSize(), sizeof item);
     item.text[sizeof item.text - 1] = 0;
     const std::string text = item.text;
     const bool selected = item.selected != 0, enabled = item.enabled != 0;
