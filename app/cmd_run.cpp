@@ -293,6 +293,10 @@ int RunTerminal(const Options& opt) {
 
   V::SubMDIClient client;
   client.Attach(&frame, 0, 0);
+  // The host's quote push, in the window and in the text session alike: the
+  // session's index quotes reach the bottom strip.
+  Quillon::Host::QuoteFeed quoteFeed;
+  if (quoteFeed.Start(session.apiBase)) printf("[host] quote feed: %zu indexes\n", quoteFeed.Codes().size());
 #ifdef VERDAN_APP_HAVE_GTK
   if (window) {
     // The window takes over when RunMainFrame shows the frame; the session ends
@@ -311,9 +315,6 @@ int RunTerminal(const Options& opt) {
   bool shown = Loop::Instance().RunUntil([&] { return IsWindowVisible(frame.m_hWnd) != 0; },
                                          std::chrono::milliseconds(10000));
   Pump(300);  // first timer of the client: top menu notified, default workspace
-  // The host's quote push: the session's index quotes reach the bottom strip.
-  Quillon::Host::QuoteFeed quoteFeed;
-  if (quoteFeed.Start(session.apiBase)) printf("[host] quote feed: %zu indexes\n", quoteFeed.Codes().size());
   printf("[host] main window %s, Initialize %d\n", shown ? "shown" : "NOT shown", init);
   PrintFrame(client);
   PrintMainMenu(client);
