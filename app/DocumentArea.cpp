@@ -28,13 +28,9 @@ ORBPanelContainer* DocumentArea::OpenPanel(int kind, const std::string& name) {
   return c;
 }
 
-bool DocumentArea::Activate(size_t n) {
-  return n >= 1 && frame_.ActivateDocument(frame_.DocumentAt(n - 1));
-}
+bool DocumentArea::Activate(size_t n) { return n >= 1 && frame_.ActivateDocument(frame_.DocumentAt(n - 1)); }
 
-bool DocumentArea::Close(size_t n) {
-  return n >= 1 && frame_.CloseDocument(frame_.DocumentAt(n - 1));
-}
+bool DocumentArea::Close(size_t n) { return n >= 1 && frame_.CloseDocument(frame_.DocumentAt(n - 1)); }
 
 LRESULT DocumentArea::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TAVCOMMAND_REPLY) return Quillon::Host::DispatchCommandReply(wp, lp);
@@ -44,8 +40,8 @@ LRESULT DocumentArea::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   Opened o;
   o.message = msg;
   o.record = record->GetName();
-  for (const char* key : {Config::kKeyWorkspacePath, Config::kKeyCefTitle, Config::kKeyCefUrl, Config::kKeyIeTitle,
-                          Config::kKeyIeUrl})
+  for (const char* key :
+       {Config::kKeyWorkspacePath, Config::kKeyCefTitle, Config::kKeyCefUrl, Config::kKeyIeTitle, Config::kKeyIeUrl})
     if (record->HasKey(Config::kRecordSection, key)) o.keys[key] = record->GetKey(Config::kRecordSection, key);
   ORBPanelContainer* container = nullptr;
   if (msg == WM_ORB_OPENPANELRECORD && o.keys.empty()) {

@@ -72,8 +72,9 @@ bool SeedPageAssets(const std::string& home) {
       complete = false;
   if (ec) complete = false;
   if (!complete)
-    fprintf(stderr, "verdan: the page scripts are incomplete in %s (the installation's %s lacks them; "
-                    "./scripts/setup.sh installs the npm packages they are built from)\n",
+    fprintf(stderr,
+            "verdan: the page scripts are incomplete in %s (the installation's %s lacks them; "
+            "./scripts/setup.sh installs the npm packages they are built from)\n",
             target.c_str(), source.c_str());
   return true;
 }
@@ -200,8 +201,7 @@ bool StartHost(const Options& opt, HostSession& session) {
   if (int stale = Quillon::Path::CleanStaleTemporaries(session.home))
     TavChartLog::LogNormal("[verdan] removed %d stale temporary files below %s", stale, session.home.c_str());
   std::string api = opt.api;
-  if (api.empty())
-    api = GetPrivateProfileString("Verdan", "ApiDomain", "", session.home + "config/System.config");
+  if (api.empty()) api = GetPrivateProfileString("Verdan", "ApiDomain", "", session.home + "config/System.config");
   if (api.empty()) {
     api = Quillon::Services::StartEmbeddedServices();
     if (api.empty()) {

@@ -56,7 +56,8 @@ std::vector<std::string> SplitList(const std::string& s) {
   size_t start = 0;
   while (start <= s.size()) {
     size_t comma = s.find(',', start);
-    std::string part = Quillon::Text::Trim(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    std::string part =
+        Quillon::Text::Trim(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (!part.empty()) out.push_back(part);
     if (comma == std::string::npos) break;
     start = comma + 1;

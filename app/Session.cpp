@@ -130,32 +130,32 @@ Session::Session(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std::stri
     : frame_(frame), client_(client), home_(home) {}
 
 const std::vector<std::string>& Session::CommandNames() {
-  static const std::vector<std::string> names = {"block", "securities", "index",   "download", "sort",
-                                                 "filter", "export",     "table",   "page",     "label",
-                                                 "picture", "snapshot",  "tab",      "close",
-                                                 "find",    "pick",       "quotes"};
+  static const std::vector<std::string> names = {"block",  "securities", "index", "download", "sort",    "filter",
+                                                 "export", "table",      "page",  "label",    "picture", "snapshot",
+                                                 "tab",    "close",      "find",  "pick",     "quotes"};
   return names;
 }
 
 void Session::Help() {
-  printf("in the active document:\n"
-         "  block NAME NODE        securities of a navigation node (NAME: classification names)\n"
-         "  securities C,C         securities by code\n"
-         "  index GUID             report: add an indicator from the catalogue (asks its parameters)\n"
-         "  find TEXT              report: type TEXT in the indicator search box, list what it finds\n"
-         "  pick N                 report: choose result N of the search box, add its indicator\n"
-         "  download               report: download; analysis: wait for the running download\n"
-         "  sort COLUMN            report: click a column header (caption, guid or number)\n"
-         "  filter \"COLUMN OP V\"   report: keep the rows that pass (OP: = != < <= > >= between like ...)\n"
-         "  export FILE.xlsx       report: export the list to a workbook\n"
-         "  table                  report: the list as displayed\n"
-         "  page [LABEL]           analysis: list the pages or open one\n"
-         "  label [N]              analysis: list the indicator labels or click label N\n"
-         "  picture FILE.png       analysis: save the page's picture\n"
-         "  snapshot FILE.png      the whole frame as a picture\n"
-         "  quotes                 the bottom strip's index quotes (pushed by the host's quote feed)\n"
-         "  tab [N]                list the documents or make document N active\n"
-         "  close [N]              close document N (default: the active one)\n");
+  printf(
+      "in the active document:\n"
+      "  block NAME NODE        securities of a navigation node (NAME: classification names)\n"
+      "  securities C,C         securities by code\n"
+      "  index GUID             report: add an indicator from the catalogue (asks its parameters)\n"
+      "  find TEXT              report: type TEXT in the indicator search box, list what it finds\n"
+      "  pick N                 report: choose result N of the search box, add its indicator\n"
+      "  download               report: download; analysis: wait for the running download\n"
+      "  sort COLUMN            report: click a column header (caption, guid or number)\n"
+      "  filter \"COLUMN OP V\"   report: keep the rows that pass (OP: = != < <= > >= between like ...)\n"
+      "  export FILE.xlsx       report: export the list to a workbook\n"
+      "  table                  report: the list as displayed\n"
+      "  page [LABEL]           analysis: list the pages or open one\n"
+      "  label [N]              analysis: list the indicator labels or click label N\n"
+      "  picture FILE.png       analysis: save the page's picture\n"
+      "  snapshot FILE.png      the whole frame as a picture\n"
+      "  quotes                 the bottom strip's index quotes (pushed by the host's quote feed)\n"
+      "  tab [N]                list the documents or make document N active\n"
+      "  close [N]              close document N (default: the active one)\n");
 }
 
 RV::ORBReportData* Session::ActiveReport() const {
@@ -199,32 +199,52 @@ const std::string& Session::NameOf(const std::string& code) {
 
 bool Session::Execute(const std::string& cmd, const std::string& arg, int& status) {
   bool ok = true;
-  if (cmd == "block") ok = Block(arg);
-  else if (cmd == "securities") ok = Securities(arg);
-  else if (cmd == "index") ok = Index(arg);
-  else if (cmd == "download") ok = Download();
-  else if (cmd == "sort") ok = Sort(arg);
-  else if (cmd == "filter") ok = Filter(arg);
-  else if (cmd == "export") ok = Export(arg);
-  else if (cmd == "table") ok = Table();
-  else if (cmd == "page") ok = Page(arg);
-  else if (cmd == "label") ok = Label(arg);
-  else if (cmd == "picture") ok = Picture(arg);
-  else if (cmd == "snapshot") ok = Snapshot(arg);
-  else if (cmd == "tab") ok = Tab(arg);
-  else if (cmd == "close") ok = Close(arg);
-  else if (cmd == "find") ok = Find(arg);
-  else if (cmd == "pick") ok = Pick(arg);
-  else if (cmd == "quotes") ok = Quotes();
-  else return false;
+  if (cmd == "block")
+    ok = Block(arg);
+  else if (cmd == "securities")
+    ok = Securities(arg);
+  else if (cmd == "index")
+    ok = Index(arg);
+  else if (cmd == "download")
+    ok = Download();
+  else if (cmd == "sort")
+    ok = Sort(arg);
+  else if (cmd == "filter")
+    ok = Filter(arg);
+  else if (cmd == "export")
+    ok = Export(arg);
+  else if (cmd == "table")
+    ok = Table();
+  else if (cmd == "page")
+    ok = Page(arg);
+  else if (cmd == "label")
+    ok = Label(arg);
+  else if (cmd == "picture")
+    ok = Picture(arg);
+  else if (cmd == "snapshot")
+    ok = Snapshot(arg);
+  else if (cmd == "tab")
+    ok = Tab(arg);
+  else if (cmd == "close")
+    ok = Close(arg);
+  else if (cmd == "find")
+    ok = Find(arg);
+  else if (cmd == "pick")
+    ok = Pick(arg);
+  else if (cmd == "quotes")
+    ok = Quotes();
+  else
+    return false;
   if (!ok) status = 1;
   return true;
 }
 
 bool Session::PostBlock(const std::shared_ptr<HQ::StockList>& block) {
   HWND target = nullptr;
-  if (RV::ORBReportData* report = ActiveReport()) target = report->GetSafeHwnd();
-  else if (DA::ORBDataAnalysis* analysis = ActiveAnalysis()) target = analysis->GetSafeHwnd();
+  if (RV::ORBReportData* report = ActiveReport())
+    target = report->GetSafeHwnd();
+  else if (DA::ORBDataAnalysis* analysis = ActiveAnalysis())
+    target = analysis->GetSafeHwnd();
   if (!target) {
     printf("the active document is neither a report nor an analysis workspace\n");
     return false;
@@ -273,7 +293,8 @@ bool Session::Block(const std::string& arg) {
     TavTreeCtrl& tree = pane->GetTreeCtrl();
     HTREEITEM item = FindTreeNode(tree, TVI_ROOT, node);
     if (!item) {
-      printf("block: no node \"%s\" in the navigation pane (%s)\n", node.c_str(), pane->GetClassificationName().c_str());
+      printf("block: no node \"%s\" in the navigation pane (%s)\n", node.c_str(),
+             pane->GetClassificationName().c_str());
       return false;
     }
     tree.ClickItem(item);
@@ -447,12 +468,13 @@ bool Session::WaitForDownload() {
   if (RV::ORBReportData* report = ActiveReport()) {
     const RV::VirtualListDataPtr data = report->GetListData();
     Quillon::UI::ChartContainer& chart = report->GetChart();
-    return WatchSplash(chart, [&] { return data->IsDownloading() || chart.IsSplashEnabled(); }, "完成");
+    return WatchSplash(
+        chart, [&] { return data->IsDownloading() || chart.IsSplashEnabled(); }, "完成");
   }
   if (DA::ORBDataAnalysis* analysis = ActiveAnalysis()) {
     Quillon::UI::ChartContainer* chart = analysis->GetChart();
-    return WatchSplash(*chart,
-                       [&] { return analysis->GetData()->IsDownloading() || chart->IsSplashEnabled(); }, "完成");
+    return WatchSplash(
+        *chart, [&] { return analysis->GetData()->IsDownloading() || chart->IsSplashEnabled(); }, "完成");
   }
   return true;
 }
@@ -474,9 +496,11 @@ bool Session::Download() {
     printf("download: did not finish\n");
     return false;
   }
-  if (report) printf("downloaded %d rows x %d indicators\n", report->GetListData()->GetRowCount(),
-                     report->GetListData()->GetColumnCount());
-  else printf("downloaded %d companies\n", ActiveAnalysis()->GetData()->GetRowCount());
+  if (report)
+    printf("downloaded %d rows x %d indicators\n", report->GetListData()->GetRowCount(),
+           report->GetListData()->GetColumnCount());
+  else
+    printf("downloaded %d companies\n", ActiveAnalysis()->GetData()->GetRowCount());
   return true;
 }
 
@@ -503,7 +527,9 @@ bool Session::Sort(const std::string& arg) {
   // Header clicks cycle: ascending (state -1, "↓" on the caption), descending, data order.
   int state = report->GetListData()->GetSortState();
   printf("sorted by %s, %s\n", PlainCaption(list->GetColumnCaption(column)).c_str(),
-         state == -1 ? "ascending" : state == 1 ? "descending" : "data order");
+         state == -1  ? "ascending"
+         : state == 1 ? "descending"
+                      : "data order");
   return true;
 }
 
@@ -527,8 +553,7 @@ bool Session::Filter(const std::string& arg) {
   int field = -1;
   for (int p = 0; p < data->GetColumnCount() && field < 0; ++p) {
     RV::ReportIndexDataPtr index = data->GetColumn(p);
-    if (index->name == column || index->guid == column || PlainCaption(RV::ColumnCaption(*index)) == column)
-      field = p;
+    if (index->name == column || index->guid == column || PlainCaption(RV::ColumnCaption(*index)) == column) field = p;
   }
   if (field < 0) {
     printf("filter: no indicator column %s\n", column.c_str());
@@ -573,8 +598,8 @@ bool Session::Export(const std::string& arg) {
     printf("export: refused (the report is busy or empty)\n");
     return false;
   }
-  WatchSplash(report->GetChart(), [&] { return report->IsExporting() || report->GetChart().IsSplashEnabled(); },
-              "完成");
+  WatchSplash(
+      report->GetChart(), [&] { return report->IsExporting() || report->GetChart().IsSplashEnabled(); }, "完成");
   RV::ReportExport::Result r = RV::ReportExport::LastResult();
   if (!r.ok) {
     printf("export: %s\n", r.error.c_str());
@@ -642,8 +667,8 @@ bool Session::Page(const std::string& arg) {
               reinterpret_cast<WPARAM>(analysis->GetExtend(kMenuList)), (LPARAM)found);
   Loop::Instance().RunUntilIdle();
   bool done = WaitForDownload();
-  printf("page %s: %d companies, %zu series\n", analysis->GetCurrentMenu().c_str(),
-         analysis->GetData()->GetRowCount(), analysis->GetCharts().size());
+  printf("page %s: %d companies, %zu series\n", analysis->GetCurrentMenu().c_str(), analysis->GetData()->GetRowCount(),
+         analysis->GetCharts().size());
   return done && analysis->GetCurrentMenu() == analysis->GetMenuLabel(found);
 }
 
@@ -713,7 +738,8 @@ bool Session::Snapshot(const std::string& arg) {
 void Session::PrintTabs() const {
   const auto& docs = frame_.Documents();
   for (size_t i = 0; i < docs.size(); ++i)
-    printf("  %zu %s%s\n", i + 1, docs[i]->m_strTitle.c_str(), docs[i].get() == frame_.GetActiveDocument() ? "  *" : "");
+    printf("  %zu %s%s\n", i + 1, docs[i]->m_strTitle.c_str(),
+           docs[i].get() == frame_.GetActiveDocument() ? "  *" : "");
 }
 
 // N of `tab N` / `close N`: 1 to the number of tabs; 0 when the text is not one.

@@ -22,7 +22,7 @@ class ORBReportData;
 namespace TreeIndexData {
 class ORBTreeIndexData;
 }
-}
+}  // namespace ReportView
 namespace DataAnalysis {
 class ORBDataAnalysis;
 }
@@ -86,7 +86,7 @@ class Session {
   Quillon::ORB::VERDAN::SubMDIClient& client_;
   std::string home_;
   std::map<std::string, std::string> names_;  // security code -> name, loaded on first use
-  std::shared_ptr<HQ::StockList> posted_;      // the last block posted, alive until handled
+  std::shared_ptr<HQ::StockList> posted_;     // the last block posted, alive until handled
 };
 
 // Renders the frame (top menu, tabs, left list, search bar, active workspace) into

@@ -120,9 +120,8 @@ void DrawContainer(UI::RenderedImage& canvas, ORBPanelContainer* container, HWND
 bool WritePng(const UI::RenderedImage& image, const std::string& path, std::string& error) {
 #ifdef VERDAN_APP_HAVE_CAIRO
   std::vector<uint32_t> pixels = image.pixels;  // opaque, so already premultiplied
-  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                                           CAIRO_FORMAT_RGB24, image.width, image.height,
-                                                           image.width * 4);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24, image.width, image.height, image.width * 4);
   // Written beside the target and renamed over it only when it is missing or a
   // regular file.
   std::string why;
@@ -154,8 +153,7 @@ bool WritePng(const UI::RenderedImage& image, const std::string& path, std::stri
 
 }  // namespace
 
-bool SaveFrameSnapshot(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std::string& path,
-                       std::string& error) {
+bool SaveFrameSnapshot(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std::string& path, std::string& error) {
   if (!UI::ChartRenderAvailable()) {
     error = "this build draws no pictures (no cairo)";
     return false;

@@ -52,7 +52,7 @@ struct AnalysisArgs {
   std::vector<std::string> securities;
   int width = 1600, height = 900;
   std::string png;
-  std::string menu;  // menu entry of the page's module (its first when empty)
+  std::string menu;    // menu entry of the page's module (its first when empty)
   std::string upload;  // requested picture name
 };
 
@@ -194,7 +194,7 @@ int RunAnalysis(const Options& opt) {
   w.panel->SetAttribute(V::ORBDataAnalysisPanel::kNameAttribute, args.page);
   if (!w.panel->CreatePanelContent({}, 0)) {
     fprintf(stderr, "verdan analysis: page \"%s\" (%s) is not available\n", args.page.c_str(),
-                w.panel->GetPage().id.c_str());
+            w.panel->GetPage().id.c_str());
     return 1;
   }
   auto* module = dynamic_cast<DA::ORBDataAnalysis*>(w.panel->GetAnalysisModule());
@@ -267,8 +267,9 @@ int RunAnalysis(const Options& opt) {
     return 1;
   }
   // The completion message switches the splash off after the last redraw.
-  finished = loop.RunUntil([&] { return !module->GetData()->IsDownloading() && !module->GetChart()->IsSplashEnabled(); },
-                           std::chrono::seconds(120));
+  finished =
+      loop.RunUntil([&] { return !module->GetData()->IsDownloading() && !module->GetChart()->IsSplashEnabled(); },
+                    std::chrono::seconds(120));
   module->GetChart()->SetSplashObserver(nullptr);
   if (!finished) {
     fprintf(stderr, "\nverdan analysis: the download did not complete\n");
@@ -303,8 +304,8 @@ int RunAnalysis(const Options& opt) {
               ended ? outcome.c_str() : "no outcome within 60 s");
       return 1;
     }
-    printf("picture %s uploaded: %s\n", Quillon::Path::Make(V::Config::kNamedPicture, session.home.c_str(),
-                                                            args.upload.c_str()).c_str(),
+    printf("picture %s uploaded: %s\n",
+           Quillon::Path::Make(V::Config::kNamedPicture, session.home.c_str(), args.upload.c_str()).c_str(),
            outcome.substr(success.size()).c_str());
     if (args.png.empty()) return 0;
   }
@@ -314,8 +315,8 @@ int RunAnalysis(const Options& opt) {
     return 1;
   }
   printf("page %s (%s): %d companies, %zu series, picture %s (%dx%d)\n", module->GetCurrentMenu().c_str(),
-         args.page.c_str(), module->GetData()->GetRowCount(), module->GetCharts().size(), args.png.c_str(),
-         args.width, args.height);
+         args.page.c_str(), module->GetData()->GetRowCount(), module->GetCharts().size(), args.png.c_str(), args.width,
+         args.height);
   // The picture shows what arrived; a request that brought no values fails the command.
   if (int failed = module->GetData()->GetFailed()) {
     fprintf(stderr, "verdan analysis: %d of %d requests of the download failed (%s; see %slog/verdan.log)\n", failed,

@@ -133,8 +133,10 @@ int RunCompetition(const Options& opt) {
   side->GetTreeCtrl().ClickItem(item);
   // The page is written when the download of the block completes.
   bool done = loop.RunUntil(
-      [&] { return module->GetData()->GetRowCount() > 0 && !module->GetData()->IsDownloading() &&
-                   module->GetPagePath() != before && !module->GetPagePath().empty(); },
+      [&] {
+        return module->GetData()->GetRowCount() > 0 && !module->GetData()->IsDownloading() &&
+               module->GetPagePath() != before && !module->GetPagePath().empty();
+      },
       std::chrono::seconds(120));
   const int failed = module->GetData()->GetFailed();
   if (failed > 0) {

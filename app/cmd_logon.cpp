@@ -64,7 +64,7 @@ int RunLogon(const Options& opt) {
   long result = logon.Logon(opt.user, opt.password, type);
   const char* meaning = result == V::ZEVUVLogon::kLogonSucceeded ? "success"
                         : result == V::ZEVUVLogon::kLogonRefused ? "refused"
-                                                                  : "failed";
+                                                                 : "failed";
   printf("result %ld (%s)\n", result, meaning);
   printf("error %s\n", logon.GetError().c_str());
   printf("userid %s\n", logon.GetUserID().c_str());

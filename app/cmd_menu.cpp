@@ -27,11 +27,16 @@ namespace V = Quillon::ORB::VERDAN;
 
 const char* KindText(int type) {
   switch (type) {
-    case V::FrameMenuItem::kFolder: return "folder";
-    case V::FrameMenuItem::kLocalWorkspace: return "workspace file";
-    case V::FrameMenuItem::kWebPage: return "web page";
-    case V::FrameMenuItem::kDataAnalysis: return "data analysis";
-    case V::FrameMenuItem::kReport: return "report";
+    case V::FrameMenuItem::kFolder:
+      return "folder";
+    case V::FrameMenuItem::kLocalWorkspace:
+      return "workspace file";
+    case V::FrameMenuItem::kWebPage:
+      return "web page";
+    case V::FrameMenuItem::kDataAnalysis:
+      return "data analysis";
+    case V::FrameMenuItem::kReport:
+      return "report";
   }
   return "?";
 }

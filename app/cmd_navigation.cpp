@@ -186,7 +186,9 @@ int RunBlock(const Options& opt) {
   return 0;
 }
 
-CommandRegistrar g_tree({"tree", "print the navigation tree of classification names joined by \"|\" (no names: list the classifications)", &RunTree});
+CommandRegistrar g_tree(
+    {"tree", "print the navigation tree of classification names joined by \"|\" (no names: list the classifications)",
+     &RunTree});
 CommandRegistrar g_block({"block", "print the securities of one node: block NAME NODE", &RunBlock});
 
 }  // namespace

@@ -173,8 +173,7 @@ int RunPlans(const Options& opt) {
   if (action != "list" && !needsName) return Usage(("unknown action " + action).c_str());
   if (needsName && name.empty()) return Usage((action + " needs a plan name").c_str());
   if (action == "list" && !name.empty()) return Usage("list takes no name");
-  if (action == "save" && (codes.empty() || guids.empty()))
-    return Usage("save needs --securities and --index");
+  if (action == "save" && (codes.empty() || guids.empty())) return Usage("save needs --securities and --index");
   if (action != "save" && (!codes.empty() || !guids.empty() || !params.empty()))
     return Usage("--securities, --index and --param belong to save");
 

@@ -76,13 +76,14 @@ int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
   AddRepeated(*app, "--param", out.params, "a parameter of an indicator (repeatable)", "G:NAME=VALUE");
   AddRepeated(*app, "--filter", out.filters, "keep the rows that match (repeatable); OP: = != < <= > >= between ...",
               "\"COL OP V[,V]\"");
-  app->add_option("--sort", sort, "sort by these columns (header clicks)")->allow_extra_args(false)->type_name("COL[,COL]");
+  app->add_option("--sort", sort, "sort by these columns (header clicks)")
+      ->allow_extra_args(false)
+      ->type_name("COL[,COL]");
   app->add_option("--export", out.exportPath, "also write the table to a workbook")->type_name("FILE.xlsx");
   app->add_option("--save-plan", out.savePlan, "save the indicators as the user's own set")->type_name("NAME");
   app->add_option("--plan", out.plan, "take the indicators of the user's own set")->type_name("NAME");
   app->add_flag("--csv", out.csv, "print CSV instead of the aligned table");
-  app->add_flag("--raw", out.raw, "with --csv: unformatted values, an empty field for a missing one")
-      ->needs("--csv");
+  app->add_flag("--raw", out.raw, "with --csv: unformatted values, an empty field for a missing one")->needs("--csv");
   int status = ParseCommand(*app, "report", args);
   if (status != kRunCommand) return status;
   for (const auto& s : securities)
@@ -96,7 +97,8 @@ int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
     out.blockNode = block[1];
   }
   if ((app->count("--plan") && out.plan.empty()) || (app->count("--save-plan") && out.savePlan.empty())) {
-    fprintf(stderr, "verdan report: %s needs a name\n", out.plan.empty() && app->count("--plan") ? "--plan" : "--save-plan");
+    fprintf(stderr, "verdan report: %s needs a name\n",
+            out.plan.empty() && app->count("--plan") ? "--plan" : "--save-plan");
     return 2;
   }
   if (out.securities.empty() == out.blockName.empty()) {
@@ -202,8 +204,7 @@ bool ParseFilter(const std::string& text, RV::VirtualListData& table, Quillon::U
 
 // Saves the table's indicator set as the user's own set (a set of that name is
 // replaced) and waits for the service's answer.
-bool SaveIndexSet(RV::VirtualListData& table, const std::string& name, const std::string& market,
-                  const bool& saved) {
+bool SaveIndexSet(RV::VirtualListData& table, const std::string& name, const std::string& market, const bool& saved) {
   auto& store = RV::ReportMyIndex::MyIndexData::GetInstance();
   if (!store.DownloadDataAndWait()) {
     fprintf(stderr, "verdan report: the saved indicator sets could not be downloaded\n");
@@ -371,7 +372,8 @@ int RunReport(const Options& opt) {
     long n = std::strtol(s.c_str(), &end, 10);
     if (end && *end == 0 && !s.empty()) col = (int)n;
     for (int c = 0; col < 0 && c < list->GetColumnCount(); ++c) {
-      std::string caption = Quillon::Text::ReplaceAll(Quillon::Text::ReplaceAll(list->GetColumnCaption(c), "↓", ""), "↑", "");
+      std::string caption =
+          Quillon::Text::ReplaceAll(Quillon::Text::ReplaceAll(list->GetColumnCaption(c), "↓", ""), "↑", "");
       if (caption == s || (c >= 2 && table->GetColumn(c - 2)->guid == s)) col = c;
     }
     if (col < 0 || col >= list->GetColumnCount()) {
@@ -397,7 +399,8 @@ int RunReport(const Options& opt) {
           arrow = a;
       captured.captions[(size_t)i + 2] = RV::ColumnCaption(*table->GetColumn(i)) + arrow;
     }
-    if (!RV::ReportExport::Write(captured, args.market, args.exportPath, [](int) {}, error)) {
+    if (!RV::ReportExport::Write(
+            captured, args.market, args.exportPath, [](int) {}, error)) {
       fprintf(stderr, "verdan report: export to %s failed: %s\n", args.exportPath.c_str(), error.c_str());
       return finish(1);
     }

@@ -173,13 +173,14 @@ bool OpenByName(V::SubMDIClient& client, const DocumentArea& documents, const st
 }
 
 void Help() {
-  printf("commands:\n"
-         "  menu          the menu tree\n"
-         "  open NAME     open a menu entry as a click does\n"
-         "  frame         panel rectangles and the main menu\n"
-         "  left          the left frame's list\n"
-         "  docs          the documents opened so far\n"
-         "  quit          leave through the exit dialog\n");
+  printf(
+      "commands:\n"
+      "  menu          the menu tree\n"
+      "  open NAME     open a menu entry as a click does\n"
+      "  frame         panel rectangles and the main menu\n"
+      "  left          the left frame's list\n"
+      "  docs          the documents opened so far\n"
+      "  quit          leave through the exit dialog\n");
   Session::Help();
 }
 
@@ -312,8 +313,8 @@ int RunTerminal(const Options& opt) {
   }
 #endif
   V::RunMainFrame(&frame);
-  bool shown = Loop::Instance().RunUntil([&] { return IsWindowVisible(frame.m_hWnd) != 0; },
-                                         std::chrono::milliseconds(10000));
+  bool shown =
+      Loop::Instance().RunUntil([&] { return IsWindowVisible(frame.m_hWnd) != 0; }, std::chrono::milliseconds(10000));
   Pump(300);  // first timer of the client: top menu notified, default workspace
   printf("[host] main window %s, Initialize %d\n", shown ? "shown" : "NOT shown", init);
   PrintFrame(client);
@@ -364,7 +365,7 @@ int RunTerminal(const Options& opt) {
       // The exit question: 退出 leaves, 取消 (or Escape) stays in the session.
       long answer = V::ZEVUVLogon::Relogon();
       if (answer == 2) break;  // 退出
-      if (answer == 1) {  // 重新登录
+      if (answer == 1) {       // 重新登录
         printf("relogon is not part of this session; leaving\n");
         break;
       }
@@ -384,11 +385,14 @@ int RunTerminal(const Options& opt) {
   V::Uninitialize();
   Quillon::Host::TaskPool::WaitAll();
   // Unload: the quote context writes the portfolio and securities back.
-  if (V::GlobalHQData* hq = V::GlobalHQData::Existing()) printf("[host] quote context %s\n", hq->Save() ? "saved" : "NOT saved");
+  if (V::GlobalHQData* hq = V::GlobalHQData::Existing())
+    printf("[host] quote context %s\n", hq->Save() ? "saved" : "NOT saved");
   return status;
 }
 
-CommandRegistrar g_run({"run", "run the terminal: start-up in the host's order, then the desktop window where a display is named, else a session (help lists its commands); --terminal, --script FILE",
+CommandRegistrar g_run({"run",
+                        "run the terminal: start-up in the host's order, then the desktop window where a display is "
+                        "named, else a session (help lists its commands); --terminal, --script FILE",
                         &RunTerminal});
 
 }  // namespace

@@ -128,7 +128,6 @@ void WatchStopSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-
   verdan_app::Options opt;
   CLI::App app("The Verdan terminal host: runs the edition module for a user.", "verdan");
   app.prefix_command();  // everything from the command name on is the command's
@@ -141,8 +140,10 @@ int main(int argc, char** argv) {
       ->default_str(opt.home);
   app.add_option("--api", opt.api, "API base of the run; default: the configured one, else the sample services")
       ->type_name("URL");
-  CLI::Option* userOption = app.add_option("--user", opt.user, "user to log on as")->type_name("NAME")->default_str(opt.user);
-  CLI::Option* passwordOption = app.add_option("--password", opt.password, "password of the user")->envname("VERDAN_PASSWORD")->type_name("PW");
+  CLI::Option* userOption =
+      app.add_option("--user", opt.user, "user to log on as")->type_name("NAME")->default_str(opt.user);
+  CLI::Option* passwordOption =
+      app.add_option("--password", opt.password, "password of the user")->envname("VERDAN_PASSWORD")->type_name("PW");
   bool noInput = false;
   app.add_flag("--no-input", noInput, "never ask: a dialog that needs an answer fails and names the option to give");
   app.set_version_flag("--version", kVersion);

@@ -24,9 +24,7 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // JSON text without white space, UTF-8 kept as it is (as the module sends it).
-inline std::string CompactJson(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+inline std::string CompactJson(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 // User plus system CPU of the whole process (client and in-process services).
 inline double ProcessCpuSeconds() {
@@ -61,8 +59,7 @@ struct RawRequest {
 
 // Sends every request once, shared out over `workers` clients, each asking for gzip;
 // a reply that is not 200 or has no body counts as a failure. Seconds taken.
-inline double RawFloor(const std::string& base, const std::vector<RawRequest>& requests, int workers,
-                       long& failures) {
+inline double RawFloor(const std::string& base, const std::vector<RawRequest>& requests, int workers, long& failures) {
   std::atomic<size_t> next{0};
   std::atomic<long> failed{0};
   auto started = std::chrono::steady_clock::now();

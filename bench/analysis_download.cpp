@@ -31,8 +31,8 @@ constexpr int kWorkers = 5;
 
 const char* const kPaths[] = {"/ehr-interface/API/Analysis", "/ehr-interface/API/ValuationAnalysis",
                               "/ehr-interface/API/ManagementAnalysis", "/ehr-interface/api/getPowerEfficiency"};
-const char* const kNames[] = {"市值",     "账面权益",     "股息率",       "净资产收益率", "净利润率",
-                              "毛利率",   "资产负债率",   "流动比率",     "速动比率",     "存货周转率",
+const char* const kNames[] = {"市值",         "账面权益",     "股息率",     "净资产收益率", "净利润率",
+                              "毛利率",       "资产负债率",   "流动比率",   "速动比率",     "存货周转率",
                               "总资产周转率", "净利润增长率", "累计总募资", "累计总分红"};
 constexpr int kIndicators = sizeof kNames / sizeof kNames[0];
 
@@ -82,8 +82,8 @@ double StoreDownload(const std::string& base, const Quillon::Services::SampleDat
     store->AddRow(c, rec ? rec->name : c);
   }
   for (int k = 0; k < kIndicators; ++k)
-    store->AddIndex(std::make_shared<DA::VirtaulIndexData>(kNames[k], 1, kPaths[k % 4], 0x5B9BD5, 120, k, kNames[k],
-                                                           kNames[k], 0));
+    store->AddIndex(
+        std::make_shared<DA::VirtaulIndexData>(kNames[k], 1, kPaths[k % 4], 0x5B9BD5, 120, k, kNames[k], kNames[k], 0));
   auto started = std::chrono::steady_clock::now();
   store->RequestData();
   Quillon::Host::MessageLoop::Instance().RunUntil([&] { return finished; }, std::chrono::minutes(5));

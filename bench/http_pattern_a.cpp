@@ -39,8 +39,10 @@ Result RunWorkers(double seconds, Fn oneRequest) {
     workers.emplace_back([&, w] {
       auto state = oneRequest.MakeWorker(w);
       while (!stop.load(std::memory_order_relaxed)) {
-        if (oneRequest.Run(state)) done.fetch_add(1, std::memory_order_relaxed);
-        else failed.fetch_add(1, std::memory_order_relaxed);
+        if (oneRequest.Run(state))
+          done.fetch_add(1, std::memory_order_relaxed);
+        else
+          failed.fetch_add(1, std::memory_order_relaxed);
       }
     });
   }

@@ -58,7 +58,7 @@ inline std::shared_ptr<RV::VirtualListData> MakeTable(const Quillon::Services::S
   for (int i = 0; i < columns; ++i) {
     std::string rt = ReturnTypeOfColumn(i);
     t->AddColumn(std::make_shared<RV::ReportIndexData>("指标" + std::to_string(i), guidPrefix + std::to_string(i),
-                                                        ValueTypeOf(rt), rt));
+                                                       ValueTypeOf(rt), rt));
   }
   return t;
 }

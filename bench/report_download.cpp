@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <mutex>
 
-
 #include "bench/BenchSupport.h"
 #include "bench/report_common.h"
 #include "host/Chart.h"
@@ -71,7 +70,8 @@ double TableDownload(const std::string& base, const Quillon::Services::SampleDat
   chart.SetSplashObserver(nullptr);
   filled = 0;
   for (int r = 0; r < t->GetRowCount(); ++r)
-    for (int c = 2; c < kColumns + 2; ++c) filled += t->GetItem(r, c)->GetCount() && (*t->GetItem(r, c))[0].text != "--";
+    for (int c = 2; c < kColumns + 2; ++c)
+      filled += t->GetItem(r, c)->GetCount() && (*t->GetItem(r, c))[0].text != "--";
   t->DetachView();
   Quillon::Host::TaskPool::WaitAll();
   return s;

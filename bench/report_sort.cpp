@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
       if (table->GetRow(r)->Cell(col->columnid)->NumberKey(k)) keys.emplace_back(k, r);
     }
     auto t0 = std::chrono::steady_clock::now();
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+      return a.first < b.first;
+    });
     bestFloor = std::min(bestFloor, Seconds(t0));
 
     // Table: unsorted -> ascending (two clicks elsewhere reset it to a fresh column).

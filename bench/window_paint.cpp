@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sample services did not start\n");
     return 1;
   }
-  HWND root = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "Frame");
+  HWND root =
+      Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "Frame");
   MoveWindow(root, 0, 0, 1600, 900, FALSE);
   ShowWindow(root, SW_SHOW);
   auto* module = dynamic_cast<DA::ORBDataAnalysis*>(Quillon::Host::CreateModule("_@Tutu_VRN_DataAnalysis_", root));

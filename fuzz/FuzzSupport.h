@@ -15,7 +15,9 @@ namespace verdan_fuzz {
 const std::string& FuzzHome();
 
 // The input as text.
-inline std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string Text(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 // Parses the input with jsoncpp as the module's readers do; false when it is not JSON.
 bool ParseJson(const uint8_t* data, size_t size, Json::Value& out);

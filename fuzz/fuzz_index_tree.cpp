@@ -31,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReportNodeDataPtr node = panel.NodeFromItem(item);
       if (node) {
         panel.FindChildByKey(parent, node->key);
-        if (node->isIndex) node->MakeIndexData();
-        else panel.FindFolder(node->key);
+        if (node->isIndex)
+          node->MakeIndexData();
+        else
+          panel.FindFolder(node->key);
       }
       panel.IsFolderLoaded(item);
       walk(item);

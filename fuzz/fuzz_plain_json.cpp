@@ -44,8 +44,10 @@ std::string Exact(const Json::Value& v) {
   }();
   std::string out;
   switch (v.type()) {
-    case Json::intValue: return "i" + std::to_string(v.asInt64());
-    case Json::uintValue: return "u" + std::to_string(v.asUInt64());
+    case Json::intValue:
+      return "i" + std::to_string(v.asInt64());
+    case Json::uintValue:
+      return "u" + std::to_string(v.asUInt64());
     case Json::arrayValue:
       out = "[";
       for (const auto& e : v) out += Exact(e) + ",";

@@ -7,7 +7,7 @@ PKGS=(build-essential cmake pkg-config
       libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev xvfb xdotool xauth
       libgtest-dev libgmock-dev libbenchmark-dev
       python3-openpyxl libreoffice-calc-nogui poppler-utils tinyproxy chromium
-      clang libclang-rt-14-dev)
+      clang libclang-rt-14-dev clang-format)
 missing=()
 # node and npm drive the generated pages' browser test; a machine that has node from
 # elsewhere keeps it.

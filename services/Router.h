@@ -75,8 +75,8 @@ using Handler = std::function<void(const ServiceRequest&, ServiceReply&, Service
 struct Endpoint {
   std::string path;  // exact path, or a prefix when it ends in '*' ("/cache/newblock/*")
   std::vector<std::string> methods = {"POST"};
-  bool gzip = false;       // gzip the reply when the request accepts gzip
-  bool jsonBody = true;    // POST/PUT bodies must be JSON objects
+  bool gzip = false;                        // gzip the reply when the request accepts gzip
+  bool jsonBody = true;                     // POST/PUT bodies must be JSON objects
   std::vector<std::string> requiredFields;  // members the JSON body must have
   Handler handler;
 };
@@ -100,7 +100,7 @@ std::string ShadowedEndpointPath(const std::vector<Endpoint>& endpoints);
 }  // namespace Services
 }  // namespace Quillon
 
-#define VERDAN_SERVICE_ENDPOINT(NAME)                                                        \
-  static ::Quillon::Services::Endpoint NAME();                                               \
+#define VERDAN_SERVICE_ENDPOINT(NAME)                                                         \
+  static ::Quillon::Services::Endpoint NAME();                                                \
   static const bool NAME##_registered_ = ::Quillon::Services::RegisterEndpointFactory(&NAME); \
   static ::Quillon::Services::Endpoint NAME()

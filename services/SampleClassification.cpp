@@ -40,7 +40,7 @@ const std::vector<TagGroup>& TagGroups() {
   };
   return groups;
 }
-const char* const kTagWords[] = {"核心", "受益", "龙头", "设备", "材料",     "应用", "服务", "出海",
+const char* const kTagWords[] = {"核心",     "受益",   "龙头", "设备", "材料", "应用",     "服务", "出海",
                                  "国产替代", "高股息", "小盘", "大盘", "并购", "专精特新", "央企"};
 
 Json::Value Node(const std::string& name, const char* codeKey, const std::string& code) {
@@ -128,10 +128,17 @@ const Pools& PoolsOf(const SampleData& data) {
     switch (s.table) {
       case 0:
       case 1:
-      case 5: symbol = s.code; break;
-      case 2: symbol = bare + ".oc"; break;
-      case 4: symbol = bare + (us++ % 2 ? "-US.zg" : "-US"); break;
-      default: continue;
+      case 5:
+        symbol = s.code;
+        break;
+      case 2:
+        symbol = bare + ".oc";
+        break;
+      case 4:
+        symbol = bare + (us++ % 2 ? "-US.zg" : "-US");
+        break;
+      default:
+        continue;
     }
     p.byIndustry[(size_t)ind->second].push_back({symbol, s.name});
     p.industryOfSymbol[symbol] = ind->second;
@@ -206,7 +213,9 @@ Json::Value SampleTagTree(const SampleData& data, const std::string& name) {
     return s.size() >= n && s.compare(s.size() - n, n, e) == 0;
   };
   if (name == "标签分类") {
-    takes = [&](const std::string& s) { return endsWith(s, ".sh") || endsWith(s, ".sz") || endsWith(s, ".oc") || endsWith(s, ".hk"); };
+    takes = [&](const std::string& s) {
+      return endsWith(s, ".sh") || endsWith(s, ".sz") || endsWith(s, ".oc") || endsWith(s, ".hk");
+    };
     prefix = "TA";
   } else if (name == "标签分类-沪深") {
     takes = [&](const std::string& s) { return endsWith(s, ".sh") || endsWith(s, ".sz"); };

@@ -22,7 +22,7 @@ const std::map<std::string, double>& IndexLevels() {
       {"000001.sh", 3382.17}, {"000016.sh", 2731.45}, {"000300.sh", 3958.62}, {"000688.sh", 1018.37},
       {"000852.sh", 6213.84}, {"000905.sh", 5912.26}, {"000906.sh", 4420.93}, {"399001.sz", 10853.64},
       {"399006.sz", 2209.88}, {"399005.sz", 6580.12}, {"399330.sz", 4871.55}, {"HSI.hk", 19812.43},
-      {"HSCEI.hk", 7134.28},  {"HSTECH.hk", 4427.61}, {"DJI.us", 44012.35},  {"IXIC.us", 19633.72},
+      {"HSCEI.hk", 7134.28},  {"HSTECH.hk", 4427.61}, {"DJI.us", 44012.35},   {"IXIC.us", 19633.72},
       {"SPX.us", 6051.09},    {"899001.st", 1096.52}, {"000985.ci", 5624.37},
   };
   return levels;
@@ -125,9 +125,9 @@ std::vector<std::pair<std::string, std::string>> FeedPool(const SampleData& data
       if (!FeedQuoteAt(data, c.code, tick, q)) continue;
       ranked.emplace_back(q.price / q.preClose, &c);
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t i = 0; i < ranked.size() && i < 20; ++i) out.emplace_back(ranked[i].second->code, ranked[i].second->name);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < ranked.size() && i < 20; ++i)
+      out.emplace_back(ranked[i].second->code, ranked[i].second->name);
     return out;
   }
   // A pool named after an industry holds companies of that industry; any other

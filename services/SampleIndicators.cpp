@@ -62,9 +62,8 @@ Json::Value Num(double v) {
 }  // namespace
 
 bool IsAmountIndicator(const std::string& name) {
-  return Amounts().count(name) != 0 || name == "总市值" || name == "市值" || name == "流通市值" ||
-         name == "收盘价" || name == "每股收益" || name == "每股净资产" || name == "每股股利" ||
-         name == "每股经营现金流";
+  return Amounts().count(name) != 0 || name == "总市值" || name == "市值" || name == "流通市值" || name == "收盘价" ||
+         name == "每股收益" || name == "每股净资产" || name == "每股股利" || name == "每股经营现金流";
 }
 
 Json::Value IndicatorNumber(const SampleMarket& market, const SampleCompany& c, const std::string& name,
@@ -74,9 +73,12 @@ Json::Value IndicatorNumber(const SampleMarket& market, const SampleCompany& c, 
                           : SampleMarket::CnyPer(c.currency) / SampleMarket::CnyPer(at.currency);
   auto period = [&](PeriodView view) {
     switch (view) {
-      case PeriodView::kSingleQuarter: return market.SingleQuarter(c, at.year, at.quarter);
-      case PeriodView::kTtm: return market.Ttm(c, at.year, at.quarter);
-      default: return market.At(c, at.year, at.quarter);
+      case PeriodView::kSingleQuarter:
+        return market.SingleQuarter(c, at.year, at.quarter);
+      case PeriodView::kTtm:
+        return market.Ttm(c, at.year, at.quarter);
+      default:
+        return market.At(c, at.year, at.quarter);
     }
   };
 
@@ -168,7 +170,8 @@ Json::Value IndicatorNumber(const SampleMarket& market, const SampleCompany& c, 
     if (Financial(c) || !(f.revenue > 0)) return Json::Value();
     return Num((f.revenue - f.cost) / f.revenue * 100);
   }
-  if (name == "净利润率" || name == "销售净利率") return f.revenue > 0 ? Num(f.netProfit / f.revenue * 100) : Json::Value();
+  if (name == "净利润率" || name == "销售净利率")
+    return f.revenue > 0 ? Num(f.netProfit / f.revenue * 100) : Json::Value();
   if (name == "资产负债率") return Num(f.totalLiabilities / f.totalAssets * 100);
   if (name == "流动比率" || name == "速动比率") {
     if (Financial(c) || !(f.currentLiabilities > 0)) return Json::Value();
@@ -214,7 +217,7 @@ Json::Value IndicatorText(const SampleMarket& market, const SampleCompany& c, co
     if (at.quarter != 4) return Json::Value();  // only annual reports are audited
     if (name == "会计师事务所") return Json::Value(c.auditor);
     return Json::Value(f.netProfit < 0 && f.equity < f.totalAssets * 0.05 ? "带强调事项段的无保留意见"
-                                                                           : "标准无保留意见");
+                                                                          : "标准无保留意见");
   }
   return Json::Value();
 }

@@ -18,12 +18,12 @@ namespace Services {
 enum class PeriodView { kCumulative, kSingleQuarter, kTtm };
 
 struct IndicatorAt {
-  int year = kMarketLatestYear;        // report period
+  int year = kMarketLatestYear;  // report period
   int quarter = kMarketLatestQuarter;
-  int date = kMarketToday;             // market day (yyyymmdd)
-  int fromDate = 0;                    // start of an interval (yyyymmdd), 0: the listing
+  int date = kMarketToday;  // market day (yyyymmdd)
+  int fromDate = 0;         // start of an interval (yyyymmdd), 0: the listing
   PeriodView view = PeriodView::kCumulative;
-  std::string currency;                // "", "CNY", "HKD", "USD": converted at the fixed rates
+  std::string currency;  // "", "CNY", "HKD", "USD": converted at the fixed rates
 };
 
 // A number, or null. Unknown names give null.

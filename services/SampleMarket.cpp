@@ -20,22 +20,22 @@ constexpr double kYi = 1e8;  // 亿
 // What companies of a first-level industry typically look like (A shares, CNY).
 struct Profile {
   const char* level1;
-  double revenue;           // median annual revenue, 亿
-  double spread;            // log spread of the size
-  double grossLo, grossHi;  // gross margin, %; negative: not meaningful (financials)
-  double netLo, netHi;      // net margin, %
-  double peLo, peHi;        // P/E the market pays
-  double pbFloor;           // P/B below which the market value does not fall
-  double assetTurn;         // revenue / total assets
-  double equityRatio;       // equity / total assets
-  double payout;            // dividends / net profit
-  double growth, growthSd;  // revenue growth per year, %
-  double rnd;               // R&D / revenue, %
-  double recvDays, invDays; // receivables and inventory in days of revenue and cost
-  double curLo, curHi;      // current ratio
-  double cfo;               // operating cash flow / net profit
-  int lossPct;              // chance of a loss year, %
-  double employeesPerYi;    // employees per 亿 of revenue
+  double revenue;            // median annual revenue, 亿
+  double spread;             // log spread of the size
+  double grossLo, grossHi;   // gross margin, %; negative: not meaningful (financials)
+  double netLo, netHi;       // net margin, %
+  double peLo, peHi;         // P/E the market pays
+  double pbFloor;            // P/B below which the market value does not fall
+  double assetTurn;          // revenue / total assets
+  double equityRatio;        // equity / total assets
+  double payout;             // dividends / net profit
+  double growth, growthSd;   // revenue growth per year, %
+  double rnd;                // R&D / revenue, %
+  double recvDays, invDays;  // receivables and inventory in days of revenue and cost
+  double curLo, curHi;       // current ratio
+  double cfo;                // operating cash flow / net profit
+  int lossPct;               // chance of a loss year, %
+  double employeesPerYi;     // employees per 亿 of revenue
 };
 
 const Profile kProfiles[] = {
@@ -146,9 +146,12 @@ void ListingYears(const Host::SecurityRecord& s, int& lo, int& hi) {
   auto starts = [&bare](const char* p) { return bare.compare(0, std::char_traits<char>::length(p), p) == 0; };
   lo = 1995, hi = 2015;
   if (s.table == 2) {
-    if (starts("43")) lo = 2008, hi = 2013;
-    else if (starts("83")) lo = 2014, hi = 2016;
-    else lo = 2016, hi = 2019;
+    if (starts("43"))
+      lo = 2008, hi = 2013;
+    else if (starts("83"))
+      lo = 2014, hi = 2016;
+    else
+      lo = 2016, hi = 2019;
   } else if (s.table == 4 || s.table == 5) {
     lo = 1992, hi = 2021;
   } else if (starts("688")) {
@@ -213,8 +216,11 @@ void BuildCompany(const SampleData& data, const Host::SecurityRecord& s, int ind
   c.firstYear = std::max(kMarketFirstYear, listYear - 3);
 
   // Size: revenue of 2025 in the company's currency.
-  double scale = board == Host::kBoardStar ? 0.25 : board == Host::kBoardChiNext ? 0.2 :
-                 board == Host::kBoardThird ? 0.015 : board == Host::kBoardUS ? 2.5 : 1.0;
+  double scale = board == Host::kBoardStar      ? 0.25
+                 : board == Host::kBoardChiNext ? 0.2
+                 : board == Host::kBoardThird   ? 0.015
+                 : board == Host::kBoardUS      ? 2.5
+                                                : 1.0;
   scale *= Level2Scale(ind.level2);
   // The second levels with their own size (the large banks, insurers) vary less.
   const double spread = Level2Scale(ind.level2) > 1 ? p.spread * 0.4 : p.spread;
@@ -222,7 +228,10 @@ void BuildCompany(const SampleData& data, const Host::SecurityRecord& s, int ind
                        SampleMarket::CnyPer(c.currency);
   if (special) revenue2025 *= 0.3;
   // The well-known codes are the leaders of their industries.
-  if (Host::IsSampleFlagship(s.code)) revenue2025 = std::max(revenue2025, p.revenue * kYi * Level2Scale(ind.level2) * (Level2Scale(ind.level2) > 1 ? r.U(1.0, 1.4) : r.U(3, 8)) / SampleMarket::CnyPer(c.currency));
+  if (Host::IsSampleFlagship(s.code))
+    revenue2025 = std::max(revenue2025, p.revenue * kYi * Level2Scale(ind.level2) *
+                                            (Level2Scale(ind.level2) > 1 ? r.U(1.0, 1.4) : r.U(3, 8)) /
+                                            SampleMarket::CnyPer(c.currency));
 
   // Character of the company: where it sits in its industry's ranges.
   double grossLo = p.grossLo, grossHi = p.grossHi, netLo = p.netLo, netHi = p.netHi;
@@ -271,15 +280,16 @@ void BuildCompany(const SampleData& data, const Host::SecurityRecord& s, int ind
     y.cash = std::min(y.cash, y.assets * 0.3);
     y.receivables = c.financial ? 0 : std::min(y.assets * 0.3, y.revenue * recvDays / 365);
     y.inventory = c.financial ? 0 : std::min(y.assets * 0.55, y.cost * invDays / 365);
-    y.currentAssets = c.financial ? 0 : std::min(y.assets * 0.95, y.cash + y.receivables + y.inventory + y.assets * 0.05);
+    y.currentAssets =
+        c.financial ? 0 : std::min(y.assets * 0.95, y.cash + y.receivables + y.inventory + y.assets * 0.05);
     y.currentLiabilities = c.financial ? 0 : y.currentAssets / (curRatio * std::exp(0.08 * r.N()));
     y.interestDebt = y.liabilities * debtShare;
     y.ebitda = c.financial ? 0 : y.operatingProfit + y.assets * 0.03 + y.interestDebt * 0.045;
     y.cfo = y.netProfit >= 0 ? y.netProfit * cfoFactor * std::exp(0.35 * r.N())
                              : y.netProfit * r.U(-0.5, 1.2) + y.revenue * 0.02 * r.N();
     y.dividend = y.netProfit > 0 ? y.netProfit * p.payout * r.U(0.7, 1.3) : 0;
-    y.employees = (int64_t)std::max(12.0, y.revenue * SampleMarket::CnyPer(c.currency) / kYi * p.employeesPerYi *
-                                              std::exp(0.2 * r.N()));
+    y.employees = (int64_t)std::max(
+        12.0, y.revenue * SampleMarket::CnyPer(c.currency) / kYi * p.employeesPerYi * std::exp(0.2 * r.N()));
     const double q1 = r.U(0.21, 0.26), q2 = q1 + r.U(0.23, 0.27), q3 = q2 + r.U(0.23, 0.27);
     y.quarterShare[0] = q1;
     y.quarterShare[1] = q2;
@@ -298,7 +308,9 @@ void BuildCompany(const SampleData& data, const Host::SecurityRecord& s, int ind
     const SampleCompany::Year& y = c.years[(size_t)i];
     auto cum = [&](const SampleCompany::Year& yr, int k, double v) { return k == 3 ? v : v * yr.quarterShare[k]; };
     double ttm = cum(y, qq, y.netProfit);
-    double eq = qq == 3 || i == 0 ? y.equity : c.years[(size_t)i - 1].equity + (y.equity - c.years[(size_t)i - 1].equity) * (qq + 1) / 4;
+    double eq = qq == 3 || i == 0
+                    ? y.equity
+                    : c.years[(size_t)i - 1].equity + (y.equity - c.years[(size_t)i - 1].equity) * (qq + 1) / 4;
     if (qq != 3) {
       const SampleCompany::Year& prev = i > 0 ? c.years[(size_t)i - 1] : y;
       ttm += prev.netProfit - cum(prev, qq, prev.netProfit);
@@ -381,11 +393,20 @@ int QuarterEnd(int year, int quarter) {
 bool PeriodOfDate(int ymd, int& year, int& quarter) {
   year = ymd / 10000;
   switch (ymd % 10000) {
-    case 331: quarter = 1; return true;
-    case 630: quarter = 2; return true;
-    case 930: quarter = 3; return true;
-    case 1231: quarter = 4; return true;
-    default: return false;
+    case 331:
+      quarter = 1;
+      return true;
+    case 630:
+      quarter = 2;
+      return true;
+    case 930:
+      quarter = 3;
+      return true;
+    case 1231:
+      quarter = 4;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -393,9 +414,12 @@ void LatestPeriodOn(int ymd, int& year, int& quarter) {
   // Reports come out a month after the quarter (four for the annual report).
   year = ymd / 10000;
   const int md = ymd % 10000;
-  if (md >= 1031) quarter = 3;
-  else if (md >= 831) quarter = 2;
-  else if (md >= 430) quarter = 1;
+  if (md >= 1031)
+    quarter = 3;
+  else if (md >= 831)
+    quarter = 2;
+  else if (md >= 430)
+    quarter = 1;
   else {
     year -= 1;
     quarter = 3;
@@ -475,7 +499,8 @@ Fundamentals SampleMarket::At(const SampleCompany& c, int year, int quarter) con
   const int end = QuarterEnd(year, quarter);
   // Shares locked up at the listing become tradable over three years.
   const int daysListed = DaysOf(end) - DaysOf(c.listDate);
-  f.floatShares = daysListed < 0 ? 0 : std::round(c.shares * std::min(1.0, 0.25 + 0.25 * (daysListed / 365)) / 100) * 100;
+  f.floatShares =
+      daysListed < 0 ? 0 : std::round(c.shares * std::min(1.0, 0.25 + 0.25 * (daysListed / 365)) / 100) * 100;
   f.holders = y.holders;
   f.employees = y.employees;
   const int q = i * 4 + quarter - 1;
@@ -550,8 +575,8 @@ double SampleMarket::PriceOn(const SampleCompany& c, int ymd) const {
   const double a = q > 0 && c.quarterPrice[(size_t)q - 1] > 0 ? c.quarterPrice[(size_t)q - 1] : b;
   if (b <= 0) return 0;
   const int qStart = q > 0 ? QuarterEnd(kMarketFirstYear + (q - 1) / 4, (q - 1) % 4 + 1) : qEnd - 300;
-  const double w = std::min(1.0, std::max(0.0, (double)(DaysOf(ymd) - DaysOf(qStart)) /
-                                                    std::max(1, DaysOf(qEnd) - DaysOf(qStart))));
+  const double w =
+      std::min(1.0, std::max(0.0, (double)(DaysOf(ymd) - DaysOf(qStart)) / std::max(1, DaysOf(qEnd) - DaysOf(qStart))));
   double v = std::exp(std::log(a) + (std::log(b) - std::log(a)) * w);
   if (ymd != qEnd) {
     uint64_t h = (uint64_t)ymd * 0x9E3779B97F4A7C15ULL ^ (uint64_t)c.shares;

@@ -24,10 +24,10 @@ class SampleData;
 
 constexpr int kMarketFirstYear = 2013;
 constexpr int kMarketLastYear = 2026;
-constexpr int kMarketLatestYear = 2026;     // of the latest report
-constexpr int kMarketLatestQuarter = 3;     // 2026 Q3
-constexpr int kMarketLatestAnnual = 2025;   // latest annual report
-constexpr int kMarketToday = 20261211;      // latest close (yyyymmdd)
+constexpr int kMarketLatestYear = 2026;    // of the latest report
+constexpr int kMarketLatestQuarter = 3;    // 2026 Q3
+constexpr int kMarketLatestAnnual = 2025;  // latest annual report
+constexpr int kMarketToday = 20261211;     // latest close (yyyymmdd)
 
 // One report period of a company; flows cumulative from the start of the year.
 struct Fundamentals {
@@ -51,19 +51,19 @@ struct Fundamentals {
 };
 
 struct CapitalEvent {
-  int date = 0;          // yyyymmdd
-  double amount = 0;     // currency units
-  bool exit = false;     // a large institution selling out (false: funds raised)
+  int date = 0;       // yyyymmdd
+  double amount = 0;  // currency units
+  bool exit = false;  // a large institution selling out (false: funds raised)
 };
 
 struct SampleCompany {
   std::string code, name;
-  int industry = 0;          // index into Host::SampleIndustries()
+  int industry = 0;  // index into Host::SampleIndustries()
   std::string level1, level2;
-  std::string currency;      // "CNY", "HKD", "USD"
-  int listDate = 0;          // yyyymmdd
-  int firstYear = 0;         // first fiscal year with reports
-  bool financial = false;    // banks, brokers and insurers (no gross margin, EV/EBITDA)
+  std::string currency;    // "CNY", "HKD", "USD"
+  int listDate = 0;        // yyyymmdd
+  int firstYear = 0;       // first fiscal year with reports
+  bool financial = false;  // banks, brokers and insurers (no gross margin, EV/EBITDA)
   double shares = 0;
   double preIpoHolders = 0;
   std::vector<CapitalEvent> events;  // in date order
@@ -71,8 +71,7 @@ struct SampleCompany {
   // per fiscal year (index year - kMarketFirstYear), annual values
   struct Year {
     double revenue, cost, operatingProfit, netProfit, rnd, ebitda, cfo;
-    double assets, liabilities, equity, cash, receivables, inventory, currentAssets, currentLiabilities,
-        interestDebt;
+    double assets, liabilities, equity, cash, receivables, inventory, currentAssets, currentLiabilities, interestDebt;
     double dividend;  // declared for the year, paid in June of the next
     int64_t holders, employees;
     double quarterShare[3];  // cumulative share of the year's flows after Q1, Q2, Q3

@@ -40,9 +40,7 @@ constexpr int kMaxConnections = 512;                         // open at once; mo
 constexpr int kIoThreads = 2;
 constexpr int kHandlerThreads = 8;
 
-std::string CompactJson(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string CompactJson(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 bool ParseJson(const std::string& text, Json::Value& out, std::string& error) {
   Json::CharReaderBuilder b;
@@ -173,8 +171,10 @@ http::response<http::string_body> SampleServices::Impl::Handle(ServiceRequest rq
   if (options.faultAdmin && rq.path == "/__verdan/fault") {
     std::string err;
     rq.jsonValid = ParseJson(rq.body, rq.json, err);
-    if (rq.method != "POST") reply.Error(405, "method_not_allowed", "use POST");
-    else HandleFaultAdmin(rq, reply);
+    if (rq.method != "POST")
+      reply.Error(405, "method_not_allowed", "use POST");
+    else
+      HandleFaultAdmin(rq, reply);
     delayMs = 0;
     return Respond(rq, nullptr, reply, nullptr, started, head);
   }
@@ -184,7 +184,8 @@ http::response<http::string_body> SampleServices::Impl::Handle(ServiceRequest rq
   if (!found) {
     reply.Error(404, "not_found", "no endpoint " + rq.path);
   } else if (!MethodIn(rq.method, endpoint.methods)) {
-    reply.Error(405, "method_not_allowed", rq.method + " is not allowed on " + rq.path + "; use " + Join(endpoint.methods, ", "));
+    reply.Error(405, "method_not_allowed",
+                rq.method + " is not allowed on " + rq.path + "; use " + Join(endpoint.methods, ", "));
     reply.headers.emplace_back("Allow", Join(endpoint.methods, ", "));
   } else {
     std::string err;
@@ -237,7 +238,8 @@ http::response<http::string_body> SampleServices::Impl::Respond(const ServiceReq
   if (fault) {
     if (fault->status) {
       status = fault->status;
-      if (status == 204 || status == 304) noBody = true;
+      if (status == 204 || status == 304)
+        noBody = true;
       else if (status >= 400 && !fault->garbageBody && fault->body.empty()) {
         ServiceReply e;
         e.Error(status, "injected", "fault injected for " + rq.path);
@@ -328,9 +330,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
         reply.Error(400, "bad_request", e.what());
         res = self->impl->Respond(rq, nullptr, reply, nullptr, started, false);
       }
-      asio::post(self->stream.get_executor(), [self, delayMs, res = std::move(res)]() mutable {
-        self->Send(std::move(res), delayMs);
-      });
+      asio::post(self->stream.get_executor(),
+                 [self, delayMs, res = std::move(res)]() mutable { self->Send(std::move(res), delayMs); });
     });
   }
 

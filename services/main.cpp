@@ -15,9 +15,10 @@
 int main(int argc, char** argv) {
   Quillon::Services::ServicesOptions options;
   options.accessLogToStdout = true;
-  CLI::App app("The sample edition services: prints the base URL on the first line, then serves until SIGINT or "
-               "SIGTERM.",
-               "verdan-services");
+  CLI::App app(
+      "The sample edition services: prints the base URL on the first line, then serves until SIGINT or "
+      "SIGTERM.",
+      "verdan-services");
   app.get_formatter()->column_width(28);
   app.add_option("--port", options.port, "listen on 127.0.0.1:N (default: a free port)")
       ->type_name("N")

@@ -133,10 +133,18 @@ ChartTooltip* ChartContainer::CreateTooltip(DWORD style) {
 void ChartContainer::LoadPaint(IPainting* paint) {
   if (!resource_ || !paint) return;
   switch (paint->GetPaintClass()) {
-    case PaintClass::Splash: resource_->LoadSplashPaint(static_cast<ISplashPainting*>(paint)); break;
-    case PaintClass::Chart: resource_->LoadChartPaint(static_cast<IChartPainting*>(paint)); break;
-    case PaintClass::Extend: resource_->LoadExtendPaint(static_cast<IExtendPainting*>(paint)); break;
-    case PaintClass::Frame: resource_->LoadFramePaint(static_cast<IFramePainting*>(paint)); break;
+    case PaintClass::Splash:
+      resource_->LoadSplashPaint(static_cast<ISplashPainting*>(paint));
+      break;
+    case PaintClass::Chart:
+      resource_->LoadChartPaint(static_cast<IChartPainting*>(paint));
+      break;
+    case PaintClass::Extend:
+      resource_->LoadExtendPaint(static_cast<IExtendPainting*>(paint));
+      break;
+    case PaintClass::Frame:
+      resource_->LoadFramePaint(static_cast<IFramePainting*>(paint));
+      break;
   }
 }
 

@@ -100,8 +100,10 @@ void DrawLine(Painter& p, IFramePainting* frame, IChartPainting* c, int ordinal)
       continue;
     }
     double x = frame->XPosition(i), y = frame->YPosition(v);
-    if (open) cairo_line_to(cr, x, y);
-    else cairo_move_to(cr, x, y);
+    if (open)
+      cairo_line_to(cr, x, y);
+    else
+      cairo_move_to(cr, x, y);
     open = true;
     points.emplace_back(x, y);
   }
@@ -237,8 +239,10 @@ void DrawSeries(Painter& p, IFramePainting* frame) {
   int ordinal = (int)(bars.size() + routes.size());
   for (IChartPainting* c : frame->GetChartPaints()) {
     if (!c->IsVisible()) continue;
-    if (IsLineType(c->GetType())) DrawLine(p, frame, c, ordinal++);
-    else if (c->GetType() == 17) DrawPie(p, frame, c);
+    if (IsLineType(c->GetType()))
+      DrawLine(p, frame, c, ordinal++);
+    else if (c->GetType() == 17)
+      DrawPie(p, frame, c);
   }
   cairo_restore(p.cr());
 }
@@ -272,8 +276,10 @@ void DrawFrame(Painter& p, IFramePainting* frame) {
   IFramePainting* sub = frame->GetSubFrame();
   if (sub && sub->IsVisible()) DrawSeries(p, sub);
   if (axes) {
-    if (border) p.StrokePen(r, border);
-    else if (!frame->HasAttribute("Frame_Border_Pen")) p.StrokeRect(r, 0xFFCCCCCC, 1);
+    if (border)
+      p.StrokePen(r, border);
+    else if (!frame->HasAttribute("Frame_Border_Pen"))
+      p.StrokeRect(r, 0xFFCCCCCC, 1);
   }
 }
 
@@ -400,7 +406,8 @@ void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
   if (header) {
     double hh = g.headerHeight;
     p.FillRect(r.left, y, r.right - r.left, hh, ColorRefToARGB(e->GetColor("CE_BG_Header_BG", 0xF5F5F5)));
-    Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_HFONT_TITLE", e->GetColor("Chart_Extend_Title_Color", 0x333333));
+    Painter::TextStyle st =
+        ExtendTextStyle(e, "Chart_Extend_HFONT_TITLE", e->GetColor("Chart_Extend_Title_Color", 0x333333));
     st.bold = true;
     double x = r.left + numberW;
     for (int c = 0; c < cols; ++c) {
@@ -561,7 +568,8 @@ void DrawVerticalItems(Painter& p, IExtendPainting* e, COLORREF defaultText) {
   int rowH = e->GetInt("CE_FL_Item_Height", 0);
   if (rowH <= 0) rowH = 28;
   int selected = e->GetInt("CE_L_Select_Index", -1);
-  Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_HFONT_Text", e->GetColor("Chart_Extend_Text_Color", defaultText));
+  Painter::TextStyle st =
+      ExtendTextStyle(e, "Chart_Extend_HFONT_Text", e->GetColor("Chart_Extend_Text_Color", defaultText));
   double y = r.top;
   for (int i = 0; i < data->GetCount() && y < r.bottom; ++i) {
     if (i == selected) {
@@ -604,8 +612,8 @@ void DrawPictures(Painter& p, IExtendPainting* e) {
     std::memcpy(v, data->GetIndexData(i), sizeof v);
     const ImageFileList::Picture* pic = list->GetPicture(v[0]);
     if (!pic || pic->pixels.empty() || v[3] <= 0 || v[4] <= 0) continue;
-    cairo_surface_t* s = cairo_image_surface_create_for_data(
-        (unsigned char*)pic->pixels.data(), CAIRO_FORMAT_ARGB32, pic->width, pic->height, pic->width * 4);
+    cairo_surface_t* s = cairo_image_surface_create_for_data((unsigned char*)pic->pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                             pic->width, pic->height, pic->width * 4);
     cairo_save(p.cr());
     cairo_translate(p.cr(), r.left + v[1], r.top + v[2]);
     cairo_scale(p.cr(), (double)v[3] / pic->width, (double)v[4] / pic->height);
@@ -627,18 +635,32 @@ void DrawExtend(Painter& p, ChartContainer* c, IExtendPainting* e, RenderStats* 
       p.FillRect(r, pen ? pen->GetARGB() : 0xFFECECEC);
       return;
     }
-    case CHART_EXTEND_SCROLLBAR_TYPE: DrawScrollbar(p, e); break;
-    case CHART_EXTEND_MENU_LIST_TYPE: DrawHorizontalItems(p, e, "CE_MenuList_SelMenuIndex", text); break;
-    case CHART_EXTEND_FRAME_MENU_TYPE: DrawHorizontalItems(p, e, "CE_Sel_MainMenu_Index", text); break;
-    case CHART_EXTEND_LABEL_LIST_TYPE:
-      if (e->GetChartData() && e->GetChartData()->GetTypeSize() >= kLabelListItemSize) DrawLabelList(p, e);
-      else DrawHorizontalItems(p, e, "CE_LabelList_Selected", text);
+    case CHART_EXTEND_SCROLLBAR_TYPE:
+      DrawScrollbar(p, e);
       break;
-    case CHART_EXTEND_PICTURE_TYPE: DrawPictures(p, e); break;
-    case CHART_EXTEND_QUADRANT_TYPE: DrawQuadrant(p, e); break;
+    case CHART_EXTEND_MENU_LIST_TYPE:
+      DrawHorizontalItems(p, e, "CE_MenuList_SelMenuIndex", text);
+      break;
+    case CHART_EXTEND_FRAME_MENU_TYPE:
+      DrawHorizontalItems(p, e, "CE_Sel_MainMenu_Index", text);
+      break;
+    case CHART_EXTEND_LABEL_LIST_TYPE:
+      if (e->GetChartData() && e->GetChartData()->GetTypeSize() >= kLabelListItemSize)
+        DrawLabelList(p, e);
+      else
+        DrawHorizontalItems(p, e, "CE_LabelList_Selected", text);
+      break;
+    case CHART_EXTEND_PICTURE_TYPE:
+      DrawPictures(p, e);
+      break;
+    case CHART_EXTEND_QUADRANT_TYPE:
+      DrawQuadrant(p, e);
+      break;
     default:
-      if (e->IsList()) DrawList(p, e, stats);
-      else if (e->GetChartData()) DrawVerticalItems(p, e, text);
+      if (e->IsList())
+        DrawList(p, e, stats);
+      else if (e->GetChartData())
+        DrawVerticalItems(p, e, text);
       break;
   }
   std::string caption = e->GetText("Chart_Extend_Text");
@@ -713,8 +735,10 @@ void DrawSplash(Painter& p, ChartContainer* c) {
   cairo_pattern_t* pat = cairo_pattern_create_linear(0, box.top, 0, box.bottom);
   uint32_t c1 = ColorRefToARGB(s->GetColor("Chart_Splash_BG_Color1", 0xFFFFFF));
   uint32_t c2 = ColorRefToARGB(s->GetColor("Chart_Splash_BG_Color2", 0xFFFFFF));
-  cairo_pattern_add_color_stop_rgb(pat, 0, ((c1 >> 16) & 0xFF) / 255.0, ((c1 >> 8) & 0xFF) / 255.0, (c1 & 0xFF) / 255.0);
-  cairo_pattern_add_color_stop_rgb(pat, 1, ((c2 >> 16) & 0xFF) / 255.0, ((c2 >> 8) & 0xFF) / 255.0, (c2 & 0xFF) / 255.0);
+  cairo_pattern_add_color_stop_rgb(pat, 0, ((c1 >> 16) & 0xFF) / 255.0, ((c1 >> 8) & 0xFF) / 255.0,
+                                   (c1 & 0xFF) / 255.0);
+  cairo_pattern_add_color_stop_rgb(pat, 1, ((c2 >> 16) & 0xFF) / 255.0, ((c2 >> 8) & 0xFF) / 255.0,
+                                   (c2 & 0xFF) / 255.0);
   cairo_set_source(p.cr(), pat);
   cairo_rectangle(p.cr(), box.left, box.top, w, h);
   cairo_fill(p.cr());

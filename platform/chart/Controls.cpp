@@ -18,9 +18,12 @@ std::vector<SingleControl*>& Registry() {
 
 const char* ClassName(ControlKind kind) {
   switch (kind) {
-    case ControlKind::Static: return "Static";
-    case ControlKind::Button: return "Button";
-    case ControlKind::Edit: return "Edit";
+    case ControlKind::Static:
+      return "Static";
+    case ControlKind::Button:
+      return "Button";
+    case ControlKind::Edit:
+      return "Edit";
   }
   return "Static";
 }
@@ -101,8 +104,8 @@ SingleControl* ControlCreator::Add(std::unique_ptr<SingleControl> c, int x, int 
   return p;
 }
 
-SingleControl* ControlCreator::CreateStatic(const std::string& style, const std::string& text, int x, int y,
-                                            int width, int height, int align, UIFont* font, COLORREF color) {
+SingleControl* ControlCreator::CreateStatic(const std::string& style, const std::string& text, int x, int y, int width,
+                                            int height, int align, UIFont* font, COLORREF color) {
   if (!parent_ || !IsWindow(parent_)) return nullptr;
   std::unique_ptr<SingleControl> c(new SingleControl(ControlKind::Static, parent_, style, 0));
   c->SetWindowTextW(text);

@@ -16,8 +16,8 @@ TavGrid9::~TavGrid9() {
 
 BOOL TavGrid9::InitInstance(HWND parent, const RECT& rc, UINT) {
   if (hwnd_) return FALSE;
-  hwnd_ = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, parent,
-                                          "TavGrid9", "");
+  hwnd_ =
+      Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, parent, "TavGrid9", "");
   if (!hwnd_) return FALSE;
   MoveWindow(hwnd_, (int)rc.left, (int)rc.top, (int)(rc.right - rc.left), (int)(rc.bottom - rc.top), FALSE);
   ::ShowWindow(hwnd_, SW_SHOW);
@@ -93,8 +93,10 @@ uintptr_t TavGrid9::GetItemData(int row) const {
 BOOL TavGrid9::DeleteItem(int row) {
   if (row < 0 || row >= (int)rows_.size()) return FALSE;
   rows_.erase(rows_.begin() + row);
-  if (selected_ == row) selected_ = -1;
-  else if (selected_ > row) --selected_;
+  if (selected_ == row)
+    selected_ = -1;
+  else if (selected_ > row)
+    --selected_;
   return TRUE;
 }
 

@@ -121,8 +121,10 @@ bool DecodeIconBitmap(const unsigned char* p, size_t n, ImageFileList::Picture& 
     for (int x = 0; x < w; ++x) {
       const unsigned char* c = row + (size_t)x * (bpp / 8);
       uint32_t a = 255;
-      if (bpp == 32 && anyAlpha) a = c[3];
-      else if (haveMask && (mrow[x / 8] & (0x80 >> (x % 8)))) a = 0;
+      if (bpp == 32 && anyAlpha)
+        a = c[3];
+      else if (haveMask && (mrow[x / 8] & (0x80 >> (x % 8))))
+        a = 0;
       pic.pixels[(size_t)y * w + x] = Premultiply(a, c[2], c[1], c[0]);
     }
   }
@@ -194,8 +196,10 @@ int ImageFileList::AddFile(const std::string& path) {
   if (ReadAll(path, bytes) && !bytes.empty()) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     bool ok = false;
-    if (IsPng(p, bytes.size())) ok = DecodePng(p, bytes.size(), pic);
-    else if (EndsWithNoCase(path, ".ico")) ok = DecodeIco(p, bytes.size(), std::max(cx_, cy_), pic);
+    if (IsPng(p, bytes.size()))
+      ok = DecodePng(p, bytes.size(), pic);
+    else if (EndsWithNoCase(path, ".ico"))
+      ok = DecodeIco(p, bytes.size(), std::max(cx_, cy_), pic);
     if (!ok) {
       pic.width = pic.height = 0;
       pic.pixels.clear();

@@ -115,17 +115,28 @@ bool IsIntegerKind(AttributeKind k) { return k == AttributeKind::Int || k == Att
 
 const char* AttributeKindName(AttributeKind kind) {
   switch (kind) {
-    case AttributeKind::None: return "none";
-    case AttributeKind::Int: return "int";
-    case AttributeKind::Color: return "color";
-    case AttributeKind::Double: return "double";
-    case AttributeKind::Text: return "text";
-    case AttributeKind::Font: return "font";
-    case AttributeKind::Pen: return "pen";
-    case AttributeKind::Brush: return "brush";
-    case AttributeKind::ImageList: return "imagelist";
-    case AttributeKind::Data: return "data";
-    case AttributeKind::Pointer: return "pointer";
+    case AttributeKind::None:
+      return "none";
+    case AttributeKind::Int:
+      return "int";
+    case AttributeKind::Color:
+      return "color";
+    case AttributeKind::Double:
+      return "double";
+    case AttributeKind::Text:
+      return "text";
+    case AttributeKind::Font:
+      return "font";
+    case AttributeKind::Pen:
+      return "pen";
+    case AttributeKind::Brush:
+      return "brush";
+    case AttributeKind::ImageList:
+      return "imagelist";
+    case AttributeKind::Data:
+      return "data";
+    case AttributeKind::Pointer:
+      return "pointer";
   }
   return "none";
 }

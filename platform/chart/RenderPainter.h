@@ -96,8 +96,10 @@ class Painter {
     int tw = 0, th = 0;
     pango_layout_get_pixel_size(layout, &tw, &th);
     double tx = x;
-    if (st.align == ALIGN_RIGHT) tx = x + w - tw;
-    else if (st.align == ALIGN_CENTER) tx = x + (w - tw) / 2;
+    if (st.align == ALIGN_RIGHT)
+      tx = x + w - tw;
+    else if (st.align == ALIGN_CENTER)
+      tx = x + (w - tw) / 2;
     double ty = y + (h - th) / 2;
     cairo_save(cr_);
     cairo_rectangle(cr_, x, y, w, h);

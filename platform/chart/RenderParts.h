@@ -29,8 +29,7 @@ constexpr size_t kQuadrantTextOffset = 192, kQuadrantTextBytes = 188;
 constexpr size_t kQuadrantXOffset = 380, kQuadrantYOffset = 388;
 
 // Margins of the quadrant's plotting area inside the paint.
-constexpr int kQuadrantMarginLeft = 72, kQuadrantMarginTop = 48, kQuadrantMarginRight = 24,
-              kQuadrantMarginBottom = 32;
+constexpr int kQuadrantMarginLeft = 72, kQuadrantMarginTop = 48, kQuadrantMarginRight = 24, kQuadrantMarginBottom = 32;
 
 // The quadrant: a plotting area over "CE_D_BUBBLE_X_MIN" .. "CE_D_BUBBLE_X_MAX" and
 // "CE_D_BUBBLE_Y_MIN" .. "CE_D_BUBBLE_Y_MAX" (the points' own range when unset),

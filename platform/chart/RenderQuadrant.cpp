@@ -44,14 +44,16 @@ std::vector<QuadrantPoint> ReadPoints(ChartData* data) {
 // Axis value text: whole numbers without decimals, others with two.
 std::string AxisText(double v) {
   char buf[64];
-  if (std::fabs(v - std::round(v)) < 1e-9) std::snprintf(buf, sizeof buf, "%.0f", v);
-  else std::snprintf(buf, sizeof buf, "%.02f", v);
+  if (std::fabs(v - std::round(v)) < 1e-9)
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+  else
+    std::snprintf(buf, sizeof buf, "%.02f", v);
   return buf;
 }
 
 // The range set on the paint, else the points' own (widened when flat).
-void Range(const IExtendPainting* e, const std::vector<QuadrantPoint>& points, const char* maxName,
-           const char* minName, bool xAxis, double& lo, double& hi) {
+void Range(const IExtendPainting* e, const std::vector<QuadrantPoint>& points, const char* maxName, const char* minName,
+           bool xAxis, double& lo, double& hi) {
   hi = e->GetNumber(maxName, 0);
   lo = e->GetNumber(minName, 0);
   if (e->HasAttribute(maxName) && e->HasAttribute(minName) && hi > lo) return;

@@ -188,7 +188,8 @@ bool WriteAnalysisResourceImages(const std::string& dir, std::string* error) {
   for (bool vertical : {false, true})
     for (const Set& set : sets)
       for (int k = 0; k < 3; ++k) {
-        std::string name = std::string(vertical ? "ScrollBarV" : "ScrollBar") + set.suffix + std::to_string(k + 1) + ".png";
+        std::string name =
+            std::string(vertical ? "ScrollBarV" : "ScrollBar") + set.suffix + std::to_string(k + 1) + ".png";
         if (!ScrollImage(vertical, parts[k], set.track, set.color, png) || !write(name, png)) return false;
       }
   // Up red, down green, as the market colours them.

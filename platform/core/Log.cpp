@@ -28,9 +28,12 @@ LogState& State() {
 
 const char* LevelName(TavChartLog::Level l) {
   switch (l) {
-    case TavChartLog::Warning: return "WARN";
-    case TavChartLog::Error: return "ERROR";
-    default: return "INFO";
+    case TavChartLog::Warning:
+      return "WARN";
+    case TavChartLog::Error:
+      return "ERROR";
+    default:
+      return "INFO";
   }
 }
 
@@ -81,12 +84,12 @@ void TavChartLog::Write(Level level, const std::string& line) {
   if (s.echo) fprintf(stderr, "[%s] %.*s%s\n", LevelName(level), shown, line.data(), tail);
 }
 
-#define VERDAN_LOG_FN(name, level)       \
+#define VERDAN_LOG_FN(name, level)               \
   void TavChartLog::name(const char* fmt, ...) { \
-    va_list ap;                          \
-    va_start(ap, fmt);                   \
-    WriteV(level, fmt, ap);              \
-    va_end(ap);                          \
+    va_list ap;                                  \
+    va_start(ap, fmt);                           \
+    WriteV(level, fmt, ap);                      \
+    va_end(ap);                                  \
   }
 
 VERDAN_LOG_FN(LogNormal, Normal)

@@ -46,8 +46,8 @@ BOOL TavMDIFrameWnd::Create(const utility::string_t& title, const RECT& rc) {
       },
       nullptr, "TavMDIFrameWnd", title);
   MoveWindow(m_hWnd, (int)rc.left, (int)rc.top, (int)(rc.right - rc.left), (int)(rc.bottom - rc.top), FALSE);
-  m_hWndMDIClient = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, m_hWnd,
-                                                    "MDIClient");
+  m_hWndMDIClient =
+      Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, m_hWnd, "MDIClient");
   ::ShowWindow(m_hWndMDIClient, SW_SHOW);
   return m_hWnd != nullptr;
 }
@@ -59,8 +59,8 @@ TavMDIChildWnd* TavMDIFrameWnd::AddDocument(const utility::string_t& title, ORBP
   d->m_strTitle = title;
   d->m_pContainer = container;
   d->m_bOwnsContainer = ownsContainer && container;
-  d->m_hWnd = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
-                                              m_hWndMDIClient, "TavMDIChildWnd", title);
+  d->m_hWnd = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, m_hWndMDIClient,
+                                              "TavMDIChildWnd", title);
   d->m_hView = Quillon::Host::CreateHostWindow(
       [this, d](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
         if (msg == WM_ORB_GETPANELCONTAINER && wp && d->m_pContainer) {
@@ -107,8 +107,8 @@ bool TavMDIFrameWnd::ActivateDocument(TavMDIChildWnd* doc) {
   // goes to a window and all below it: the panel window has the modules as children
   // (the container window would hand each message to them a second time).
   if (IGlobalHQData* quotes = HQInterface::GetInstance()->GetGlobalHQData())
-    quotes->UpdateWorkspaceHQData(doc->WorkspaceName(),
-                                  doc->m_pContainer ? doc->m_pContainer->GetPanel()->GetSafeHwnd() : doc->m_hView, 0, 0);
+    quotes->UpdateWorkspaceHQData(
+        doc->WorkspaceName(), doc->m_pContainer ? doc->m_pContainer->GetPanel()->GetSafeHwnd() : doc->m_hView, 0, 0);
   return true;
 }
 
@@ -186,8 +186,9 @@ void TavSubMDIClient::CalcWindowRect(RECT* rc, UINT) {
   if (!rc) return;
   m_rcClient = *rc;
   MoveWindow(m_hWnd, (int)rc->left, (int)rc->top, (int)(rc->right - rc->left), (int)(rc->bottom - rc->top), TRUE);
-  if (m_pFrame) MoveWindow(m_pFrame->m_hWndMDIClient, (int)rc->left, (int)rc->top, (int)(rc->right - rc->left),
-                           (int)(rc->bottom - rc->top), TRUE);
+  if (m_pFrame)
+    MoveWindow(m_pFrame->m_hWndMDIClient, (int)rc->left, (int)rc->top, (int)(rc->right - rc->left),
+               (int)(rc->bottom - rc->top), TRUE);
 }
 
 const std::vector<TavSubMDIClient::MessageEntry>& TavSubMDIClient::GetMessageMap() {

@@ -48,8 +48,8 @@ struct LoopState {
   bool virtualClock = false;
   int64_t virtualNow = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  std::function<void()> wake;             // a front-end's loop to wake on new work
-  std::function<void(HWND)> changed;      // a front-end's repaint of a changed window
+  std::function<void()> wake;         // a front-end's loop to wake on new work
+  std::function<void(HWND)> changed;  // a front-end's repaint of a changed window
 };
 
 LoopState& S() {
@@ -59,8 +59,7 @@ LoopState& S() {
 
 int64_t NowLocked(const LoopState& s) {
   if (s.virtualClock) return s.virtualNow;
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.start)
-      .count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.start).count();
 }
 
 WndProc ProcOf(HWND hwnd) {
@@ -210,7 +209,8 @@ bool MessageLoop::RunUntil(const std::function<bool()>& pred, std::chrono::milli
     if (!s.virtualClock) {
       int64_t due = INT64_MAX;
       for (auto& t : s.timers) due = std::min(due, t.second.due);
-      if (due != INT64_MAX) wake = std::min(wake, now + std::chrono::milliseconds(std::max<int64_t>(0, due - NowLocked(s))));
+      if (due != INT64_MAX)
+        wake = std::min(wake, now + std::chrono::milliseconds(std::max<int64_t>(0, due - NowLocked(s))));
     }
     s.cv.wait_until(lock, wake, [&] { return !s.queue.empty(); });
   }
@@ -226,8 +226,9 @@ void MessageLoop::UseVirtualClock(bool on) {
   if (on && !s.virtualClock) s.virtualNow = NowLocked(s);
   if (!on && s.virtualClock) {
     // Re-base timers onto the real clock.
-    int64_t delta = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.start)
-                        .count() - s.virtualNow;
+    int64_t delta =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.start).count() -
+        s.virtualNow;
     for (auto& t : s.timers) t.second.due += delta;
   }
   s.virtualClock = on;
@@ -439,8 +440,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int w, int h, BOOL repaint) {
     r.top = y;
     r.right = x + w;
     r.bottom = y + h;
-    changed = r.left != rec.rect.left || r.top != rec.rect.top || r.right != rec.rect.right ||
-              r.bottom != rec.rect.bottom;
+    changed =
+        r.left != rec.rect.left || r.top != rec.rect.top || r.right != rec.rect.right || r.bottom != rec.rect.bottom;
     rec.rect = r;
     if (repaint) rec.paints++;
     return TRUE;
@@ -495,8 +496,8 @@ HWND SetParent(HWND hwnd, HWND parent) {
 }
 
 HWND GetDesktopWindow() {
-  static HWND desktop = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
-                                                        nullptr, "#Desktop", "");
+  static HWND desktop =
+      Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "#Desktop", "");
   if (!IsWindow(desktop))
     desktop = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr,
                                               "#Desktop", "");

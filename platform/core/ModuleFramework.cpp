@@ -68,8 +68,7 @@ LRESULT ModuleProc(TavModule9* m, HWND, UINT msg, WPARAM wp, LPARAM lp) {
 struct HostKinds {
   HostKinds() {
     ORBPanelCreateFactory::Register(
-        8, []() -> ORBPanelContainer* { return new ORBPanelContainer(8); },
-        [](ORBPanelContainer* p) { delete p; });
+        8, []() -> ORBPanelContainer* { return new ORBPanelContainer(8); }, [](ORBPanelContainer* p) { delete p; });
   }
 };
 HostKinds g_hostKinds;

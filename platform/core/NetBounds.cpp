@@ -60,8 +60,7 @@ class DeadlineThread {
       times_.erase(it);
     }
     // A deadline firing right now finishes before its request goes away.
-    if (std::this_thread::get_id() != runner_)
-      done_.wait(lock, [&] { return firing_ != id; });
+    if (std::this_thread::get_id() != runner_) done_.wait(lock, [&] { return firing_ != id; });
   }
 
  private:
@@ -187,7 +186,7 @@ InflateResult InflateBounded(const unsigned char* data, size_t size, size_t cap,
       break;
     }
     if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) break;  // malformed or truncated
-    if (zs.avail_in == 0 && zs.avail_out != 0) break;                     // input ended early
+    if (zs.avail_in == 0 && zs.avail_out != 0) break;                    // input ended early
     if (step < (8u << 20)) step *= 2;
   }
   if (result != InflateResult::Ok) out.clear();

@@ -109,8 +109,7 @@ utility::string_t OneLine(utility::string_t text) {
 
 }  // namespace
 
-void ProfileBatch::Set(const utility::string_t& section, const utility::string_t& key,
-                       const utility::string_t& value) {
+void ProfileBatch::Set(const utility::string_t& section, const utility::string_t& key, const utility::string_t& value) {
   items_.push_back({OneLine(section), OneLine(key), OneLine(value)});
 }
 

@@ -82,13 +82,18 @@ DialogAnswer ScriptedDialogDriver::Run(const DialogModel& model) {
   script_.pop_front();
 
   switch (a.action) {
-    case ScriptedAnswer::Action::Close: return out;
-    case ScriptedAnswer::Action::Escape: out.how = DialogAnswer::How::Escape; return out;
+    case ScriptedAnswer::Action::Close:
+      return out;
+    case ScriptedAnswer::Action::Escape:
+      out.how = DialogAnswer::How::Escape;
+      return out;
     case ScriptedAnswer::Action::Enter:
       if (model.defaultButton == 0) return fail("no default button");
       out.button = model.defaultButton;
       break;
-    case ScriptedAnswer::Action::Button: out.button = a.button; break;
+    case ScriptedAnswer::Action::Button:
+      out.button = a.button;
+      break;
     case ScriptedAnswer::Action::ButtonText: {
       bool found = false;
       for (const auto& b : model.buttons)

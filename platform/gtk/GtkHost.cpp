@@ -154,8 +154,8 @@ void RunKeyboardWizard(void* parentWindow, const std::string& typed) {
   w.store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_INT);
   w.list = gtk_tree_view_new_with_model(GTK_TREE_MODEL(w.store));
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(w.list), FALSE);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(w.list),
-                              gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 0, nullptr));
+  gtk_tree_view_append_column(GTK_TREE_VIEW(w.list), gtk_tree_view_column_new_with_attributes(
+                                                         "", gtk_cell_renderer_text_new(), "text", 0, nullptr));
   GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_container_add(GTK_CONTAINER(scroll), w.list);
   gtk_box_pack_start(GTK_BOX(box), w.entry, FALSE, FALSE, 0);
@@ -298,11 +298,13 @@ struct HostWindow::Impl {
       static const char* kinds[] = {"none", "paint", "tree", "control", "tab", "window"};
       fprintf(stderr, "[window] press (%d,%d) x%d on %s %s paint=%s item=%d column=%d\n", (int)e->x, (int)e->y,
               e->type == GDK_2BUTTON_PRESS ? 2 : 1, kinds[(int)t.kind],
-              t.window ? GetWindowClassName(t.window).c_str() : "-", t.paint ? t.paint->GetName().c_str() : "-",
-              t.item, t.column);
+              t.window ? GetWindowClassName(t.window).c_str() : "-", t.paint ? t.paint->GetName().c_str() : "-", t.item,
+              t.column);
     }
-    if (e->type == GDK_BUTTON_PRESS) w->view->Press(w->Point(e->x, e->y), (int)e->button, 1);
-    else if (e->type == GDK_2BUTTON_PRESS) w->view->Press(w->Point(e->x, e->y), (int)e->button, 2);
+    if (e->type == GDK_BUTTON_PRESS)
+      w->view->Press(w->Point(e->x, e->y), (int)e->button, 1);
+    else if (e->type == GDK_2BUTTON_PRESS)
+      w->view->Press(w->Point(e->x, e->y), (int)e->button, 2);
     return TRUE;
   }
 
@@ -319,9 +321,12 @@ struct HostWindow::Impl {
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
     auto* w = static_cast<Impl*>(self);
     int rows = 0;
-    if (e->direction == GDK_SCROLL_UP) rows = -1;
-    else if (e->direction == GDK_SCROLL_DOWN) rows = 1;
-    else if (e->direction == GDK_SCROLL_SMOOTH) rows = e->delta_y > 0 ? 1 : e->delta_y < 0 ? -1 : 0;
+    if (e->direction == GDK_SCROLL_UP)
+      rows = -1;
+    else if (e->direction == GDK_SCROLL_DOWN)
+      rows = 1;
+    else if (e->direction == GDK_SCROLL_SMOOTH)
+      rows = e->delta_y > 0 ? 1 : e->delta_y < 0 ? -1 : 0;
     if (rows) w->view->Wheel(w->Point(e->x, e->y), rows);
     return TRUE;
   }
@@ -336,10 +341,14 @@ struct HostWindow::Impl {
     if (w->im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
     switch (e->keyval) {
       case GDK_KEY_Return:
-      case GDK_KEY_KP_Enter: return w->view->Key(Desktop::kKeyEnter);
-      case GDK_KEY_BackSpace: return w->view->Key(Desktop::kKeyBackspace);
-      case GDK_KEY_Escape: return w->view->Key(Desktop::kKeyEscape);
-      default: return FALSE;
+      case GDK_KEY_KP_Enter:
+        return w->view->Key(Desktop::kKeyEnter);
+      case GDK_KEY_BackSpace:
+        return w->view->Key(Desktop::kKeyBackspace);
+      case GDK_KEY_Escape:
+        return w->view->Key(Desktop::kKeyEscape);
+      default:
+        return FALSE;
     }
   }
 
@@ -374,8 +383,7 @@ void SyncDirtyPages() {
 }
 }  // namespace
 
-HostWindow::HostWindow(HWND root, TavMDIFrameWnd* frame, const std::string& title, bool decorated)
-    : impl_(new Impl()) {
+HostWindow::HostWindow(HWND root, TavMDIFrameWnd* frame, const std::string& title, bool decorated) : impl_(new Impl()) {
   Impl& w = *impl_;
   w.root = root;
   w.frame = frame;
@@ -490,8 +498,8 @@ void HostWindow::ShowPage(const std::string& url, const RECT& where) {
 
 int RunBrowserDialog(const std::string& url, int width, int height, const std::string& title) {
 #ifdef VERDAN_HAVE_WEBKIT
-  GtkWidget* dialog = gtk_dialog_new_with_buttons(title.c_str(), MainParent(), GTK_DIALOG_MODAL, "关闭",
-                                                  GTK_RESPONSE_OK, nullptr);
+  GtkWidget* dialog =
+      gtk_dialog_new_with_buttons(title.c_str(), MainParent(), GTK_DIALOG_MODAL, "关闭", GTK_RESPONSE_OK, nullptr);
   GtkWidget* web = NewWebView();
   gtk_widget_set_size_request(web, width, height);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), web, TRUE, TRUE, 0);

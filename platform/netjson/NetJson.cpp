@@ -25,8 +25,7 @@ web::http::client::http_client_config MakeConfig() {
     std::string proxy = Quillon::Text::Format("%s:%d", __proxy_server__.c_str(), __proxy_port__);
     if (proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
     web::web_proxy webProxy{web::uri(proxy)};
-    if (!__proxy_username__.empty())
-      webProxy.set_credentials(web::credentials(__proxy_username__, __proxy_password__));
+    if (!__proxy_username__.empty()) webProxy.set_credentials(web::credentials(__proxy_username__, __proxy_password__));
     config.set_proxy(webProxy);
   }
   return config;
@@ -78,8 +77,8 @@ int StartMessageRequest(const char* tag, const std::string& url, const std::stri
     const Quillon::Host::NetBounds bounds = Quillon::Host::GetNetBounds();
     auto deadline = std::make_shared<Quillon::BoundedHttp::RequestDeadline>(bounds.deadline);
     const size_t limit = bounds.dataReplyBytes;
-    Quillon::BoundedHttp::WithDeadline(client.request(MakeRequest(verb, body, target, std::string()), deadline->Token()),
-                                       deadline)
+    Quillon::BoundedHttp::WithDeadline(
+        client.request(MakeRequest(verb, body, target, std::string()), deadline->Token()), deadline)
         .then([deadline, limit](const web::http::http_response& r) {
           return Quillon::BoundedHttp::ReadBody(r, limit, deadline).then([r](const std::vector<unsigned char>& bytes) {
             return std::make_pair((int)r.status_code(), std::string(bytes.begin(), bytes.end()));
@@ -140,9 +139,11 @@ int HttpDownload(const std::string& verb, const std::string& headers, const std:
     web::http::client::http_client client(Authority(target), MakeConfig());
     const Quillon::Host::NetBounds bounds = Quillon::Host::GetNetBounds();
     auto deadline = std::make_shared<Quillon::BoundedHttp::RequestDeadline>(bounds.deadline);
-    web::http::http_response r = Quillon::BoundedHttp::WithDeadline(
-        client.request(MakeRequest(verb.empty() ? "POST" : verb, body, target, headers), deadline->Token()), deadline)
-                                     .get();
+    web::http::http_response r =
+        Quillon::BoundedHttp::WithDeadline(
+            client.request(MakeRequest(verb.empty() ? "POST" : verb, body, target, headers), deadline->Token()),
+            deadline)
+            .get();
     if (r.status_code() != web::http::status_codes::OK) return 0;
     std::vector<unsigned char> bytes = Quillon::BoundedHttp::ReadBody(r, bounds.dataReplyBytes, deadline).get();
     out.assign(bytes.begin(), bytes.end());

@@ -288,9 +288,12 @@ Json::Value CapitalRows(const tagStockIndex& s) {
     if (year > 2025) break;
     int what = mx.Range(0, 99);
     int64_t change;
-    if (what < 50) change = capital / 100 * mx.Range(10, 50);      // bonus shares
-    else if (what < 85) change = capital / 100 * mx.Range(5, 20);  // placement
-    else change = -(capital / 1000 * mx.Range(10, 30));            // buy-back
+    if (what < 50)
+      change = capital / 100 * mx.Range(10, 50);  // bonus shares
+    else if (what < 85)
+      change = capital / 100 * mx.Range(5, 20);  // placement
+    else
+      change = -(capital / 1000 * mx.Range(10, 30));  // buy-back
     capital = (capital + change) / 10000 * 10000;
   }
   if (hash % 7 == 0) {

@@ -7,8 +7,7 @@ namespace Host {
 
 namespace {
 
-constexpr unsigned M = kBoardMain, S = kBoardStar, C = kBoardChiNext, T = kBoardThird, H = kBoardHongKong,
-                   U = kBoardUS;
+constexpr unsigned M = kBoardMain, S = kBoardStar, C = kBoardChiNext, T = kBoardThird, H = kBoardHongKong, U = kBoardUS;
 
 std::vector<SampleIndustry> Build() {
   // level 1, level 2, name endings, weight, boards
@@ -118,8 +117,9 @@ const std::vector<SampleIndustry>& SampleIndustries() {
 
 const std::vector<std::string>& SampleNameHeads() {
   static const std::vector<std::string> heads = [] {
-    const char* const first[] = {"岚", "澄", "汀", "翠", "曜", "泓", "沐", "翎", "珩", "霁", "朔", "沅", "峤", "琨", "璟",
-                                 "昀", "煦", "湛", "漪", "岫", "蘅", "芷", "筠", "棠", "樾", "璞", "珣", "骞", "翊", "砚"};
+    const char* const first[] = {"岚", "澄", "汀", "翠", "曜", "泓", "沐", "翎", "珩", "霁",
+                                 "朔", "沅", "峤", "琨", "璟", "昀", "煦", "湛", "漪", "岫",
+                                 "蘅", "芷", "筠", "棠", "樾", "璞", "珣", "骞", "翊", "砚"};
     const char* const second[] = {"川", "峰", "禾", "岳", "源", "湾", "泽", "屿", "原", "汐",
                                   "岭", "舟", "澜", "石", "渊", "谷", "桥", "湖", "台", "洲"};
     std::vector<std::string> out;

@@ -137,8 +137,10 @@ void ParseSecuritiesCsv(const std::string& textIn, std::vector<SecurityRecord>& 
       r.table = (int)table;
       r.id = (int32_t)id;
       if (IsValidSecurity(r, &why)) {
-        if (codes.count(r.code)) why = "code repeated";
-        else if (ids.count(r.id)) why = "id repeated";
+        if (codes.count(r.code))
+          why = "code repeated";
+        else if (ids.count(r.id))
+          why = "id repeated";
       } else if (why.empty()) {
         why = "invalid";
       }
@@ -171,8 +173,8 @@ bool WriteSecuritiesFile(const std::string& path, const std::vector<SecurityReco
   for (const SecurityRecord& r : records) {
     if (r.code.find_first_of("\r\n") != std::string::npos || r.name.find_first_of("\r\n") != std::string::npos)
       return false;
-    text += CsvField(r.code) + "," + CsvField(r.name) + "," + std::to_string(r.market) + "," +
-            std::to_string(r.kind) + "," + std::to_string(r.table) + "," + std::to_string(r.id) + "\n";
+    text += CsvField(r.code) + "," + CsvField(r.name) + "," + std::to_string(r.market) + "," + std::to_string(r.kind) +
+            "," + std::to_string(r.table) + "," + std::to_string(r.id) + "\n";
   }
   return Path::WriteFileAtomic(path, text);
 }

@@ -44,8 +44,8 @@ BOOL TavTreeCtrl::Create(DWORD style, const RECT& rc, HWND parent, UINT id) {
   style_ = style;
   parent_ = parent;
   id_ = id;
-  m_hWnd = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, parent,
-                                           "SysTreeView32");
+  m_hWnd =
+      Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, parent, "SysTreeView32");
   MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
   // A created tree is shown with its parent (as a visible child control).
   if (m_hWnd) ::ShowWindow(m_hWnd, SW_SHOW);
@@ -174,10 +174,14 @@ size_t TavTreeCtrl::GetCount() const {
 BOOL TavTreeCtrl::Expand(HTREEITEM item, UINT code) {
   Node* n = NodeOf(item);
   if (!n || n == root_.get()) return FALSE;
-  if (code == TVE_EXPAND) n->expanded = true;
-  else if (code == TVE_COLLAPSE) n->expanded = false;
-  else if (code == TVE_TOGGLE) n->expanded = !n->expanded;
-  else return FALSE;
+  if (code == TVE_EXPAND)
+    n->expanded = true;
+  else if (code == TVE_COLLAPSE)
+    n->expanded = false;
+  else if (code == TVE_TOGGLE)
+    n->expanded = !n->expanded;
+  else
+    return FALSE;
   if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
   return TRUE;
 }
@@ -233,8 +237,10 @@ BOOL TavTreeCtrl::EnsureVisible(HTREEITEM item) {
   std::vector<HTREEITEM> vis = GetVisibleItems();
   size_t row = std::find(vis.begin(), vis.end(), item) - vis.begin();
   size_t rows = itemHeight_ > 0 ? std::max<long>(1, (rc_.bottom - rc_.top) / itemHeight_) : 1;
-  if (row < firstVisible_) firstVisible_ = row;
-  else if (row >= firstVisible_ + rows) firstVisible_ = row - rows + 1;
+  if (row < firstVisible_)
+    firstVisible_ = row;
+  else if (row >= firstVisible_ + rows)
+    firstVisible_ = row - rows + 1;
   if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
   return TRUE;
 }
@@ -283,10 +289,14 @@ HTREEITEM TavTreeCtrl::HitTest(POINT pt, UINT* flags) const {
       RECT label;
       GetItemRect(hit, &label, TRUE);
       long buttonLeft = n->Depth() * kIndent;
-      if (pt.x < buttonLeft) f = TVHT_ONITEMINDENT;
-      else if (pt.x < label.left) f = (style_ & TVS_HASBUTTONS) && !n->children.empty() ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
-      else if (pt.x < label.right) f = TVHT_ONITEMLABEL;
-      else f = TVHT_ONITEMRIGHT;
+      if (pt.x < buttonLeft)
+        f = TVHT_ONITEMINDENT;
+      else if (pt.x < label.left)
+        f = (style_ & TVS_HASBUTTONS) && !n->children.empty() ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+      else if (pt.x < label.right)
+        f = TVHT_ONITEMLABEL;
+      else
+        f = TVHT_ONITEMRIGHT;
     }
   }
   if (flags) *flags = f;

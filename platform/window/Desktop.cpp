@@ -76,8 +76,8 @@ void Fill(cairo_t* cr, double x, double y, double w, double h, uint32_t rgb) {
 
 void Label(cairo_t* cr, const std::string& text, double x, double y, double w, double h, uint32_t rgb, bool bold) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font =
-      pango_font_description_from_string(bold ? "Noto Sans CJK SC,sans-serif Bold 10" : "Noto Sans CJK SC,sans-serif 10");
+  PangoFontDescription* font = pango_font_description_from_string(bold ? "Noto Sans CJK SC,sans-serif Bold 10"
+                                                                       : "Noto Sans CJK SC,sans-serif 10");
   pango_layout_set_font_description(layout, font);
   pango_layout_set_text(layout, text.c_str(), -1);
   pango_layout_set_width(layout, (int)(w * PANGO_SCALE));
@@ -290,8 +290,12 @@ void DesktopView::Press(POINT pt, int button, int clicks) {
     focus_ = nullptr;
   }
   switch (t.kind) {
-    case Target::Kind::Paint: PressPaint(t, clicks); break;
-    case Target::Kind::Tree: PressTree(t, clicks); break;
+    case Target::Kind::Paint:
+      PressPaint(t, clicks);
+      break;
+    case Target::Kind::Tree:
+      PressTree(t, clicks);
+      break;
     case Target::Kind::Control:
       if (clicks == 1) PressControl(t);
       break;
@@ -306,7 +310,8 @@ void DesktopView::Press(POINT pt, int button, int clicks) {
       InvalidateRect(t.window, nullptr, TRUE);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -326,7 +331,8 @@ void DesktopView::PressPaint(const Target& t, int clicks) {
     return;
   }
   if (type == UI::CHART_EXTEND_SCROLLBAR_TYPE) {
-    if (t.item >= 0 && t.item != e->GetInt("Chart_Extend_Scrollbar_Pos", 0)) PostMessage(owner, kMsgScrollBar, paint, t.item);
+    if (t.item >= 0 && t.item != e->GetInt("Chart_Extend_Scrollbar_Pos", 0))
+      PostMessage(owner, kMsgScrollBar, paint, t.item);
     return;
   }
   if (e->IsList()) {
@@ -355,8 +361,10 @@ void DesktopView::PressTree(const Target& t, int clicks) {
     if (item && (flags & TVHT_ONITEM) && tree->ItemHasChildren(item)) tree->Expand(item, TVE_TOGGLE);
     tree->DoubleClick(t.local);
   } else {
-    if (item && (flags & TVHT_ONITEMBUTTON)) tree->Expand(item, TVE_TOGGLE);
-    else if (item && (flags & TVHT_ONITEM)) tree->SelectItem(item);
+    if (item && (flags & TVHT_ONITEMBUTTON))
+      tree->Expand(item, TVE_TOGGLE);
+    else if (item && (flags & TVHT_ONITEM))
+      tree->SelectItem(item);
     tree->Click(t.local);
   }
   InvalidateRect(tree->GetSafeHwnd(), nullptr, TRUE);
@@ -377,7 +385,8 @@ void DesktopView::PressControl(const Target& t) {
         PostMessage(NotifyTarget(c), WM_COMMAND, MakeWParam(c->GetId(), kEditFocusCode), (LPARAM)c->GetSafeHwnd());
       }
       break;
-    case UI::Control::ControlKind::Static: break;
+    case UI::Control::ControlKind::Static:
+      break;
   }
 }
 
@@ -437,7 +446,9 @@ void DesktopView::Wheel(POINT pt, int rows) {
   InvalidateRect(t.chart->GetSafeHwnd(), nullptr, TRUE);
 }
 
-UI::Control::SingleControl* DesktopView::Focus() const { return focus_ && IsWindow(focus_) ? ControlOf(focus_) : nullptr; }
+UI::Control::SingleControl* DesktopView::Focus() const {
+  return focus_ && IsWindow(focus_) ? ControlOf(focus_) : nullptr;
+}
 
 bool DesktopView::Key(int key) {
   UI::Control::SingleControl* c = Focus();
@@ -552,7 +563,8 @@ void DesktopView::Paint(cairo_t* cr, const RECT& clip) const {
       RECT fr = f->GetRect();
       cairo_set_source_rgb(cr, 0.15, 0.55, 0.88);
       cairo_set_line_width(cr, 1);
-      cairo_rectangle(cr, pr.left + fr.left + 0.5, pr.top + fr.top + 0.5, fr.right - fr.left - 1, fr.bottom - fr.top - 1);
+      cairo_rectangle(cr, pr.left + fr.left + 0.5, pr.top + fr.top + 0.5, fr.right - fr.left - 1,
+                      fr.bottom - fr.top - 1);
       cairo_stroke(cr);
     }
   }

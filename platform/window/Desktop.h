@@ -85,10 +85,10 @@ struct Target {
   HWND window = nullptr;  // the window under the point
   POINT local{};          // the point in that window's (container's) coordinates
   UI::ChartContainer* chart = nullptr;
-  UI::IPainting* paint = nullptr;     // the extend paint or pie series
-  int item = -1;                      // item, row, slice or scroll position
-  int column = -1;                    // list column
-  bool header = false;                // on a list's header
+  UI::IPainting* paint = nullptr;  // the extend paint or pie series
+  int item = -1;                   // item, row, slice or scroll position
+  int column = -1;                 // list column
+  bool header = false;             // on a list's header
   TavTreeCtrl* tree = nullptr;
   UI::Control::SingleControl* control = nullptr;
   int tab = -1;  // document tab index

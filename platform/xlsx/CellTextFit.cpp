@@ -121,8 +121,8 @@ double OneLineWidthBound(const FontSpec& font, const std::string& text) {
     }
     // Three-byte sequences: CJK punctuation to unified ideographs, full-width forms.
     if ((c & 0xF0) != 0xE0 || i + 2 >= text.size()) return -1;
-    const unsigned cp = ((c & 0x0Fu) << 12) | (((unsigned char)text[i + 1] & 0x3Fu) << 6) |
-                        ((unsigned char)text[i + 2] & 0x3Fu);
+    const unsigned cp =
+        ((c & 0x0Fu) << 12) | (((unsigned char)text[i + 1] & 0x3Fu) << 6) | ((unsigned char)text[i + 2] & 0x3Fu);
     if (!((cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xFF01 && cp <= 0xFF60))) return -1;
     ++wide;
     i += 3;

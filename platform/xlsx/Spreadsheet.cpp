@@ -38,14 +38,14 @@ std::string WithinCellLimit(const std::string& text, int row, int col) {
 #endif
 
 struct CellStyle {
-  long fill = -1;        // colour reference, -1 none
+  long fill = -1;  // colour reference, -1 none
   std::string fontName;
   double fontSize = 0;
   int fontWeight = 0;
   long fontColor = -1;
   bool wrap = false;
-  int align = 0;         // automation constant, 0 unchanged
-  int border = 0;        // pixel width, 0 none
+  int align = 0;   // automation constant, 0 unchanged
+  int border = 0;  // pixel width, 0 none
   long borderColor = -1;
 
   std::string Key() const {
@@ -517,7 +517,8 @@ bool _Workbook::SaveAs(const std::string& path, std::string& error) const {
     if (!ws) continue;
     if (!s.gridlines) worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
     worksheet_set_default_row(ws, standardHeight, LXW_FALSE);
-    for (const auto& w : s.columnWidths) worksheet_set_column(ws, (lxw_col_t)w.first, (lxw_col_t)w.first, w.second, nullptr);
+    for (const auto& w : s.columnWidths)
+      worksheet_set_column(ws, (lxw_col_t)w.first, (lxw_col_t)w.first, w.second, nullptr);
     for (const auto& h : s.rowHeights) worksheet_set_row(ws, (lxw_row_t)h.first, h.second, nullptr);
     for (const auto& kv : s.cells) {
       const lxw_row_t r = (lxw_row_t)kv.first.first;

@@ -28,9 +28,11 @@ Json::Value BigDataValue(const SampleCompany& c, const Fundamentals& f, const st
   const double salt = (double)(c.shares / 1e4 - std::floor(c.shares / 1e8) * 1e4) / 1e4;  // 0..1 per company
   if (name == "（IPO前）股东数量") return Json::Value((int)c.preIpoHolders);
   if (name == "专利数") return Json::Value((int)std::round(rndYi * (18 + 20 * salt) + 3));
-  if (name == "招聘热度") return Json::Value(std::round(std::min(100.0, 12 + 14 * std::log1p(revenueYi) * (0.6 + 0.4 * salt)) * 100) / 100);
+  if (name == "招聘热度")
+    return Json::Value(std::round(std::min(100.0, 12 + 14 * std::log1p(revenueYi) * (0.6 + 0.4 * salt)) * 100) / 100);
   if (name == "诉讼量") return Json::Value((int)std::round(std::sqrt(std::max(0.0, revenueYi)) * (0.5 + salt)));
-  if (name == "舆情热度") return Json::Value(std::round(std::min(100.0, 20 + 10 * std::log1p(revenueYi) * (0.5 + salt)) * 100) / 100);
+  if (name == "舆情热度")
+    return Json::Value(std::round(std::min(100.0, 20 + 10 * std::log1p(revenueYi) * (0.5 + salt)) * 100) / 100);
   return Json::Value();
 }
 

@@ -22,9 +22,9 @@ struct EntryRight {
 
 const std::vector<EntryRight>& EntryRights() {
   static const std::vector<EntryRight> rights = {
-      {"沪深行情", false}, {"港股行情", true},   {"全球指数", true},     {"财务报表", false},
-      {"日期报表", false}, {"指标方案", false},  {"公司分析", false},    {"资本市场路线", true},
-      {"竞争分析", true},  {"IPO前景展望", true},    {"经营分析", true},     {"估值分析模板", true},
+      {"沪深行情", false}, {"港股行情", true},     {"全球指数", true},     {"财务报表", false},
+      {"日期报表", false}, {"指标方案", false},    {"公司分析", false},    {"资本市场路线", true},
+      {"竞争分析", true},  {"IPO前景展望", true},  {"经营分析", true},     {"估值分析模板", true},
       {"公司档案", true},  {"A股我的指标", false}, {"港股我的指标", true},
   };
   return rights;
@@ -40,11 +40,11 @@ struct PageRight {
 
 const std::vector<PageRight>& PageRights() {
   static const std::vector<PageRight> rights = {
-      {10, "行情", 10001, "行情概览", true},  {10, "行情", 10002, "沪深行情", false},
-      {10, "行情", 10003, "港股行情", true},  {20, "报表", 20001, "财务报表", false},
-      {20, "报表", 20002, "日期报表", false}, {30, "数据分析", 30001, "公司分析", false},
+      {10, "行情", 10001, "行情概览", true},        {10, "行情", 10002, "沪深行情", false},
+      {10, "行情", 10003, "港股行情", true},        {20, "报表", 20001, "财务报表", false},
+      {20, "报表", 20002, "日期报表", false},       {30, "数据分析", 30001, "公司分析", false},
       {30, "数据分析", 30002, "IPO前景展望", true}, {30, "数据分析", 30003, "竞争分析", true},
-      {40, "公司研究", 40001, "公司公告", false}, {40, "公司研究", 40002, "研究报告", true},
+      {40, "公司研究", 40001, "公司公告", false},   {40, "公司研究", 40002, "研究报告", true},
   };
   return rights;
 }

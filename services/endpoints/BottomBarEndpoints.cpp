@@ -77,7 +77,8 @@ VERDAN_SERVICE_ENDPOINT(StockPoolEndpoint) {
     if (!rq.json["pool"].isArray()) return reply.Error(400, "bad_parameter", "pool must be an array");
     int tick = Quillon::Services::FeedTickNow(ctx.data);
     if (rq.json.isMember("tick")) {
-      if (!rq.json["tick"].isInt() || rq.json["tick"].asInt() < 0 || rq.json["tick"].asInt() > Quillon::Services::kFeedTicks)
+      if (!rq.json["tick"].isInt() || rq.json["tick"].asInt() < 0 ||
+          rq.json["tick"].asInt() > Quillon::Services::kFeedTicks)
         return reply.Error(400, "bad_parameter", "tick must be a number of 0 to 4800");
       tick = rq.json["tick"].asInt();
     }

@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* const kTypeNames[] = {"竞争格局", "发展趋势", "经营风险", "主业及商业模式", "核心竞争力", "近期经营情况", "未来发展展望"};
+const char* const kTypeNames[] = {"竞争格局",   "发展趋势",     "经营风险",    "主业及商业模式",
+                                  "核心竞争力", "近期经营情况", "未来发展展望"};
 
 unsigned Hash(const std::string& s) {
   unsigned h = 2166136261u;
@@ -34,9 +35,13 @@ std::string Format(const char* format, double a, double b = 0) {
 std::vector<std::string> Paragraphs(int type, const std::string& industry, const std::string& name) {
   switch (type) {
     case 1:
-      return {industry + "行业集中度持续提升，头部企业凭借规模效应与渠道优势不断扩大市场份额，中小企业在成本与研发投入方面面临较大压力。",
-              name + "在细分市场中位居前列，与主要竞争对手相比在产品线完整度和客户覆盖上具备优势，但在高端产品领域仍有差距。",
-              "从区域布局看，公司在华东与华南地区的收入占比超过六成，并通过新建产能逐步向中西部市场渗透。"};
+      return {
+          industry +
+              "行业集中度持续提升，头部企业凭借规模效应与渠道优势不断扩大市场份额，中小企业在成本与研发投入方面面临较大"
+              "压力。",
+          name +
+              "在细分市场中位居前列，与主要竞争对手相比在产品线完整度和客户覆盖上具备优势，但在高端产品领域仍有差距。",
+          "从区域布局看，公司在华东与华南地区的收入占比超过六成，并通过新建产能逐步向中西部市场渗透。"};
     case 2:
       return {industry + "行业需求保持稳定增长，政策层面持续鼓励技术升级与绿色转型，行业标准趋严推动落后产能出清。",
               "下游客户对\"质量 & 交付\"的要求不断提高，具备一体化能力的企业有望获得更高份额。",
@@ -72,16 +77,16 @@ std::string Section(const Quillon::Services::SampleData& data, const std::string
   std::vector<std::string> paragraphs = Paragraphs(type, industry, name);
   if (c && (type == 6 || type == 1)) {
     // The latest figures, in 亿元.
-    const Quillon::Services::Fundamentals f = market.At(*c, Quillon::Services::kMarketLatestYear,
-                                                        Quillon::Services::kMarketLatestQuarter);
-    const Quillon::Services::Fundamentals before = market.At(*c, Quillon::Services::kMarketLatestYear - 1,
-                                                             Quillon::Services::kMarketLatestQuarter);
+    const Quillon::Services::Fundamentals f =
+        market.At(*c, Quillon::Services::kMarketLatestYear, Quillon::Services::kMarketLatestQuarter);
+    const Quillon::Services::Fundamentals before =
+        market.At(*c, Quillon::Services::kMarketLatestYear - 1, Quillon::Services::kMarketLatestQuarter);
     if (f.reported && before.reported && before.revenue > 0) {
       const double rate = Quillon::Services::SampleMarket::CnyPer(c->currency) / 1e8;
       const std::string direction = f.revenue >= before.revenue ? "增长" : "下降";
-      paragraphs.push_back(Format("2026年前三季度公司实现营业收入%.2f亿元，同比", f.revenue * rate) + direction +
-                           Format("%.2f%%，净利润%.2f亿元。", std::fabs(f.revenue / before.revenue - 1) * 100,
-                                  f.netProfit * rate));
+      paragraphs.push_back(
+          Format("2026年前三季度公司实现营业收入%.2f亿元，同比", f.revenue * rate) + direction +
+          Format("%.2f%%，净利润%.2f亿元。", std::fabs(f.revenue / before.revenue - 1) * 100, f.netProfit * rate));
     }
   }
   const unsigned h = Hash(code) + (unsigned)type * 7919u;

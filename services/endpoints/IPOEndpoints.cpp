@@ -26,7 +26,7 @@ struct IpoPath {
 };
 
 const IpoPath kIpoPaths[] = {
-    {"/ehr-interface/API/busIncome", "营业收入"},   {"/ehr-interface/API/profit", "净利润"},
+    {"/ehr-interface/API/busIncome", "营业收入"},      {"/ehr-interface/API/profit", "净利润"},
     {"/ehr-interface/API/cashFlow", "经营现金流净额"}, {"/ehr-interface/API/totalAssets", "总资产"},
     {"/ehr-interface/API/netAssets", "净资产"},
 };

@@ -37,8 +37,7 @@ VERDAN_SERVICE_ENDPOINT(ImageUploadEndpoint) {
   e.requiredFields = {"imgStr", "imgName"};
   e.handler = [](const ServiceRequest& rq, ServiceReply& rp, ServiceContext&) {
     const Json::Value& name = rq.json["imgName"];
-    const std::string png =
-        rq.json["imgStr"].isString() ? Base64_Decode(rq.json["imgStr"].asString()) : std::string();
+    const std::string png = rq.json["imgStr"].isString() ? Base64_Decode(rq.json["imgStr"].asString()) : std::string();
     if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || !name.isString() || name.asString().empty()) {
       rp.json["code"] = 1;
       rp.json["message"] = "imgStr must be a Base64 PNG picture and imgName a name";

@@ -98,10 +98,10 @@ const std::vector<std::vector<Term>>& FolderTerms() {
 // The subject of each top folder of a section (index into FolderTerms()).
 int SubjectOf(int section, size_t folder) {
   static const std::map<int, std::vector<int>> subjects = {
-      {1, {0, 1, 2, 3, 4, 5, 6}},   // 基本资料 财务指标 利润表 资产负债表 现金流量表 股本股东 行情指标
-      {2, {0, 1, 2, 3, 5, 6}},      // 公司概况 财务摘要 损益表 资产负债表 股本与股东 行情表现
-      {3, {0, 1, 2, 3, 5}},         // 挂牌信息 财务指标 利润表 资产负债表 股本股东
-      {4001, {0, 1, 2, 3, 6}},      // 公司概况 财务摘要 利润表 资产负债表 估值指标
+      {1, {0, 1, 2, 3, 4, 5, 6}},  // 基本资料 财务指标 利润表 资产负债表 现金流量表 股本股东 行情指标
+      {2, {0, 1, 2, 3, 5, 6}},  // 公司概况 财务摘要 损益表 资产负债表 股本与股东 行情表现
+      {3, {0, 1, 2, 3, 5}},     // 挂牌信息 财务指标 利润表 资产负债表 股本股东
+      {4001, {0, 1, 2, 3, 6}},  // 公司概况 财务摘要 利润表 资产负债表 估值指标
   };
   return subjects.at(section).at(folder);
 }
@@ -123,29 +123,33 @@ const std::vector<std::vector<const char*>>& ParamSetsFor(Kind kind, bool mainla
       {"fyear", "rpttype", "currency"}, {"fyear", "rpttype"}, {"fyear", "type", "currency"}, {"fyear", "type"}};
   static const std::vector<std::vector<const char*>> annual = {{"year"}};
   static const std::vector<std::vector<const char*>> capital = {{"edate", "state"}};
-  static const std::vector<std::vector<const char*>> market = {
-      {}, {"sdate", "edate", "market"}, {"edate", "state"}};
+  static const std::vector<std::vector<const char*>> market = {{}, {"sdate", "edate", "market"}, {"edate", "state"}};
   static const std::vector<std::vector<const char*>> range = {{"sdate", "edate", "state", "rdate"}, {"sdate", "edate"}};
   switch (kind) {
     case kFlow:
       if (qualifier != 0) return mainland ? mlQuarter : osQuarter;
       return mainland ? mlFlow : osFlow;
-    case kStock: return mainland ? mlStock : osStock;
-    case kAnnual: return annual;
-    case kCapital: return capital;
-    case kMarket: return market;
-    case kRange: return range;
-    default: return none;
+    case kStock:
+      return mainland ? mlStock : osStock;
+    case kAnnual:
+      return annual;
+    case kCapital:
+      return capital;
+    case kMarket:
+      return market;
+    case kRange:
+      return range;
+    default:
+      return none;
   }
 }
 
 CatalogueParam MakeParam(const std::string& name) {
   static const std::map<std::string, std::pair<const char*, int>> labels = {
-      {"sdate", {"开始日期", 1}},  {"edate", {"截止日期", 1}},  {"state", {"状态", 2}},
-      {"rdate", {"报告期", 1}},    {"type", {"报表类型", 2}},   {"Type", {"报表类型", 2}},
-      {"Source", {"数据来源", 2}}, {"market", {"市场", 2}},     {"year", {"年度", 3}},
-      {"fyear", {"会计年度", 3}},  {"rpttype", {"报告类型", 2}}, {"fseason", {"季度", 2}},
-      {"currency", {"币种", 2}},   {"scode", {"证券代码", 0}},
+      {"sdate", {"开始日期", 1}}, {"edate", {"截止日期", 1}}, {"state", {"状态", 2}},       {"rdate", {"报告期", 1}},
+      {"type", {"报表类型", 2}},  {"Type", {"报表类型", 2}},  {"Source", {"数据来源", 2}},  {"market", {"市场", 2}},
+      {"year", {"年度", 3}},      {"fyear", {"会计年度", 3}}, {"rpttype", {"报告类型", 2}}, {"fseason", {"季度", 2}},
+      {"currency", {"币种", 2}},  {"scode", {"证券代码", 0}},
   };
   CatalogueParam p;
   p.paramname = name;
@@ -235,9 +239,8 @@ class Builder {
       // A currency only for amounts in yuan; other indicators take the sets without it.
       std::vector<std::vector<const char*>> sets;
       for (const auto& set : ParamSetsFor(term.kind, mainland, qualifier)) {
-        const bool currency = std::find_if(set.begin(), set.end(), [](const char* n) {
-                                return std::string(n) == "currency";
-                              }) != set.end();
+        const bool currency = std::find_if(set.begin(), set.end(),
+                                           [](const char* n) { return std::string(n) == "currency"; }) != set.end();
         if (!currency || std::string(term.unit) == "元") sets.push_back(set);
       }
       if (sets.empty() || (variant != 0 && sets.size() < 2)) continue;

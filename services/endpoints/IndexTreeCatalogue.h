@@ -30,7 +30,7 @@ struct CatalogueIndicator {
 struct CatalogueFolder {
   int id = 0;
   std::string name;
-  std::vector<int> folders;      // child folder ids
+  std::vector<int> folders;        // child folder ids
   std::vector<size_t> indicators;  // indexes into IndexCatalogue::indicators
 };
 

@@ -5,7 +5,13 @@ namespace Services {
 
 const std::vector<SampleUser>& SampleUsers() {
   static const std::vector<SampleUser> users = {
-      {"analyst01", "verdan", "U10001", "research", {"report", "analysis", "navigation"}, false, "ns_analyst01",
+      {"analyst01",
+       "verdan",
+       "U10001",
+       "research",
+       {"report", "analysis", "navigation"},
+       false,
+       "ns_analyst01",
        "ns-Verdan-2024"},
       {"analyst02", "北海#2024", " U10002 ", "research", {" report ", "", "   ", "analysis"}, false, "", ""},
       {"admin", "admin-verdan", "U00001", "default", {"report", "analysis", "navigation", "admin"}, false, "", ""},

@@ -17,10 +17,10 @@ MenuNode Report(const std::string& name, const std::string& type) { return {name
 
 const std::vector<MenuNode>& FullMenu() {
   static const std::vector<MenuNode> menu = {
-      Folder("行情", {File("沪深行情", "hq/hs_quote.vws"), File("港股行情", "hq/hk_quote.vws"),
-                      File("全球指数", "hq/global_index.vws"), Page("行情概览", "/web/market/overview.html"),
-                      Folder("板块", {File("行业板块", "hq/blocks/industry.vws"),
-                                      File("概念板块", "hq/blocks/concept.vws")})}),
+      Folder("行情",
+             {File("沪深行情", "hq/hs_quote.vws"), File("港股行情", "hq/hk_quote.vws"),
+              File("全球指数", "hq/global_index.vws"), Page("行情概览", "/web/market/overview.html"),
+              Folder("板块", {File("行业板块", "hq/blocks/industry.vws"), File("概念板块", "hq/blocks/concept.vws")})}),
       Folder("报表", {Report("财务报表", "_@TuTU_VRN_ReportData_"), Report("日期报表", "_@TuTU_VRN_ReportData2_"),
                       Folder("我的指标", {Report("A股我的指标", "_@TuTU_VRN_ReportMyIndex_"),
                                           Report("港股我的指标", "_@TuTU_VRN_ReportMyHKIndex_"),
@@ -29,15 +29,15 @@ const std::vector<MenuNode>& FullMenu() {
                       Report("指标方案", "@iRptMyPlan"),
                       // A file URL whose folder has a dot and whose name has none.
                       File("报表版式", "layouts.v2/report_layout")}),
-      Folder("数据分析", {Analysis("公司分析", "_@Tutu_VRN_DataAnalysis_"),
-                          Analysis("资本市场路线", "_@Tutu_VRN_CMRDataAnalysis_"),
-                          Analysis("资本市场线", "_@Tutu_VRN_CMLDataAnalysis_"),
-                          Analysis("竞争分析", "_@Tutu_VRN_CompDataAnalysis_"),
-                          Analysis("IPO前景展望", "_@Tutu_VRN_IPODataAnalysis_"),
-                          Analysis("经营分析", "_@Tutu_VRN_OperDataAnalysis_"),
-                          Folder("分析模板", {File("估值分析模板", "analysis/valuation.vws")})}),
-      Folder("公司研究", {Page("公司公告", "/web/research/notices.html"), Page("研究报告", "/web/research/reports.html"),
-                          File("公司档案", "research/company_profile.vws")}),
+      Folder(
+          "数据分析",
+          {Analysis("公司分析", "_@Tutu_VRN_DataAnalysis_"), Analysis("资本市场路线", "_@Tutu_VRN_CMRDataAnalysis_"),
+           Analysis("资本市场线", "_@Tutu_VRN_CMLDataAnalysis_"), Analysis("竞争分析", "_@Tutu_VRN_CompDataAnalysis_"),
+           Analysis("IPO前景展望", "_@Tutu_VRN_IPODataAnalysis_"), Analysis("经营分析", "_@Tutu_VRN_OperDataAnalysis_"),
+           Folder("分析模板", {File("估值分析模板", "analysis/valuation.vws")})}),
+      Folder("公司研究",
+             {Page("公司公告", "/web/research/notices.html"), Page("研究报告", "/web/research/reports.html"),
+              File("公司档案", "research/company_profile.vws")}),
       Page("资讯", "/web/news/index.html"),
   };
   return menu;

@@ -105,8 +105,6 @@ VERDAN_SERVICE_ENDPOINT(UnrestrictPageEndpoint) {
   e.path = "/unrestrict/index.html";
   e.methods = {"GET"};
   e.jsonBody = false;
-  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext&) {
-    WebPage(rq, reply, "无权限访问");
-  };
+  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext&) { WebPage(rq, reply, "无权限访问"); };
   return e;
 }

@@ -20,7 +20,8 @@ VERDAN_SERVICE_ENDPOINT(NewBlockEndpoint) {
     std::string code;
     if (name.size() > kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
       code = name.substr(0, name.size() - kSuffix.size());
-    Json::Value doc = Quillon::Services::SampleNodeSecurities(ctx.data, code, ctx.data.FileRevision("newblock/" + code));
+    Json::Value doc =
+        Quillon::Services::SampleNodeSecurities(ctx.data, code, ctx.data.FileRevision("newblock/" + code));
     if (doc.isNull()) {
       reply.Error(404, "not_found", "no block file " + name);
       return;

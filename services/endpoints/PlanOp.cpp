@@ -23,9 +23,7 @@ SqliteStore& TheStore() {
   return *s;
 }
 
-std::string Compact(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string Compact(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 }  // namespace
 

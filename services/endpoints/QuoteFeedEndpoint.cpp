@@ -53,7 +53,8 @@ VERDAN_SERVICE_ENDPOINT(QuoteFeedEndpoint) {
       size_t start = 0;
       while (start < list.size()) {
         size_t comma = list.find(',', start);
-        std::string code = Quillon::Text::Trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string code =
+            Quillon::Text::Trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!code.empty()) codes.push_back(code);
         if (comma == std::string::npos) break;
         start = comma + 1;

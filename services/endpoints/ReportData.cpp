@@ -34,7 +34,8 @@ bool ReadQuery(const Json::Value& query, IndicatorAt& at) {
   std::map<std::string, std::string> q;
   if (query.isArray())
     for (const auto& p : query)
-      if (p.isObject() && p["field"].isString()) q[p["field"].asString()] = p["value"].isString() ? p["value"].asString() : "";
+      if (p.isObject() && p["field"].isString())
+        q[p["field"].asString()] = p["value"].isString() ? p["value"].asString() : "";
   auto has = [&q](const char* k) { return q.count(k) && !q[k].empty(); };
   if (has("rdate")) {
     int d = ParseDate(q["rdate"]);
@@ -47,8 +48,10 @@ bool ReadQuery(const Json::Value& query, IndicatorAt& at) {
   if (has("fyear")) {
     at.year = std::atoi(q["fyear"].c_str());
     const std::string type = has("type") ? q["type"] : has("rpttype") ? q["rpttype"] : "ANN";
-    if (type == "1" || type == "SEMI") at.quarter = 2;
-    else if (type == "2" || type == "ANN") at.quarter = 4;
+    if (type == "1" || type == "SEMI")
+      at.quarter = 2;
+    else if (type == "2" || type == "ANN")
+      at.quarter = 4;
     else if (type == "QTR") {
       const std::string season = q["fseason"];
       if (season.size() != 2 || season[0] != 'Q' || season[1] < '1' || season[1] > '4') return false;
@@ -165,4 +168,3 @@ static Quillon::Services::Endpoint ReportDataAt(const char* path) {
 
 VERDAN_SERVICE_ENDPOINT(ReportDataEndpoint) { return ReportDataAt("/ehr-interface/Test/PostTestApi"); }
 VERDAN_SERVICE_ENDPOINT(ReportOverseaDataEndpoint) { return ReportDataAt("/ehr-interface/Over/OverSeaApi"); }
-

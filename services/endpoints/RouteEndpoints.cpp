@@ -194,15 +194,17 @@ Endpoint RoutePost(const char* path, Handler handler) {
 
 VERDAN_SERVICE_ENDPOINT(RouteApiEndpoint) {
   const std::string p = "/ehr-interface/route/getRouteApi";
-  return RoutePost("/ehr-interface/route/getRouteApi",
-                   [p](const ServiceRequest& rq, ServiceReply& rp, ServiceContext& ctx) { RouteHandler(p, rq, rp, ctx); });
+  return RoutePost("/ehr-interface/route/getRouteApi", [p](const ServiceRequest& rq, ServiceReply& rp,
+                                                           ServiceContext& ctx) { RouteHandler(p, rq, rp, ctx); });
 }
 VERDAN_SERVICE_ENDPOINT(OutApiEndpoint) {
   const std::string p = "/ehr-interface/out/getOutApi";
-  return RoutePost("/ehr-interface/out/getOutApi",
-                   [p](const ServiceRequest& rq, ServiceReply& rp, ServiceContext& ctx) { RouteHandler(p, rq, rp, ctx); });
+  return RoutePost("/ehr-interface/out/getOutApi", [p](const ServiceRequest& rq, ServiceReply& rp,
+                                                       ServiceContext& ctx) { RouteHandler(p, rq, rp, ctx); });
 }
-VERDAN_SERVICE_ENDPOINT(MarketRouteEndpoint) { return RoutePost("/ehr-interface/API/MarketRoute", &MarketRouteHandler); }
+VERDAN_SERVICE_ENDPOINT(MarketRouteEndpoint) {
+  return RoutePost("/ehr-interface/API/MarketRoute", &MarketRouteHandler);
+}
 VERDAN_SERVICE_ENDPOINT(RouteQuadrantEndpoint) { return RoutePost("/ehr-interface/API/Route", &QuadrantHandler); }
 
 }  // namespace Services

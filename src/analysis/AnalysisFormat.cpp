@@ -12,8 +12,8 @@ namespace DataAnalysis {
 namespace {
 
 const char* const kPercentNames[] = {
-    "溢价率",       "股息率",         "净资产收益率",   "净利润率",     "总资产增长率", "毛利率",
-    "净资产增长率", "净利润增长率",   "营业收入增长率", "资产负债率",   "营业利润增长率", "分红超募资比例",
+    "溢价率",       "股息率",       "净资产收益率",   "净利润率",   "总资产增长率",   "毛利率",
+    "净资产增长率", "净利润增长率", "营业收入增长率", "资产负债率", "营业利润增长率", "分红超募资比例",
 };
 // Market value and book equity are amounts in 元: the short form ("5996.52亿").
 const char* const kPlainNames[] = {
@@ -54,10 +54,14 @@ IndexValueForm IndexValueFormOf(const utility::string_t& seriesName) {
 
 utility::string_t FormatIndexValue(const utility::string_t& seriesName, double v) {
   switch (IndexValueFormOf(seriesName)) {
-    case IndexValueForm::Percent: return Quillon::Text::Format("%.02f%%", v);
-    case IndexValueForm::Plain: return Quillon::Text::Format("%.02f", v);
-    case IndexValueForm::Amount: return FormatAmountYuan(v);
-    case IndexValueForm::Short: break;
+    case IndexValueForm::Percent:
+      return Quillon::Text::Format("%.02f%%", v);
+    case IndexValueForm::Plain:
+      return Quillon::Text::Format("%.02f", v);
+    case IndexValueForm::Amount:
+      return FormatAmountYuan(v);
+    case IndexValueForm::Short:
+      break;
   }
   return FormatAnalysisNumber(v);
 }

@@ -23,10 +23,10 @@ struct AnalysisIndexDef {
 };
 
 struct AnalysisPageDef {
-  const char* label;                    // the menu entry
-  const char* title;                    // the chart title
-  int labelListType;                    // "CE_LabelList_Type": 0 multiple, 1 single choice
-  bool showDate;                        // the date line under the chart
+  const char* label;  // the menu entry
+  const char* title;  // the chart title
+  int labelListType;  // "CE_LabelList_Type": 0 multiple, 1 single choice
+  bool showDate;      // the date line under the chart
   std::vector<AnalysisIndexDef> indexes;
 };
 

@@ -55,8 +55,8 @@ bool RouteTooltipFormat::ChangeStringFormat(IChartPainting*, int index, double v
   if (!tooltips_ || index < 0 || index >= tooltips_->GetCount()) return true;
   const auto* tip = tooltips_->Item<tagRouteTooltipItem>(index);
   if (!tip) return true;
-  text += Text::Format("\r\n金额：%s\r\n公司数：%.00f\r\n次数：%.00f", DataAnalysis::FormatAmountYuan(tip->amount).c_str(),
-                       tip->company, tip->count);
+  text += Text::Format("\r\n金额：%s\r\n公司数：%.00f\r\n次数：%.00f",
+                       DataAnalysis::FormatAmountYuan(tip->amount).c_str(), tip->company, tip->count);
   return true;
 }
 

@@ -39,9 +39,7 @@ void Place(IPainting* p, int l, int t, int r, int b) {
   p->SetAttribute("Chart_Extend_bottom", b);
 }
 
-std::string Compact(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string Compact(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 }  // namespace
 
@@ -101,8 +99,8 @@ BOOL ORBDataAnalysis::OnCreate() {
   m_menuListData.SetStore(m_pData);
   for (const CompetitionType& t : CompetitionTypes())
     m_pData->AddIndex(std::make_shared<VirtaulIndexData>(t.caption, t.selected, kCompetitionPath, t.colour,
-                                                          DataAnalysis::kChartTypeBar, t.position, t.caption,
-                                                          t.caption, t.type));
+                                                         DataAnalysis::kChartTypeBar, t.position, t.caption, t.caption,
+                                                         t.type));
 
   RECT rc{};
   GetClientRect(m_hWnd, &rc);

@@ -290,8 +290,10 @@ std::string SectionHtml(const std::string& text) {
   size_t start = 0;
   for (size_t i = 0; i < s.size();) {
     size_t len = 0;
-    if (s.compare(i, 4, "\\r\\n") == 0) len = 4;
-    else if (s.compare(i, 2, "\\n") == 0) len = 2;
+    if (s.compare(i, 4, "\\r\\n") == 0)
+      len = 4;
+    else if (s.compare(i, 2, "\\n") == 0)
+      len = 2;
     if (!len) {
       ++i;
       continue;
@@ -314,8 +316,8 @@ std::string BuildCompetitionPage(const CompetitionPageInput& in) {
   // The home ends in its separator; "%s/config" keeps its shape without doubling it.
   std::string base = home;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  for (const char* script : {"%s/config/jsAndCss/vue.min.js", "%s/config/jsAndCss/jquery2.1.4.min.js",
-                             "%s/config/jsAndCss/element-ui.js"})
+  for (const char* script :
+       {"%s/config/jsAndCss/vue.min.js", "%s/config/jsAndCss/jquery2.1.4.min.js", "%s/config/jsAndCss/element-ui.js"})
     html += "<script src=\"file://" + Format(script, base) + "\"></script>\n";
   for (const char* sheet : {"%s/config/iconfont/iconfont.css", "%s/config/jsAndCss/element-ui.css"})
     html += "<link rel=\"stylesheet\" href=\"file://" + Format(sheet, base) + "\">\n";

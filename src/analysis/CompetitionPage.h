@@ -26,12 +26,12 @@ struct CompetitionCompany {
 };
 
 struct CompetitionPageInput {
-  utility::string_t home;        // installation folder, ends in '/'
-  utility::string_t userId;      // the logon account
-  utility::string_t webDomain;   // host[:port] of the edition's web pages
-  utility::string_t releaseBase; // report server address used by the page
-  utility::string_t debugBase;   // report server address of development builds
-  utility::string_t currentType; // caption of the selected report type
+  utility::string_t home;         // installation folder, ends in '/'
+  utility::string_t userId;       // the logon account
+  utility::string_t webDomain;    // host[:port] of the edition's web pages
+  utility::string_t releaseBase;  // report server address used by the page
+  utility::string_t debugBase;    // report server address of development builds
+  utility::string_t currentType;  // caption of the selected report type
   std::vector<CompetitionCompany> companies;
 };
 

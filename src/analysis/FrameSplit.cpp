@@ -46,7 +46,7 @@ double FillAtShare(double high, double low, double s) {
   const double own = -low / (high - low);
   if (std::fabs(s - own) < 1e-12) return 1;
   if (s > own) return s >= 1 ? 0 : (high - low) * (1 - s) / high;  // low goes down
-  return s <= 0 ? 0 : (high - low) * s / -low;                        // high goes up
+  return s <= 0 ? 0 : (high - low) * s / -low;                     // high goes up
 }
 
 // The smallest of 1, 2, 2.5, 5 times a power of ten that is at least v.
@@ -81,8 +81,10 @@ void WidenToZeroShare(double& high, double& low, double share) {
   high = std::max(high, 0.0);
   low = std::min(low, 0.0);
   const double own = high > low ? -low / (high - low) : 0;
-  if (share > own && share < 1) low = -share * high / (1 - share);
-  else if (share < own && share > 0) high = -low * (1 - share) / share;
+  if (share > own && share < 1)
+    low = -share * high / (1 - share);
+  else if (share < own && share > 0)
+    high = -low * (1 - share) / share;
 }
 
 void YFrameSplite::SetRange(double high, double low, double high2, double low2) {

@@ -30,9 +30,7 @@ constexpr const char* kListName = "CHART_EXTEND_MULTILINE_LIST";
 constexpr const char* kScrollName = "SCROLLBAR_HORIZONTAL_OFFSET_STOCK";
 constexpr int kListFirstColumn = DataAnalysis::kPlotLeft - 20;
 
-std::string Compact(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string Compact(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 void CopyText(char* dst, size_t bytes, const utility::string_t& text, size_t maxChars) {
   std::string cut = Text::CutChars(text, maxChars);
@@ -121,8 +119,9 @@ bool VirtualData::FillJsonData(const Json::Value& reply, const ReqeustDataItem& 
   const Json::Value& labels = reply["data"];
   const Json::Value& values = reply["field"];
   if (labels.size() != values.size()) {
-    TavChartLog::LogWarning("[VirtualData::FillJsonData::DownloadData] data size =%d, data name size=%d. Data error.\r\n%s",
-                            (int)values.size(), (int)labels.size(), Compact(reply).c_str());
+    TavChartLog::LogWarning(
+        "[VirtualData::FillJsonData::DownloadData] data size =%d, data name size=%d. Data error.\r\n%s",
+        (int)values.size(), (int)labels.size(), Compact(reply).c_str());
     return false;
   }
   std::lock_guard<std::mutex> lock(ipoMutex_);
@@ -144,8 +143,10 @@ bool VirtualData::FillJsonData(const Json::Value& reply, const ReqeustDataItem& 
   if (!end.isNull()) {
     utility::string_t date = end.isString() ? end.asString() : Text::Trim(Compact(end), "\"");
     auto d = std::find_if(endDates_.begin(), endDates_.end(), [&](const auto& e) { return e.first == request.column; });
-    if (d == endDates_.end()) endDates_.emplace_back(request.column, date);
-    else d->second = date;
+    if (d == endDates_.end())
+      endDates_.emplace_back(request.column, date);
+    else
+      d->second = date;
   }
   return true;
 }
@@ -180,7 +181,8 @@ VirtualListItemBuffer* IPOListData::GetItem(int row, int col) {
   } else {
     size_t p = (size_t)(first_ + col - 1);
     if (p < periods_.size())
-      if (const auto* cell = PointOf(series_[(size_t)row], periods_[p])) item.text = ValueText(*cell, rows_[(size_t)row]->caption);
+      if (const auto* cell = PointOf(series_[(size_t)row], periods_[p]))
+        item.text = ValueText(*cell, rows_[(size_t)row]->caption);
   }
   cell_.Add(item);
   return &cell_;
@@ -220,7 +222,8 @@ BOOL ORBDataAnalysis::OnCreate() {
   if (!DataAnalysis::ORBDataAnalysis::OnCreate()) return FALSE;
   // One page: no menu; the companies compared get a label list of their own.
   if (IExtendPainting* menu = GetExtend("MENU_LIST")) menu->Show(FALSE);
-  if (IExtendPainting* e = m_pChart->CreateChartExtendPaint(CHART_EXTEND_LABEL_LIST_TYPE, kCompanyList, &m_companyLabels)) {
+  if (IExtendPainting* e =
+          m_pChart->CreateChartExtendPaint(CHART_EXTEND_LABEL_LIST_TYPE, kCompanyList, &m_companyLabels)) {
     e->SetAttribute("Chart_Extend_Left", 90);
     e->SetAttribute("Chart_Extend_Top", 101);
     e->SetAttribute("Chart_Extend_Right", -1);
@@ -340,7 +343,8 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
   }
 
   m_ipoList.Set(store, m_periods, sb.position);
-  m_xLabels.SetLabels(std::vector<std::string>(m_periods.begin() + sb.position, m_periods.begin() + sb.position + count));
+  m_xLabels.SetLabels(
+      std::vector<std::string>(m_periods.begin() + sb.position, m_periods.begin() + sb.position + count));
   if (IExtendPainting* list = GetExtend(kListName)) {
     list->SetAttribute("V_List_Count", m_ipoList.GetRowCount());
     list->SetAttribute("CE_L_DataOffset", 0);
@@ -363,8 +367,10 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
   m_yRange[0] = high;
   m_yRange[1] = low;
   m_yRange[2] = m_yRange[3] = 0;
-  if (n > 0) m_ySplit.SetRange(high, low, 0, 0);
-  else m_ySplit.ClearRange();
+  if (n > 0)
+    m_ySplit.SetRange(high, low, 0, 0);
+  else
+    m_ySplit.ClearRange();
   ShowEmptyState(set);
   m_pChart->RecalcLayout();
   InvalidateRect(m_hWnd, nullptr, TRUE);

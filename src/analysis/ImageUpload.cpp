@@ -19,9 +19,12 @@ bool IsUploadSuccess(const Json::Value& reply, std::string* url) {
   if (reply.isNull() || !reply.isObject() || !reply.isMember("code")) return false;
   const Json::Value& code = reply["code"];
   int value = -1;
-  if (code.isIntegral()) value = code.isInt() ? code.asInt() : -1;
-  else if (code.isDouble()) value = (int)code.asDouble();
-  else if (code.isString()) value = std::atoi(code.asCString());
+  if (code.isIntegral())
+    value = code.isInt() ? code.asInt() : -1;
+  else if (code.isDouble())
+    value = (int)code.asDouble();
+  else if (code.isString())
+    value = std::atoi(code.asCString());
   if (value != 0 || !reply.isMember("imgUrl") || reply["imgUrl"].isNull()) return false;
   if (url) {
     const Json::Value& u = reply["imgUrl"];

@@ -42,8 +42,8 @@ struct LabelListDef {
   int left, top, right, bottom;
 };
 const LabelListDef kLabelLists[5] = {
-    {"INDEX_LABEL_LIST", 90, 65, -1, 32},   {"PROFIT_LABEL_LIST", 97, 60, -1, 32},
-    {"GROWTH_LABEL_LIST", 472, 60, -1, 32}, {"PAY_LABEL_LIST", 97, 101, -1, 32},
+    {"INDEX_LABEL_LIST", 90, 65, -1, 32},       {"PROFIT_LABEL_LIST", 97, 60, -1, 32},
+    {"GROWTH_LABEL_LIST", 472, 60, -1, 32},     {"PAY_LABEL_LIST", 97, 101, -1, 32},
     {"OPERATION_LABEL_LIST", 472, 101, -1, 32},
 };
 
@@ -57,7 +57,6 @@ void Place(IExtendPainting* e, int left, int top, int right, int bottom) {
   e->SetAttribute("Chart_Extend_Right", right);
   e->SetAttribute("Chart_Extend_bottom", bottom);
 }
-
 
 bool IsSecondFrameSeries(const utility::string_t& name) { return name == kPremium || name == kDividendRatio; }
 }  // namespace
@@ -143,7 +142,8 @@ BOOL ORBDataAnalysis::OnCreate() {
   if (m_pSecondFrame) m_pSecondFrame->Show(FALSE);
   m_ySplit.SetSecondFrame(m_pSecondFrame);
 
-  IExtendPainting* list = m_pChart->CreateChartExtendPaint(CHART_EXTEND_MULTILINE_LIST_TYPE, kListName, &m_menuListData);
+  IExtendPainting* list =
+      m_pChart->CreateChartExtendPaint(CHART_EXTEND_MULTILINE_LIST_TYPE, kListName, &m_menuListData);
   if (list) {
     list->SetAttribute("CE_L_Scrollbar_Type", 1);
     list->SetAttribute("CE_L_Header_ShowHand", 1);
@@ -221,8 +221,10 @@ LRESULT ORBDataAnalysis::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       OnDownloadFinished(wp, lp);
       return 1;
     case kMsgWorkspaceStockChanged:
-      if (wp == kOnlyRequest) TakeWorkspaceList(true);
-      else OnWorkspaceStockChanged();
+      if (wp == kOnlyRequest)
+        TakeWorkspaceList(true);
+      else
+        OnWorkspaceStockChanged();
       return 1;
     case kMsgChartExtendClick:
       OnChartExtendClick(reinterpret_cast<IPainting*>(wp), lp);
@@ -569,7 +571,8 @@ void ORBDataAnalysis::OnChartExtendClick(IPainting* paint, LPARAM info) {
       VirtaulIndexDataPtr clicked = m_pData->FindIndex(column);
       if (!clicked) return;
       if (type == 1) {
-        for (const VirtaulIndexDataPtr& index : m_pData->GetIndexes()) m_pData->SelectIndex(index->column, index == clicked);
+        for (const VirtaulIndexDataPtr& index : m_pData->GetIndexes())
+          m_pData->SelectIndex(index->column, index == clicked);
       } else {
         m_pData->SelectIndex(column, !clicked->selected);
       }
@@ -644,8 +647,8 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
       item->count = m_pData->FillPieData(item->index->column, item->values.get(), sb.position, v, &item->labels, high,
                                          low, &valid);
     else
-      item->count = m_pData->FillChartData(item->index->column, item->values.get(), sb.position, v, &item->labels,
-                                           high, low, &valid);
+      item->count = m_pData->FillChartData(item->index->column, item->values.get(), sb.position, v, &item->labels, high,
+                                           low, &valid);
     if (type == kChartTypeBar) {
       if (low > 0) low = 0;
       if (high < 0) high = 0;

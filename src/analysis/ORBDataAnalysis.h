@@ -43,12 +43,12 @@ namespace DataAnalysis {
 
 // Messages of the analysis modules.
 enum : UINT {
-  kMsgSetStockList = 26097,          // 0x65F1 wparam: HQ::StockList*, lparam: mode
-  kMsgDownloadFinished = 26099,      // 0x65F3 wparam: progress value
-  kMsgWorkspaceStockChanged = 26102, // 0x65F6
-  kMsgChartExtendClick = 33839,      // 0x842F wparam: paint, lparam: click info
-  kMsgChartListDblClick = 33849,     // 0x8439 wparam: list paint, lparam: row
-  kMsgChartScroll = 33903,           // 0x846F wparam: paint, lparam: new position
+  kMsgSetStockList = 26097,           // 0x65F1 wparam: HQ::StockList*, lparam: mode
+  kMsgDownloadFinished = 26099,       // 0x65F3 wparam: progress value
+  kMsgWorkspaceStockChanged = 26102,  // 0x65F6
+  kMsgChartExtendClick = 33839,       // 0x842F wparam: paint, lparam: click info
+  kMsgChartListDblClick = 33849,      // 0x8439 wparam: list paint, lparam: row
+  kMsgChartScroll = 33903,            // 0x846F wparam: paint, lparam: new position
 };
 // wparam of the kMsgWorkspaceStockChanged a module posts itself at creation: only a
 // go-to-analysis request is taken, not a block another page recorded.

@@ -32,7 +32,7 @@ class ORBDataAnalysisPanel : public ORBPanelContainer {
   static constexpr const char* kBrowserId = "__@Tutu_ORB_Local_Chrome__";
 
   struct PageChoice {
-    std::string id;          // module type
+    std::string id;  // module type
     utility::string_t caption;
     bool competition = false;
   };

@@ -60,8 +60,9 @@ ORBDataAnalysisResource::ORBDataAnalysisResource() {
 }
 
 ORBDataAnalysisResource::~ORBDataAnalysisResource() {
-  for (RefCountBase* o : std::initializer_list<RefCountBase*>{m_pListFont, m_pFont18, m_pFont18Underline, m_pScrollBarH,
-                                                              m_pArrows, m_pIndexIcons, m_pScrollBarV, m_pCapitalArrows})
+  for (RefCountBase* o :
+       std::initializer_list<RefCountBase*>{m_pListFont, m_pFont18, m_pFont18Underline, m_pScrollBarH, m_pArrows,
+                                            m_pIndexIcons, m_pScrollBarV, m_pCapitalArrows})
     if (o) o->Release();
 }
 

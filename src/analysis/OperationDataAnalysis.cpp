@@ -26,8 +26,10 @@ int EstimatedLabelWidth(const utility::string_t& caption) {
   double text = 0;
   for (size_t i = 0; i < caption.size(); ++i) {
     unsigned char c = (unsigned char)caption[i];
-    if (c < 0x80) text += 7.5;
-    else if (c >= 0xC0) text += 13.5;
+    if (c < 0x80)
+      text += 7.5;
+    else if (c >= 0xC0)
+      text += 13.5;
   }
   return (int)text + 8 + 13 + 8 + 8;
 }

@@ -17,9 +17,7 @@ namespace {
 
 const char* const kItemKeys[] = {"x", "y", "amount", "company", "count"};
 
-std::string Compact(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string Compact(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 template <class T>
 bool SetChartItem(Quillon::UI::ChartData* pChartData, int index, const T& item) {

@@ -61,9 +61,7 @@ HWND EnsureNotifyWindow() {
   return h;
 }
 
-std::string Compact(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string Compact(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 // A decimal number read from text; 0 when the whole text is not one.
 double ParseDecimal(const std::string& text) {
@@ -330,7 +328,8 @@ void VirtualData::CreateDownloadPostData() {
       auto lock = std::make_shared<std::mutex>();
       std::shared_ptr<VirtualData> self = shared_from_this();
       std::vector<std::thread> workers;
-      for (int i = 0; i < kWorkers; ++i) workers.emplace_back([self, queue, lock]() { DownloadTask(self, queue, lock); });
+      for (int i = 0; i < kWorkers; ++i)
+        workers.emplace_back([self, queue, lock]() { DownloadTask(self, queue, lock); });
       for (auto& w : workers) w.join();
     }
 
@@ -371,8 +370,7 @@ void VirtualData::CreateRequests(ReqeustDataQueue& queue) {
   // The body {"field":[],"name":…,"symbol":[…]} is written from pieces, each written
   // once: the members in the order the compact writer gives them (by name).
   std::vector<std::string> names;
-  for (const auto& ind : indicators_)
-    names.push_back(Compact(Json::Value(ind->RequestName())));
+  for (const auto& ind : indicators_) names.push_back(Compact(Json::Value(ind->RequestName())));
   for (size_t start = 0; start < rows_.size(); start += kBatchSize) {
     Json::Value symbols(Json::arrayValue);
     for (size_t i = start; i < rows_.size() && i < start + kBatchSize; ++i) symbols.append(rows_[i]->code);
@@ -595,8 +593,9 @@ bool VirtualData::FillJsonData(const Json::Value& reply, const ReqeustDataItem& 
   const Json::Value& symbols = reply["symbol"];
   const Json::Value& field = reply["field"];
   if (symbols.size() != field.size()) {
-    TavChartLog::LogWarning("[VirtualData::FillJsonData::DownloadData] data size =%d, symbol size=%d. Data error.\r\n%s",
-                            (int)field.size(), (int)symbols.size(), Compact(reply).c_str());
+    TavChartLog::LogWarning(
+        "[VirtualData::FillJsonData::DownloadData] data size =%d, symbol size=%d. Data error.\r\n%s", (int)field.size(),
+        (int)symbols.size(), Compact(reply).c_str());
     return false;
   }
   StoreReply(symbols, field, nullptr, request);
@@ -699,8 +698,10 @@ void VirtualData::SortLocked(int column) {
   valued.reserve(rows_.size());
   for (size_t i = 0; i < rows_.size(); ++i) {
     auto it = rows_[i]->cells.find(column);
-    if (it == rows_[i]->cells.end() || !Usable(it->second)) tail.push_back((int)i);
-    else valued.emplace_back(it->second->value, (int)i);
+    if (it == rows_[i]->cells.end() || !Usable(it->second))
+      tail.push_back((int)i);
+    else
+      valued.emplace_back(it->second->value, (int)i);
   }
   std::stable_sort(valued.begin(), valued.end(),
                    [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; });
@@ -765,7 +766,8 @@ int VirtualData::FillItems(int column, Quillon::UI::ChartData* values, int first
     values->SetItem(k, &item);
     if (cell) {
       const double v = cell->value;
-      if (good == 0) high = low = v;
+      if (good == 0)
+        high = low = v;
       else {
         high = std::max(high, v);
         low = std::min(low, v);

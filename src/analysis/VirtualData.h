@@ -270,12 +270,12 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   // become it. labels may be null.
   // Missing and invalid cells are written as kNotDrawnValue and left out of
   // high/low; valid (when given) receives the number of valid cells written.
-  int FillChartData(int column, Quillon::UI::ChartData* values, int first, int count,
-                    Quillon::UI::ChartData* labels, double& high, double& low, int* valid = nullptr) const;
+  int FillChartData(int column, Quillon::UI::ChartData* values, int first, int count, Quillon::UI::ChartData* labels,
+                    double& high, double& low, int* valid = nullptr) const;
   // Pies: tagAnalysisPieItem items (value, share of the positive total, label
   // "%s(%s) %s " with name, code and value text).
-  int FillPieData(int column, Quillon::UI::ChartData* values, int first, int count,
-                  Quillon::UI::ChartData* labels, double& high, double& low, int* valid = nullptr) const;
+  int FillPieData(int column, Quillon::UI::ChartData* values, int first, int count, Quillon::UI::ChartData* labels,
+                  double& high, double& low, int* valid = nullptr) const;
 
  private:
   struct OwnerLink;

@@ -32,8 +32,7 @@ CompanyItemPtr MakeCompanyItem(const Json::Value& element) {
   const Json::Value& name = element["fullname"];
   const Json::Value& roadshow = element["is_roadshow"];
   auto item = std::make_shared<CompanyItem>();
-  if (!name.isString() || !roadshow.isString() || !ToCompanyId(element["company_id"], item->companyId))
-    return nullptr;
+  if (!name.isString() || !roadshow.isString() || !ToCompanyId(element["company_id"], item->companyId)) return nullptr;
   item->fullName = name.asString();
   item->roadshow = roadshow.asString() != "0";
   return item;

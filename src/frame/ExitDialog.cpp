@@ -44,8 +44,7 @@ int ExitDialog::DoModal() {
   relogon_ = false;
   result_ = 0;
   Host::DialogAnswer answer = Host::RunModalDialog(BuildModel());
-  if (answer.how == Host::DialogAnswer::How::Button)
-    OnCommand(answer.button);
+  if (answer.how == Host::DialogAnswer::How::Button) OnCommand(answer.button);
   if (!IsEnded()) OnCancel();
   return result_;
 }

@@ -79,13 +79,9 @@ std::string UrlSuffix(const std::string& url) {
   return segment.substr(dot);
 }
 
-bool IsString(const Json::Value& object, const char* key) {
-  return object.isMember(key) && object[key].isString();
-}
+bool IsString(const Json::Value& object, const char* key) { return object.isMember(key) && object[key].isString(); }
 
-std::string CompactJson(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string CompactJson(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 // Runs one step of the update; an exception is logged as "<tag> exception:<text>"
 // (8-bit) or "<tag> exception:" and gives 0.
@@ -121,12 +117,11 @@ void FrameMenu::SetApiBaseOverride(const utility::string_t& url) {
   }
   if (FrameMenu* shared = g_instance.load()) {
     std::lock_guard<std::mutex> lock(shared->addressMutex_);
-    shared->apiBase_ = base.empty()
-                               ? Text::CutChars(GetPrivateProfileString(Config::kSectionVerdan, Config::kKeyApiDomain, "",
-                                                                        Path::Make(Config::kSystemConfig,
-                                                                                   __main_home__.c_str())),
-                                                Config::kApiDomainMaxChars)
-                               : base;
+    shared->apiBase_ =
+        base.empty() ? Text::CutChars(GetPrivateProfileString(Config::kSectionVerdan, Config::kKeyApiDomain, "",
+                                                              Path::Make(Config::kSystemConfig, __main_home__.c_str())),
+                                      Config::kApiDomainMaxChars)
+                     : base;
     if (shared->apiBase_.empty()) shared->apiBase_ = Config::kDefaultApiDomain;
   }
 }
@@ -205,8 +200,7 @@ int FrameMenu::UpdateMenu(const utility::string_t& group) {
       bool known = it != previous.fileItems_.end() && it->second->GetType() == FrameMenuItem::kLocalWorkspace;
       // New, changed or missing locally; listed once even when several hold (a
       // second entry would only fetch the same file again).
-      if (!known || it->second->GetMd5() != item->GetMd5() || !Path::Exists(item->GetLocalPath()))
-        list.push_back(item);
+      if (!known || it->second->GetMd5() != item->GetMd5() || !Path::Exists(item->GetLocalPath())) list.push_back(item);
     }
     DownloadFile(list);
 
@@ -345,7 +339,7 @@ bool FrameMenu::ParseItem(const Json::Value& object, const FrameMenuItemPtr& ite
 }
 
 void FrameMenu::IndexItem(const FrameMenuItemPtr& item, Model& model) {
-  ItemMap& index = item->type_ == FrameMenuItem::kWebPage         ? model.urlItems
+  ItemMap& index = item->type_ == FrameMenuItem::kWebPage          ? model.urlItems
                    : item->type_ == FrameMenuItem::kLocalWorkspace ? model.fileItems
                                                                    : model.otherItems;
   index.emplace(item->name_, item);  // the first item of a name stays
@@ -387,8 +381,7 @@ void FrameMenu::DownloadFile(const std::vector<FrameMenuItemPtr>& items) {
       bool saved = false;
       r.onText = [&item, &target, &saved](const std::string& body) {
         Path::CreateDirectories(item->GetDirectory());
-        TavChartLog::LogNormal("[FrameMenu::DownloadFile] save %s -> %s", item->GetLocalPath().c_str(),
-                               target.c_str());
+        TavChartLog::LogNormal("[FrameMenu::DownloadFile] save %s -> %s", item->GetLocalPath().c_str(), target.c_str());
         // Replaced atomically: an interrupted download leaves the old file in place.
         if (!Path::WriteFileAtomic(item->GetLocalPath(), body))
           throw std::runtime_error("cannot write " + item->GetLocalPath());

@@ -116,8 +116,7 @@ class FrameMenu {
 
   void SetPaths();
   bool ParseInto(const Json::Value& document, Model& model);
-  bool ParseItem(const Json::Value& object, const FrameMenuItemPtr& item, const FrameMenuItemPtr& parent,
-                 Model& model);
+  bool ParseItem(const Json::Value& object, const FrameMenuItemPtr& item, const FrameMenuItemPtr& parent, Model& model);
   static void IndexItem(const FrameMenuItemPtr& item, Model& model);
   void Adopt(Model&& model);
   void SetWebDomain(const utility::string_t& domain, bool writeConfig);

@@ -17,11 +17,11 @@ class FrameMenuItem {
  public:
   // Item kinds ("type" of the menu document).
   enum Kind : int32_t {
-    kFolder = 0,         // second-level menu: shows its children
-    kLocalWorkspace = 1, // workspace file downloaded into the user's workspace folder
-    kWebPage = 2,        // web workspace on a URL
-    kDataAnalysis = 3,   // named data-analysis workspace
-    kReport = 4,         // named report workspace
+    kFolder = 0,          // second-level menu: shows its children
+    kLocalWorkspace = 1,  // workspace file downloaded into the user's workspace folder
+    kWebPage = 2,         // web workspace on a URL
+    kDataAnalysis = 3,    // named data-analysis workspace
+    kReport = 4,          // named report workspace
   };
 
   // Takes the next id of the process-wide counter (incremented atomically).

@@ -13,9 +13,7 @@ namespace VERDAN {
 namespace {
 
 // A JSON string literal of a text, UTF-8 kept as it is.
-std::string Quoted(const utility::string_t& text) {
-  return Quillon::JsonText::Compact(Json::Value(text));
-}
+std::string Quoted(const utility::string_t& text) { return Quillon::JsonText::Compact(Json::Value(text)); }
 
 }  // namespace
 

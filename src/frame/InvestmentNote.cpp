@@ -118,8 +118,8 @@ CORBRemarkNotify::~CORBRemarkNotify() {
 }
 
 BOOL CORBRemarkNotify::Create(HWND parent) {
-  hwnd_ = Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, parent,
-                                 "CORBRemarkNotify", "投资笔记");
+  hwnd_ = Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, parent, "CORBRemarkNotify",
+                                 "投资笔记");
   if (hwnd_) ::ShowWindow(hwnd_, SW_HIDE);
   return hwnd_ != nullptr;
 }

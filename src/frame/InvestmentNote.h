@@ -17,7 +17,7 @@ namespace ORB {
 namespace VERDAN {
 
 struct InvestmentNote {
-  utility::string_t code;   // security code ("600000.sh"), may be empty
+  utility::string_t code;  // security code ("600000.sh"), may be empty
   utility::string_t title;
   utility::string_t url;
 };

@@ -147,14 +147,30 @@ uint16_t KeyboardClassOf(const tagStockIndex* stock) {
   if (!stock || !stock->IsPresent()) return 0;
   int type = 0;
   switch (stock->attrKind) {
-    case Quillon::Host::kKindStock: type = stock->market == 5 ? 10 : 1; break;
-    case Quillon::Host::kKindFund: type = 2; break;
-    case Quillon::Host::kKindBond: type = 3; break;
-    case Quillon::Host::kKindIndex: type = 4; break;
-    case Quillon::Host::kKindFutures: type = 5; break;
-    case Quillon::Host::kKindSpot: type = 8; break;
-    case Quillon::Host::kKindForex: type = 9; break;
-    default: type = 0; break;
+    case Quillon::Host::kKindStock:
+      type = stock->market == 5 ? 10 : 1;
+      break;
+    case Quillon::Host::kKindFund:
+      type = 2;
+      break;
+    case Quillon::Host::kKindBond:
+      type = 3;
+      break;
+    case Quillon::Host::kKindIndex:
+      type = 4;
+      break;
+    case Quillon::Host::kKindFutures:
+      type = 5;
+      break;
+    case Quillon::Host::kKindSpot:
+      type = 8;
+      break;
+    case Quillon::Host::kKindForex:
+      type = 9;
+      break;
+    default:
+      type = 0;
+      break;
   }
   return KeyboardClassKey(stock->market, type);
 }

@@ -32,9 +32,7 @@ static_assert(std::is_trivially_copyable<tagKeyboardIndex>::value, "wizard entri
 constexpr size_t kKeyboardFieldUnits = 15;
 
 // Security class key: type in the high byte, market in the low byte.
-constexpr uint16_t KeyboardClassKey(int market, int type) {
-  return (uint16_t)(((type & 0xFF) << 8) | (market & 0xFF));
-}
+constexpr uint16_t KeyboardClassKey(int market, int type) { return (uint16_t)(((type & 0xFF) << 8) | (market & 0xFF)); }
 constexpr uint16_t kPortfolioClassKey = KeyboardClassKey(255, 0);  // "组合"
 constexpr uint16_t kOtherClassKey = KeyboardClassKey(0, 0);        // "其他"
 

@@ -12,8 +12,8 @@ namespace ORB {
 namespace VERDAN {
 
 struct KeyboardRouting {
-  std::function<void(HWND target)> setTarget;      // the window that receives wizard results
-  std::function<void(HWND activeView)> goTo;       // open the workspace of the current security
+  std::function<void(HWND target)> setTarget;  // the window that receives wizard results
+  std::function<void(HWND activeView)> goTo;   // open the workspace of the current security
   std::function<void(HWND activeView)> goToPortfolio;
 };
 

@@ -219,8 +219,8 @@ int KeyboardShortcut::OnGoTo(HWND hwnd) {
     TavChartLog::LogWarning("[KeyboardShortcut::OnGoTo] no left frame to open %s", name.c_str());
     return 0;
   }
-  TavChartLog::LogNormal("[KeyboardShortcut::OnGoTo] post message to left frame to open [name:%s,id:%d].",
-                         name.c_str(), (int)item->GetId());
+  TavChartLog::LogNormal("[KeyboardShortcut::OnGoTo] post message to left frame to open [name:%s,id:%d].", name.c_str(),
+                         (int)item->GetId());
   PostMessage(left, kMsgOpenMenuItem, (WPARAM)item->GetId(), 0);
   return 1;
 }
@@ -280,9 +280,8 @@ int KeyboardShortcut::OnGoToPortfolio(HWND hwnd) {
   const utility::string_t& name = it->second;
   auto menu = portfolioMenus_.find(name);
   if (menu != portfolioMenus_.end())
-    return PostMessage(mainFrameWnd_, kMsgOpenSecondMenu, (WPARAM)menu->second.first, (LPARAM)menu->second.second)
-               ? 1
-               : 0;
+    return PostMessage(mainFrameWnd_, kMsgOpenSecondMenu, (WPARAM)menu->second.first, (LPARAM)menu->second.second) ? 1
+                                                                                                                   : 0;
   TavChartLog::LogNormal("[KeyboardShortcut::OnGoToPortfolio] Open %s", name.c_str());
   return PostRecord(hwnd, name) ? 1 : 0;
 }

@@ -71,8 +71,7 @@ std::string UpperAscii(std::string s) {
 
 }  // namespace
 
-ORBFrameBottomPanel::ORBFrameBottomPanel()
-    : ORBFramePanelContainer(47, 0, "底部菜单导航", "_@Tutu_ORB_VRD_FBOTTOM") {}
+ORBFrameBottomPanel::ORBFrameBottomPanel() : ORBFramePanelContainer(47, 0, "底部菜单导航", "_@Tutu_ORB_VRD_FBOTTOM") {}
 
 ORBFrameBottom::~ORBFrameBottom() { Host::UnregisterBrowserCallback(this); }
 
@@ -281,7 +280,9 @@ void ORBFrameBottom::AskSessionConflict() {
 
 // ---- embedded page links ----
 
-utility::string_t ORBFrameBottom::NoteViewerProgram() { return Path::Make("%sExplorerDialog.exe", __main_home__.c_str()); }
+utility::string_t ORBFrameBottom::NoteViewerProgram() {
+  return Path::Make("%sExplorerDialog.exe", __main_home__.c_str());
+}
 
 BOOL ORBFrameBottom::OpenNoteViewer(const utility::string_t& url) {
   const utility::string_t program = NoteViewerProgram();

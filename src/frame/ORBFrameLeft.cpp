@@ -152,11 +152,16 @@ int ORBFrameLeft::OpenItem(const FrameMenuItemPtr& item) {
   if (NeedsRight(kind) && !IsMenuEntryAllowed(item->GetName()))
     return OpenUrlWorkspace(item->GetName(), GetUnrestrictUrl());
   switch (kind) {
-    case FrameMenuItem::kLocalWorkspace: return OpenLocalWorkspace(item);
-    case FrameMenuItem::kWebPage: return OpenWebWorkspace(item);
-    case FrameMenuItem::kDataAnalysis: return OpenDataAnalysisWorkspace(item);
-    case FrameMenuItem::kReport: return OpenReportWorkspace(item);
-    default: return 0;
+    case FrameMenuItem::kLocalWorkspace:
+      return OpenLocalWorkspace(item);
+    case FrameMenuItem::kWebPage:
+      return OpenWebWorkspace(item);
+    case FrameMenuItem::kDataAnalysis:
+      return OpenDataAnalysisWorkspace(item);
+    case FrameMenuItem::kReport:
+      return OpenReportWorkspace(item);
+    default:
+      return 0;
   }
 }
 
@@ -213,9 +218,9 @@ utility::string_t ORBFrameLeft::ExpandUrl(const utility::string_t& url, bool all
   const utility::string_t permission = g_ORBEnvirormentVariables.GetVariable(Config::kEnvUserPermission);
   utility::string_t out = url;
   out = Text::ReplaceAll(out, Config::kPlaceholderUserName, UrlEncodeComponent(__logon_account__));
-  out = Text::ReplaceAll(out, Config::kPlaceholderRoleId,
-                         permission.find(Config::kRoleAdmin) != std::string::npos ? Config::kRoleAdmin
-                                                                                 : Config::kRoleCommon);
+  out = Text::ReplaceAll(
+      out, Config::kPlaceholderRoleId,
+      permission.find(Config::kRoleAdmin) != std::string::npos ? Config::kRoleAdmin : Config::kRoleCommon);
   if (allFour) {
     GrobalCompanyID& ids = GrobalCompanyID::GetInstance();
     out = Text::ReplaceAll(out, Config::kPlaceholderRsid, UrlEncodeComponent(ids.GetRoadshowID()));
@@ -267,8 +272,7 @@ BOOL ORBFrameLeft::PopupWindow(const utility::string_t& url) {
     return TRUE;
   }
   if (Text::EqualsNoCase(fun, "updateuserdata")) {
-    if (Text::EqualsNoCase(Decoded(query, "type"), "competitive"))
-      CompetitorData::ReloadInBackground();
+    if (Text::EqualsNoCase(Decoded(query, "type"), "competitive")) CompetitorData::ReloadInBackground();
     return TRUE;
   }
   return FALSE;

@@ -131,8 +131,8 @@ bool NormalizePageUrl(const utility::string_t& url, utility::string_t& out, Pars
   std::string encoded;
   for (unsigned char c : url) {
     if (IsControl(c)) return false;
-    if (c >= 0x80 || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' ||
-        c == '|' || c == '^') {
+    if (c >= 0x80 || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' || c == '|' ||
+        c == '^') {
       encoded.push_back('%');
       encoded.push_back(hex[c >> 4]);
       encoded.push_back(hex[c & 15]);

@@ -22,7 +22,7 @@ struct ParsedUrl {
   utility::string_t host;    // lower case
   utility::string_t port;    // digits or empty
   utility::string_t path;
-  utility::string_t query;   // raw, without '?'
+  utility::string_t query;  // raw, without '?'
 };
 
 // Decodes %XX escapes and '+' once. False when an escape is malformed or the

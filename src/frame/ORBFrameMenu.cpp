@@ -104,8 +104,7 @@ void ORBFrameMenu::FillMainMenu() {
   for (const auto& item : FrameMenu::GetInstance().GetTopItems()) {
     if (item->GetName() == kAdminFolder) continue;
     auto right = rights.find(item->GetName());
-    addEntry(item->GetName(), item->GetId(),
-             right != rights.end() && !IsMenuRightGranted(right->second) ? 1 : 0);
+    addEntry(item->GetName(), item->GetId(), right != rights.end() && !IsMenuRightGranted(right->second) ? 1 : 0);
     for (const auto& child : item->GetChildren()) {
       tagFrameSecondMenuItem row{};
       CopyMenuText(row.text, child->GetName());
@@ -253,12 +252,11 @@ void ORBFrameMenu::OnSearchEditKeyDown(const utility::string_t& text, const util
   for (const SearchPage& p : kSearchPages)
     if (kind == p.kind) page = &p;
   const utility::string_t account = UrlEncodeComponent(__logon_account__);
-  utility::string_t query = Text::Format("%s=%s&userid=%s", page->textKey, UrlEncodeComponent(text).c_str(),
-                                         account.c_str());
+  utility::string_t query =
+      Text::Format("%s=%s&userid=%s", page->textKey, UrlEncodeComponent(text).c_str(), account.c_str());
   const utility::string_t title = Text::Format(page->title, g_searchTitle.fetch_add(1));
   TavChartLog::LogNormal("[ORBFrameMenu::OnSearchEditKeyDown] title:%s", title.c_str());
-  const utility::string_t url =
-      "http://" + FrameMenu::GetInstance().GetWebDomain() + page->path + "?" + query;
+  const utility::string_t url = "http://" + FrameMenu::GetInstance().GetWebDomain() + page->path + "?" + query;
   TavChartLog::LogNormal("[ORBFrameMenu::OnSearchEditKeyDown] Search url:%s", url.c_str());
   PostWorkspaceRecord(Config::kRecordCef, kMsgOpenPanelRecord, [&](SysKit_keyvar& r) {
     r.SetKey(Config::kRecordSection, Config::kKeyCefUrl, url);

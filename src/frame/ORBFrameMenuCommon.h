@@ -22,8 +22,8 @@ namespace VERDAN {
 
 // Messages between the frame panels.
 enum : UINT {
-  kMsgFrameHitTest = 132,          // WM_NCHITTEST
-  kMsgSysCommand = 274,            // WM_SYSCOMMAND
+  kMsgFrameHitTest = 132,  // WM_NCHITTEST
+  kMsgSysCommand = 274,    // WM_SYSCOMMAND
   kMsgOpenSecondMenu = 25843,
   kMsgOpenDefaultWorkspace = 25865,
   kMsgAskMaximized = 25984,

@@ -67,9 +67,12 @@ BOOL ORBFrameSearch::OnCommand(WPARAM wp, LPARAM) {
   constexpr UINT kEditSetFocus = 0x0100, kEditChange = 0x0300, kButtonClicked = 10;
   const UINT id = (UINT)(wp & 0xFFFF), code = (UINT)((wp >> 16) & 0xFFFF);
   if (id == kEditId && edit_) {
-    if (code == kEditSetFocus && edit_->GetWindowTextW() == kPlaceholder) edit_->SetWindowTextW("");
-    else if (code == kEditChange) OnSearchTextChanged(edit_->GetWindowTextW());
-    else if (code == (UINT)kKeyEnter) OnSearchEditKeyDown(kEditId, kKeyEnter);
+    if (code == kEditSetFocus && edit_->GetWindowTextW() == kPlaceholder)
+      edit_->SetWindowTextW("");
+    else if (code == kEditChange)
+      OnSearchTextChanged(edit_->GetWindowTextW());
+    else if (code == (UINT)kKeyEnter)
+      OnSearchEditKeyDown(kEditId, kKeyEnter);
     return TRUE;
   }
   if (id == kComboId && code == kButtonClicked && combo_) {
@@ -98,7 +101,9 @@ BOOL ORBFrameSearch::SetSearchKind(const utility::string_t& kind) {
   return TRUE;
 }
 
-utility::string_t ORBFrameSearch::GetSearchText() const { return edit_ ? edit_->GetWindowTextW() : utility::string_t(); }
+utility::string_t ORBFrameSearch::GetSearchText() const {
+  return edit_ ? edit_->GetWindowTextW() : utility::string_t();
+}
 
 void ORBFrameSearch::OnSearchTextChanged(const utility::string_t& text) {
   if (edit_) edit_->SetWindowTextW(text);
@@ -131,8 +136,8 @@ SearchPageRequest ORBFrameSearch::BuildSearchPage(const utility::string_t& text,
   QueryPairs query;
   if (kind == kKindRoadshow) {
     path = "/verdoNew/roadShowDeepSearch.html";
-    query = {{"input", text}, {"select", chosen.empty() ? utility::string_t() : chosen.front()->fullName},
-             {"userid", user}};
+    query = {
+        {"input", text}, {"select", chosen.empty() ? utility::string_t() : chosen.front()->fullName}, {"userid", user}};
     page.title = Text::Format("(B%d)路演深度搜索", n);
   } else if (kind == kKindPerson) {
     path = "/verdoNew/searchperson.html";

@@ -96,8 +96,8 @@ int SubMDIClient::Attach(TavMDIFrameWnd* frame, int, int) {
 
   // Right-side panel: from its configuration file when there is one.
   if (m_strRightPanelConfig.empty())
-    m_strRightPanelConfig =
-        Quillon::Path::Make("%ssyswsp\\%s\\__@Admin@__\\rightpanel.cfg", __main_home__.c_str(), __logon_account__.c_str());
+    m_strRightPanelConfig = Quillon::Path::Make("%ssyswsp\\%s\\__@Admin@__\\rightpanel.cfg", __main_home__.c_str(),
+                                                __logon_account__.c_str());
   ORBPanelCreateFactory::DestroyORBPanelContainer(m_rightPanel.container);
   m_rightPanel.container = ORBPanelCreateFactory::CreateORBPanelContainer(kRightPanelKind);
   if (m_rightPanel.container) {
@@ -180,9 +180,8 @@ void SubMDIClient::CalcWindowRect(RECT* rc, UINT adjustType) {
 
 const std::vector<TavSubMDIClient::MessageEntry>& SubMDIClient::GetMessageMap() {
   auto on = [](UINT msg, LRESULT (SubMDIClient::*fn)(WPARAM, LPARAM)) {
-    return MessageEntry{msg, [fn](TavSubMDIClient* c, WPARAM wp, LPARAM lp) {
-                          return (static_cast<SubMDIClient*>(c)->*fn)(wp, lp);
-                        }};
+    return MessageEntry{
+        msg, [fn](TavSubMDIClient* c, WPARAM wp, LPARAM lp) { return (static_cast<SubMDIClient*>(c)->*fn)(wp, lp); }};
   };
   static const std::vector<MessageEntry> map = {
       on(kMsgUpdateMenu, &SubMDIClient::OnUpdateMenu),
@@ -308,9 +307,8 @@ LRESULT SubMDIClient::OnSetSelfStockBlock(WPARAM wp, LPARAM) {
 
 int SubMDIClient::OnNewNoteKeyboard(ORBPanelContainer* container, void* blockData) {
   if (!blockData) return 0;
-  TavModule9* note = FindModule(container, [](TavModule9* m) {
-    return IsWindow(m->m_hWnd) && m->GetModuleName() == kNoteBrowserModule;
-  });
+  TavModule9* note = FindModule(
+      container, [](TavModule9* m) { return IsWindow(m->m_hWnd) && m->GetModuleName() == kNoteBrowserModule; });
   if (!note) return 0;
   return SendMessage(note->m_hWnd, kMsgNoteKeyboard, (WPARAM)blockData, 0) != 0 ? 1 : 0;
 }

@@ -21,8 +21,7 @@ class IEInterface {
 
   // Shows url in a modal browser dialog of width x height pixels; returns when it
   // is closed (IDOK or IDCANCEL).
-  static int ChromeDialogDoModal(const utility::string_t& url, int width, int height,
-                                 const utility::string_t& title);
+  static int ChromeDialogDoModal(const utility::string_t& url, int width, int height, const utility::string_t& title);
 };
 
 namespace Quillon {

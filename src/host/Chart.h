@@ -261,7 +261,9 @@ class IPainting {
   bool SetAttribute(const std::string& name, double value);
   bool SetAttribute(const std::string& name, float value) { return SetAttribute(name, (double)value); }
   bool SetAttribute(const std::string& name, const std::string& value);
-  bool SetAttribute(const std::string& name, const char* value) { return SetAttribute(name, std::string(value ? value : "")); }
+  bool SetAttribute(const std::string& name, const char* value) {
+    return SetAttribute(name, std::string(value ? value : ""));
+  }
   bool SetAttribute(const std::string& name, UIFont* value);
   bool SetAttribute(const std::string& name, UIPen* value);
   bool SetAttribute(const std::string& name, UIBrush* value);

@@ -52,9 +52,9 @@ enum : unsigned char {
 // One display item of a virtual-list cell. A cell may consist of several items,
 // drawn one after the other from left to right.
 struct tagVirtualListItem {
-  std::string text;          // UTF-8
-  unsigned char flag = 0;    // VLIF_* bits
-  COLORREF textColor = 0;    // 0x00BBGGRR, used when VLIF_TEXTCOLOR is set
+  std::string text;        // UTF-8
+  unsigned char flag = 0;  // VLIF_* bits
+  COLORREF textColor = 0;  // 0x00BBGGRR, used when VLIF_TEXTCOLOR is set
 };
 
 typedef BufferT<tagVirtualListItem> VirtualListItemBuffer;
@@ -66,11 +66,11 @@ typedef BufferT<tagVirtualListItem> VirtualListItemBuffer;
 // in their colour. Items of smaller tables are drawn as plain texts.
 #pragma pack(push, 1)
 struct tagLabelListItem {
-  char text[196];         // UTF-8, NUL-terminated (at most 64 characters)
-  COLORREF textColor;     // text of the label when selected
-  COLORREF color;         // the label's colour (its series' colour)
+  char text[196];      // UTF-8, NUL-terminated (at most 64 characters)
+  COLORREF textColor;  // text of the label when selected
+  COLORREF color;      // the label's colour (its series' colour)
   COLORREF borderColor;
-  int8_t enabled;         // 0: drawn greyed
+  int8_t enabled;  // 0: drawn greyed
   int8_t selected;
 };
 #pragma pack(pop)

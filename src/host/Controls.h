@@ -104,8 +104,8 @@ class ControlCreator {
   HWND GetParent() const { return parent_; }
 
   // Null when the parent is not a window.
-  SingleControl* CreateStatic(const std::string& style, const std::string& text, int x, int y, int width,
-                              int height, int align = CA_LEFT, UIFont* font = nullptr, COLORREF color = 0x333333);
+  SingleControl* CreateStatic(const std::string& style, const std::string& text, int x, int y, int width, int height,
+                              int align = CA_LEFT, UIFont* font = nullptr, COLORREF color = 0x333333);
   SingleControl* CreateButton(const std::string& style, const std::string& text, UINT id, int x, int y, int width,
                               int height);
   SingleControl* CreateEdit(const std::string& style, const std::string& text, UINT id, int x, int y, int width,

@@ -29,9 +29,9 @@ enum : UINT { WM_VDALEXEC_REPLY = 0x7F11 };
 struct VDALExecReply {
   int id = 0;
   int kind = 0;
-  int error = 0;           // 0 success
-  std::string errorText;   // why it failed
-  std::string data;        // record-set document on success
+  int error = 0;          // 0 success
+  std::string errorText;  // why it failed
+  std::string data;       // record-set document on success
 };
 
 namespace Quillon {
@@ -50,9 +50,9 @@ int VDALExecute(HWND hwnd, int kind);
 std::shared_ptr<VDALExecReply> TakeVDALExecReply(int id);
 
 struct QuoteSnapshot {
-  double price = 0;      // latest price
-  double preClose = 0;   // previous close
-  double indexValue = 0; // index value of the exchange's own calculation
+  double price = 0;       // latest price
+  double preClose = 0;    // previous close
+  double indexValue = 0;  // index value of the exchange's own calculation
 };
 void SetQuoteSnapshot(int32_t securityId, const QuoteSnapshot& snapshot);
 bool GetQuoteSnapshot(int32_t securityId, QuoteSnapshot& out);

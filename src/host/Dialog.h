@@ -69,9 +69,9 @@ struct DialogModel {
 
 struct DialogAnswer {
   enum class How {
-    Button,    // a button was released on; `button` is its id
-    Escape,    // Escape; `button` is the model's cancelButton
-    Close,     // the close box (or no driver); `button` is the model's cancelButton
+    Button,  // a button was released on; `button` is its id
+    Escape,  // Escape; `button` is the model's cancelButton
+    Close,   // the close box (or no driver); `button` is the model's cancelButton
   };
   How how = How::Close;
   int button = 0;

@@ -47,8 +47,7 @@ class TavMDIFrameWnd : public CWnd {
   // Opening a tab brings it to the front (its panel shows, the others hide) and
   // reports the open to the installed user tracking; with `ownsContainer` the
   // container is destroyed with the document.
-  TavMDIChildWnd* AddDocument(const utility::string_t& title, ORBPanelContainer* container,
-                              bool ownsContainer = false);
+  TavMDIChildWnd* AddDocument(const utility::string_t& title, ORBPanelContainer* container, bool ownsContainer = false);
   // Removes the window only: no tracking, an owned container stays (for callers
   // that manage the container themselves).
   void RemoveDocument(TavMDIChildWnd* doc);

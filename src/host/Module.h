@@ -115,8 +115,7 @@ class ORBPanelContainer {
   void SetName(const utility::string_t& name) { name_ = name; }
   const utility::string_t& GetName() const { return name_; }
   // Opens the panel from a saved configuration file (module types one per line).
-  BOOL OpenPanel(const utility::string_t& name, const std::string& configPath, int flag,
-                 const ORBModuleParams& params);
+  BOOL OpenPanel(const utility::string_t& name, const std::string& configPath, int flag, const ORBModuleParams& params);
   BOOL Save(const std::string& configPath) const;
   void SetFriendPanelContainer(ORBPanelContainer* p) { friend_ = p; }
   ORBPanelContainer* GetFriendPanelContainer() const { return friend_; }

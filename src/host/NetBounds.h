@@ -18,8 +18,8 @@ namespace Quillon {
 namespace Host {
 
 struct NetBounds {
-  size_t smallReplyBytes = 1u << 20;   // logon, rights: 1 MB
-  size_t dataReplyBytes = 64u << 20;   // menus, files, report and analysis data: 64 MB
+  size_t smallReplyBytes = 1u << 20;          // logon, rights: 1 MB
+  size_t dataReplyBytes = 64u << 20;          // menus, files, report and analysis data: 64 MB
   std::chrono::milliseconds deadline{60000};  // a whole request, from send to the last byte
 };
 

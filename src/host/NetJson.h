@@ -52,8 +52,7 @@ class HttpMsgData {
 
 // POST (method 1) or GET (method 0) of body to url; reply as message msg to hwnd.
 // The last argument (1 at every call site) asks for UTF-8 text.
-int RequestHttpCtrl(const utility::string_t& url, HWND hwnd, UINT msg, int method, const std::string& body,
-                    int utf8);
+int RequestHttpCtrl(const utility::string_t& url, HWND hwnd, UINT msg, int method, const std::string& body, int utf8);
 // GET of url (8-bit); reply as message msg to hwnd.
 int RequestHttpA(const std::string& url, HWND hwnd, UINT msg);
 // Host request function: POST of body to url (GET when body is empty); reply as

@@ -262,8 +262,7 @@ class IGlobalHQData {
   /* 1 */ virtual int SetStock(const utility::string_t& className, const utility::string_t& moduleName,
                                const tagStockIndex& stock) = 0;
   /* 2 */ virtual const tagStockIndex* GetLastStock(const utility::string_t& className,
-                                                    const utility::string_t& moduleName, int market,
-                                                    int kind) = 0;
+                                                    const utility::string_t& moduleName, int market, int kind) = 0;
   /* 3 */ virtual const tagStockIndex* GetStock(const utility::string_t& className,
                                                 const utility::string_t& moduleName) = 0;
   /* 4 */ virtual void SetPortfolioID(const utility::string_t& id) = 0;
@@ -274,8 +273,7 @@ class IGlobalHQData {
   /* 8 */ virtual BOOL GetPrevStock(const tagStockIndex& stock, int& orderId, tagStockIndex& prev) = 0;
   /* 9 */ virtual void SetCustomOrder(std::shared_ptr<StockOrder> order) = 0;
   /* 10 */ virtual int Reserved10(intptr_t a, intptr_t b, intptr_t c) = 0;
-  /* 11 */ virtual int UpdateWorkspaceHQData(const utility::string_t& workspace, HWND hwnd, WPARAM wp,
-                                             LPARAM lp) = 0;
+  /* 11 */ virtual int UpdateWorkspaceHQData(const utility::string_t& workspace, HWND hwnd, WPARAM wp, LPARAM lp) = 0;
   /* 12 */ virtual int Reserved12() = 0;
   /* 13 */ virtual int Reserved13() { return 0; }
   /* 14 */ virtual std::shared_ptr<StockOrder> GetCustomOrder() = 0;

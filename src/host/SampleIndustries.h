@@ -14,10 +14,10 @@ namespace Host {
 
 // Boards a sample industry lists on (bit mask).
 enum SampleBoard : unsigned {
-  kBoardMain = 1,      // Shanghai and Shenzhen main boards
-  kBoardStar = 2,      // STAR market (688)
-  kBoardChiNext = 4,   // ChiNext (300, 301)
-  kBoardThird = 8,     // new third board
+  kBoardMain = 1,     // Shanghai and Shenzhen main boards
+  kBoardStar = 2,     // STAR market (688)
+  kBoardChiNext = 4,  // ChiNext (300, 301)
+  kBoardThird = 8,    // new third board
   kBoardHongKong = 16,
   kBoardUS = 32,
 };

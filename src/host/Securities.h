@@ -34,13 +34,13 @@ namespace Host {
 
 constexpr int kMarketTableCount = 15;
 // Code suffix of each market table, by table number.
-inline constexpr const char* kMarketTableSuffix[kMarketTableCount] = {
-    "sh", "sz", "st", "of", "us", "hk", "fe", "ib", "cf", "sh", "dc", "cz", "mi", "ci", "gd"};
+inline constexpr const char* kMarketTableSuffix[kMarketTableCount] = {"sh", "sz", "st", "of", "us", "hk", "fe", "ib",
+                                                                      "cf", "sh", "dc", "cz", "mi", "ci", "gd"};
 
 // Quote markets.
 enum QuoteMarket : int {
-  kQuoteMarketOther = 0,     // forex, interbank bonds, futures, gold, macro data
-  kQuoteMarketChina = 2,     // Shanghai and Shenzhen, open-end funds, CSI indexes
+  kQuoteMarketOther = 0,  // forex, interbank bonds, futures, gold, macro data
+  kQuoteMarketChina = 2,  // Shanghai and Shenzhen, open-end funds, CSI indexes
   kQuoteMarketHongKong = 3,
   kQuoteMarketUS = 4,
   kQuoteMarketThirdBoard = 5,
@@ -63,16 +63,15 @@ constexpr size_t kMaxCodeBytes = 23;
 constexpr size_t kMaxNameBytes = 103;
 
 struct SecurityRecord {
-  std::string code;    // code with market suffix, "600000.sh"
-  std::string name;    // display name (UTF-8)
-  int market = 0;      // quote market (QuoteMarket)
-  int kind = 0;        // kind (SecurityKind)
-  int table = 0;       // market table 0..14 holding it; its suffix ends the code
-  int32_t id = 0;      // host security identifier, unique and > 0
+  std::string code;  // code with market suffix, "600000.sh"
+  std::string name;  // display name (UTF-8)
+  int market = 0;    // quote market (QuoteMarket)
+  int kind = 0;      // kind (SecurityKind)
+  int table = 0;     // market table 0..14 holding it; its suffix ends the code
+  int32_t id = 0;    // host security identifier, unique and > 0
 
   bool operator==(const SecurityRecord& o) const {
-    return code == o.code && name == o.name && market == o.market && kind == o.kind && table == o.table &&
-           id == o.id;
+    return code == o.code && name == o.name && market == o.market && kind == o.kind && table == o.table && id == o.id;
   }
   bool operator!=(const SecurityRecord& o) const { return !(*this == o); }
 };

@@ -57,13 +57,11 @@ class Font : public CellBlock {
   // 400 normal, 700 bold.
   void SetWeight(int weight);
   void SetColor(COLORREF color);
-
 };
 
 class Interior : public CellBlock {
  public:
   void SetColor(COLORREF color);
-
 };
 
 class Range : public CellBlock {

@@ -26,8 +26,7 @@ inline WORD ColorStyleNumber(DWORD style) { return (WORD)((style >> 16) & 0xFFFF
 // Decompresses a gzip or zlib stream. In: *dstLen is the capacity of dst; out: the
 // produced length. Returns 0 on success, non-zero on failure (including output that
 // does not fit).
-int gzdecompress(const unsigned char* src, unsigned long srcLen, unsigned char* dst,
-                 unsigned long* dstLen);
+int gzdecompress(const unsigned char* src, unsigned long srcLen, unsigned char* dst, unsigned long* dstLen);
 // Compresses with gzip framing (used by the sample services and tests).
 std::string gzcompress(const std::string& data);
 

@@ -39,7 +39,8 @@ constexpr size_t kMaxExeNameChars = 31;
 constexpr int kInternetZone = 3;
 constexpr int64_t kHandOverDelayMs = 3000;
 
-const char* const kEmulationKey = "SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION\\";
+const char* const kEmulationKey =
+    "SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION\\";
 const char* const kIeKey = "SOFTWARE\\Microsoft\\Internet Explorer\\";
 const char* const kSetCaptureKey =
     "SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BLOCK_SETCAPTURE_XDOMAIN\\";
@@ -57,15 +58,24 @@ int InstalledBrowserMajorVersion() {
 
 DWORD EmulationValue(int major) {
   switch (major) {
-    case 8: return 8888;
-    case 9: return 9999;
-    case 10: return 10001;
-    case 11: return 10011;
-    case 12: return 10021;
-    case 13: return 10031;
-    case 14: return 10041;
-    case 15: return 10051;
-    default: return 0;
+    case 8:
+      return 8888;
+    case 9:
+      return 9999;
+    case 10:
+      return 10001;
+    case 11:
+      return 10011;
+    case 12:
+      return 10021;
+    case 13:
+      return 10031;
+    case 14:
+      return 10041;
+    case 15:
+      return 10051;
+    default:
+      return 0;
   }
 }
 
@@ -118,7 +128,7 @@ int Initialize() {
   if (_kwbMDITabmgr) {
     _kwbMDITabmgr->SetTabManageImageFile(imageList);
     _kwbMDITabmgr->SetHomePageName(g_ORBEnvirormentVariables.IsCommonVersion() ? Config::kHomePageCommon
-                                                                                 : Config::kHomePageOther);
+                                                                               : Config::kHomePageOther);
   }
   return 1;
 }

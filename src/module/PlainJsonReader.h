@@ -70,7 +70,9 @@ class PlainJsonReader {
   // True and the value in `out` when the text is plain JSON as described above;
   // false (out untouched) when the caller must use the library's reader.
   static bool Read(const char* begin, const char* end, Json::Value& out);
-  static bool Read(const std::string& text, Json::Value& out) { return Read(text.data(), text.data() + text.size(), out); }
+  static bool Read(const std::string& text, Json::Value& out) {
+    return Read(text.data(), text.data() + text.size(), out);
+  }
 };
 
 }  // namespace VERDAN

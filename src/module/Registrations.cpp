@@ -41,12 +41,12 @@ BOOL UnavailablePanel::CreatePanelContent(const ORBModuleParams&, int) {
   return FALSE;
 }
 
-#define VERDAN_UNAVAILABLE_MODULE(cls)                                         \
-  +[]() -> TavModule9* { return new UnavailableModule(cls); },                 \
+#define VERDAN_UNAVAILABLE_MODULE(cls)                         \
+  +[]() -> TavModule9* { return new UnavailableModule(cls); }, \
       +[](TavModule9* m) { delete static_cast<UnavailableModule*>(m); }
 
-#define VERDAN_UNAVAILABLE_PANEL(kind, cls)                                               \
-  +[]() -> ORBPanelContainer* { return new UnavailablePanel(kind, cls); },                \
+#define VERDAN_UNAVAILABLE_PANEL(kind, cls)                                \
+  +[]() -> ORBPanelContainer* { return new UnavailablePanel(kind, cls); }, \
       +[](ORBPanelContainer* p) { delete static_cast<UnavailablePanel*>(p); }
 
 const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
@@ -65,38 +65,52 @@ const std::vector<ModuleTypeRegistration>& ModuleTypeRegistrations() {
       {"_@Tutu_VRN_IPODataAnalysis_", "IPODataAnalysis::ORBDataAnalysis",
        &CreateModuleOf<IPODataAnalysis::ORBDataAnalysis>, &DestroyModuleOf<IPODataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_VRN_OperDataAnalysis_", "OperationDataAnalysis::ORBDataAnalysis",
-       &CreateModuleOf<OperationDataAnalysis::ORBDataAnalysis>, &DestroyModuleOf<OperationDataAnalysis::ORBDataAnalysis>},
+       &CreateModuleOf<OperationDataAnalysis::ORBDataAnalysis>,
+       &DestroyModuleOf<OperationDataAnalysis::ORBDataAnalysis>},
       {"_@Tutu_ORB_VRD_FBOTTOM", "ORBFrameBottom", &CreateModuleOf<ORBFrameBottom>, &DestroyModuleOf<ORBFrameBottom>},
       {"_@Tutu_ORB_VRD_FLEFT", "ORBFrameLeft", &CreateModuleOf<ORBFrameLeft>, &DestroyModuleOf<ORBFrameLeft>},
       {"_@Tutu_ORB_VRD_FMENU", "ORBFrameMenu", &CreateModuleOf<ORBFrameMenu>, &DestroyModuleOf<ORBFrameMenu>},
-      {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", &CreateModuleOf<ORBFrameMenuNew>, &DestroyModuleOf<ORBFrameMenuNew>},
+      {"_@Tutu_ORB_VRD_FMENU_NEW", "ORBFrameMenuNew", &CreateModuleOf<ORBFrameMenuNew>,
+       &DestroyModuleOf<ORBFrameMenuNew>},
       {"_@Tutu_ORB_VRD_FSEARCH", "ORBFrameSearch", &CreateModuleOf<ORBFrameSearch>, &DestroyModuleOf<ORBFrameSearch>},
       {"@Verdan_NaviTree", "ORBNaviTree", &CreateModuleOf<ORBNaviTree>, &DestroyModuleOf<ORBNaviTree>},
       {"@Verdan_MarketNav", "ORBNavMarket", &CreateModuleOf<ORBNavMarket>, &DestroyModuleOf<ORBNavMarket>},
       {"@Verdan_SelfComm_Navi", "ORBSelfCommBlockNavi", &CreateModuleOf<ORBSelfCommBlockNavi>,
        &DestroyModuleOf<ORBSelfCommBlockNavi>},
-      {"_@TuTU_VRN_ReportData_", "ReportView::ORBReportData", &CreateModuleOf<ReportView::ORBReportData>, &DestroyModuleOf<ReportView::ORBReportData>},
+      {"_@TuTU_VRN_ReportData_", "ReportView::ORBReportData", &CreateModuleOf<ReportView::ORBReportData>,
+       &DestroyModuleOf<ReportView::ORBReportData>},
       {"_@TuTU_VRN_ReportData2_", "ReportView::DateTime::ORBReportData",
        &CreateModuleOf<ReportView::DateTime::ORBReportData>, &DestroyModuleOf<ReportView::DateTime::ORBReportData>},
       {"_@TuTU_VRN_ReportMyIndex_", "ReportView::ReportMyIndex::ORBReportMyIndex",
-       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyIndex>, &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyIndex>},
+       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyIndex>,
+       &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyIndex>},
       {"_@TuTU_VRN_ReportMyHKIndex_", "ReportView::ReportMyIndex::ORBReportMyHKIndex",
-       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyHKIndex>, &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyHKIndex>},
+       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyHKIndex>,
+       &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyHKIndex>},
       {"_@TuTU_VRN_ReportMyNOTCBBIndex_", "ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex",
-       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex>, &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex>},
+       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex>,
+       &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyNEWOTCBBIndex>},
       {"_@TuTU_VRN_ReportMyGBIndex_", "ReportView::ReportMyIndex::ORBReportMyGlobalIndex",
-       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyGlobalIndex>, &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyGlobalIndex>},
+       &CreateModuleOf<ReportView::ReportMyIndex::ORBReportMyGlobalIndex>,
+       &DestroyModuleOf<ReportView::ReportMyIndex::ORBReportMyGlobalIndex>},
       {"_@TuTU_VRN_ReportIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexData",
-       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexData>},
+       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexData>,
+       &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexData>},
       {"_@TuTU_VRN_ReportNOIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData",
-       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData>},
+       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData>,
+       &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexNEWOTCBBData>},
       {"_@TuTU_VRN_ReportHKIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexHKData",
-       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexHKData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexHKData>},
+       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexHKData>,
+       &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexHKData>},
       {"_@TuTU_VRN_ReportGBIndexTree_", "ReportView::TreeIndexData::ORBTreeIndexGlobalData",
-       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexGlobalData>, &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexGlobalData>},
-      {"@Verdan_ReportNav", "ORBVerdanRptNavigate", &CreateModuleOf<ORBVerdanRptNavigate>, &DestroyModuleOf<ORBVerdanRptNavigate>},
-      {"@Verdan_ReportNormal", "ORBVerdanRptNormal", &CreateModuleOf<ORBVerdanRptNormal>, &DestroyModuleOf<ORBVerdanRptNormal>},
-      {"@iRptMyPlan", "ORBRptVerdanPlanMgr", &CreateModuleOf<ORBRptVerdanPlanMgr>, &DestroyModuleOf<ORBRptVerdanPlanMgr>},
+       &CreateModuleOf<ReportView::TreeIndexData::ORBTreeIndexGlobalData>,
+       &DestroyModuleOf<ReportView::TreeIndexData::ORBTreeIndexGlobalData>},
+      {"@Verdan_ReportNav", "ORBVerdanRptNavigate", &CreateModuleOf<ORBVerdanRptNavigate>,
+       &DestroyModuleOf<ORBVerdanRptNavigate>},
+      {"@Verdan_ReportNormal", "ORBVerdanRptNormal", &CreateModuleOf<ORBVerdanRptNormal>,
+       &DestroyModuleOf<ORBVerdanRptNormal>},
+      {"@iRptMyPlan", "ORBRptVerdanPlanMgr", &CreateModuleOf<ORBRptVerdanPlanMgr>,
+       &DestroyModuleOf<ORBRptVerdanPlanMgr>},
   };
   return table;
 }

@@ -22,18 +22,30 @@ Hooks& H() {
 
 const char* StartupHookName(StartupHook hook) {
   switch (hook) {
-    case StartupHook::BuildQuoteContext: return "BuildQuoteContext";
-    case StartupHook::LoadQuoteContext: return "LoadQuoteContext";
-    case StartupHook::LoadKeyboardData: return "LoadKeyboardData";
-    case StartupHook::InstallUserTracking: return "InstallUserTracking";
-    case StartupHook::LoadClassificationData: return "LoadClassificationData";
-    case StartupHook::LoadCompetitorData: return "LoadCompetitorData";
-    case StartupHook::LoadHttpClientConfig: return "LoadHttpClientConfig";
-    case StartupHook::LoadStockHistory: return "LoadStockHistory";
-    case StartupHook::FrameMenuImageList: return "FrameMenuImageList";
-    case StartupHook::SettleCover: return "SettleCover";
-    case StartupHook::DownloadMyIndexPlans: return "DownloadMyIndexPlans";
-    default: return "?";
+    case StartupHook::BuildQuoteContext:
+      return "BuildQuoteContext";
+    case StartupHook::LoadQuoteContext:
+      return "LoadQuoteContext";
+    case StartupHook::LoadKeyboardData:
+      return "LoadKeyboardData";
+    case StartupHook::InstallUserTracking:
+      return "InstallUserTracking";
+    case StartupHook::LoadClassificationData:
+      return "LoadClassificationData";
+    case StartupHook::LoadCompetitorData:
+      return "LoadCompetitorData";
+    case StartupHook::LoadHttpClientConfig:
+      return "LoadHttpClientConfig";
+    case StartupHook::LoadStockHistory:
+      return "LoadStockHistory";
+    case StartupHook::FrameMenuImageList:
+      return "FrameMenuImageList";
+    case StartupHook::SettleCover:
+      return "SettleCover";
+    case StartupHook::DownloadMyIndexPlans:
+      return "DownloadMyIndexPlans";
+    default:
+      return "?";
   }
 }
 

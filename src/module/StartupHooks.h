@@ -10,17 +10,17 @@ namespace ORB {
 namespace VERDAN {
 
 enum class StartupHook {
-  BuildQuoteContext,      // build the workspace quote context (step 1)
-  LoadQuoteContext,       // fill it and publish it to the quote interface (step 2)
-  LoadKeyboardData,       // keyboard jump and index files, register provider (step 3)
-  InstallUserTracking,    // user-action tracker (step 4)
-  LoadClassificationData, // classification trees (step 6)
-  LoadCompetitorData,     // competitor list (step 6)
-  LoadHttpClientConfig,   // proxy rules of the shared HTTP client configuration (step 7)
-  LoadStockHistory,       // stock history context (step 9)
-  FrameMenuImageList,     // first image list of the frame menu paint resource (step 10)
-  SettleCover,            // cover picture after the splash hand-over
-  DownloadMyIndexPlans,   // the user's own indicator plans, after the frame is up
+  BuildQuoteContext,       // build the workspace quote context (step 1)
+  LoadQuoteContext,        // fill it and publish it to the quote interface (step 2)
+  LoadKeyboardData,        // keyboard jump and index files, register provider (step 3)
+  InstallUserTracking,     // user-action tracker (step 4)
+  LoadClassificationData,  // classification trees (step 6)
+  LoadCompetitorData,      // competitor list (step 6)
+  LoadHttpClientConfig,    // proxy rules of the shared HTTP client configuration (step 7)
+  LoadStockHistory,        // stock history context (step 9)
+  FrameMenuImageList,      // first image list of the frame menu paint resource (step 10)
+  SettleCover,             // cover picture after the splash hand-over
+  DownloadMyIndexPlans,    // the user's own indicator plans, after the frame is up
   Count
 };
 

@@ -19,8 +19,8 @@ namespace ORB {
 namespace VERDAN {
 namespace Classification {
 
-const char* const kIndustryNames[6] = {"岚峰行业分类",       "岚峰行业分类-沪深新三板路演", "岚峰行业分类-沪深",
-                                       "岚峰行业分类-新三板", "岚峰行业分类-港股",            "岚峰行业分类-海外"};
+const char* const kIndustryNames[6] = {"岚峰行业分类",        "岚峰行业分类-沪深新三板路演", "岚峰行业分类-沪深",
+                                       "岚峰行业分类-新三板", "岚峰行业分类-港股",           "岚峰行业分类-海外"};
 
 int64_t TickCountMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -98,9 +98,7 @@ void CompetitorData::RemoveListener(HWND hwnd) {
 
 CompetitorData::CompetitorData() = default;
 
-utility::string_t CompetitorData::GetCachePath() {
-  return Path::Make(Config::kCompetitorCache, __main_home__.c_str());
-}
+utility::string_t CompetitorData::GetCachePath() { return Path::Make(Config::kCompetitorCache, __main_home__.c_str()); }
 
 utility::string_t CompetitorData::GetApiBase() const {
   std::lock_guard<std::mutex> lock(mutex_);

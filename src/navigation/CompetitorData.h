@@ -64,7 +64,7 @@ class CompetitorData {
   int SaveJsonFile(const Json::Value& document);
 
   int GetGroupCount() const;
-  StockListPtr GetGroup(int index) const;  // null out of range
+  StockListPtr GetGroup(int index) const;                      // null out of range
   StockListPtr GetGroup(const utility::string_t& name) const;  // null when unknown
   int GetBlockCount() const;
   StockListPtr GetBlock(int index) const;

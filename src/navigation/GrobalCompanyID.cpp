@@ -65,17 +65,16 @@ void GrobalCompanyID::SetCompanyID(const QueryMap& query) {
       if (!UrlDecodeOnce(*rawName, name)) name = *rawName;
       if (name.find('[', 1) != utility::string_t::npos) {
         SetRoadshow(*cid);
-        TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set roadshow company id = %s. name is %s",
-                               cid->c_str(), name.c_str());
+        TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set roadshow company id = %s. name is %s", cid->c_str(),
+                               name.c_str());
       } else {
         SetListed(*cid);
-        TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set listed company id = %s. name is %s",
-                               cid->c_str(), name.c_str());
+        TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set listed company id = %s. name is %s", cid->c_str(),
+                               name.c_str());
       }
     } else {
       SetListed(*cid);
-      TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set listed company id = %s. name is empty",
-                             cid->c_str());
+      TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set listed company id = %s. name is empty", cid->c_str());
     }
     return;
   }
@@ -86,12 +85,12 @@ void GrobalCompanyID::SetCompanyID(const CompanyItem& company) {
   utility::string_t id = std::to_string(company.companyId);
   if (company.roadshow) {
     SetRoadshow(id);
-    TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set roadshow company id = %s. company name %s",
-                           id.c_str(), company.fullName.c_str());
+    TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set roadshow company id = %s. company name %s", id.c_str(),
+                           company.fullName.c_str());
   } else {
     SetListed(id);
-    TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set listed company id = %s. company name %s",
-                           id.c_str(), company.fullName.c_str());
+    TavChartLog::LogNormal("[GrobalCompanyID::SetCompanyID] set listed company id = %s. company name %s", id.c_str(),
+                           company.fullName.c_str());
   }
 }
 

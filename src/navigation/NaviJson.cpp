@@ -28,9 +28,7 @@ bool ParseJsonText(const std::string& text, Json::Value& out, std::string* error
   return true;
 }
 
-std::string WriteCompactJson(const Json::Value& value) {
-  return Quillon::JsonText::Compact(value);
-}
+std::string WriteCompactJson(const Json::Value& value) { return Quillon::JsonText::Compact(value); }
 
 }  // namespace Classification
 }  // namespace VERDAN

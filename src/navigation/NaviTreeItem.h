@@ -37,8 +37,8 @@ enum MarketList : int { kShsz = 0, kOc = 1, kHk = 2, kFg = 3, kRoad = 4, kZg = 5
 // Where a symbol of a node securities file goes. A symbol may go to a second
 // list as well (the part before ".zg" of an overseas symbol goes to "zg").
 struct MarketPlacement {
-  int list = -1;                 // MarketList, -1 when the symbol is not stored
-  utility::string_t zgSymbol;    // non-empty: also stored under "zg"
+  int list = -1;               // MarketList, -1 when the symbol is not stored
+  utility::string_t zgSymbol;  // non-empty: also stored under "zg"
 };
 MarketPlacement PlaceSymbol(const utility::string_t& symbol);
 
@@ -79,14 +79,12 @@ class NaviTreeItem : public std::enable_shared_from_this<NaviTreeItem> {
   // [...]}) into six new lists: the first min(len(symbols), len(names)) entries,
   // empty symbols skipped. Returns the number of symbols stored.
   static size_t SortIntoMarketLists(const Json::Value& document, const utility::string_t& code,
-                                    const utility::string_t& name,
-                                    std::array<StockListPtr, kMarketListCount>& lists);
+                                    const utility::string_t& name, std::array<StockListPtr, kMarketListCount>& lists);
   // The same from the two arrays read straight from the text (elements with no
   // data are not strings); `present` false when the document lacks either array.
   static size_t SortIntoMarketLists(bool present, const std::vector<std::string_view>& symbols,
                                     const std::vector<std::string_view>& names, const utility::string_t& code,
-                                    const utility::string_t& name,
-                                    std::array<StockListPtr, kMarketListCount>& lists);
+                                    const utility::string_t& name, std::array<StockListPtr, kMarketListCount>& lists);
   // Loads the node's securities file into its market lists; false when the code
   // is empty or unsafe as a file name, or the file is missing or not JSON.
   bool LoadSecuritiesFile(const std::string& home);

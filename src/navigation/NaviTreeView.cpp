@@ -91,7 +91,8 @@ void NaviTreeView::SetClassification(const utility::string_t& names) {
   size_t start = 0;
   while (start <= names.size()) {
     size_t bar = names.find('|', start);
-    utility::string_t name = names.substr(start, bar == utility::string_t::npos ? utility::string_t::npos : bar - start);
+    utility::string_t name =
+        names.substr(start, bar == utility::string_t::npos ? utility::string_t::npos : bar - start);
     if (!name.empty()) AddTop(name);
     if (bar == utility::string_t::npos) break;
     start = bar + 1;
@@ -121,8 +122,9 @@ void NaviTreeView::AddTop(const utility::string_t& name) {
       list->SetCode(block->GetCode());
       for (int i = 0; i < block->GetCount(); ++i) {
         utility::string_t code = block->GetStock(i);
-        bool take = customHs ? (code.find(".sh") != utility::string_t::npos || code.find(".sz") != utility::string_t::npos)
-                             : code.find(".oc") != utility::string_t::npos;
+        bool take = customHs
+                        ? (code.find(".sh") != utility::string_t::npos || code.find(".sz") != utility::string_t::npos)
+                        : code.find(".oc") != utility::string_t::npos;
         if (!take) continue;
         list->AddStock(code, block->GetStockName(i));
         if (held.insert(code).second) all->AddStock(code, block->GetStockName(i));
@@ -144,7 +146,8 @@ void NaviTreeView::InsertNode(const NaviTreeItemPtr& node, HTREEITEM parent, Kin
   entries_.push_back(Entry{node, kind, classification});
   tree_->SetItemData(item, (uintptr_t)entries_.size());
   byName_.emplace(label, item);
-  for (const NaviTreeItemPtr& child : node->GetChildren()) InsertNode(child, item, kind, classification, child->GetName());
+  for (const NaviTreeItemPtr& child : node->GetChildren())
+    InsertNode(child, item, kind, classification, child->GetName());
 }
 
 const NaviTreeView::Entry* NaviTreeView::EntryFromItem(HTREEITEM item) const {

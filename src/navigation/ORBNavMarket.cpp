@@ -10,8 +10,7 @@ namespace VERDAN {
 
 utility::string_t MarketEditSearchOper::FormatEntry(const utility::string_t& code, const utility::string_t& name,
                                                     const utility::string_t& market) {
-  if (code.empty() || name.empty() || market.empty())
-    return Quillon::Text::Format("%s%s", code.c_str(), name.c_str());
+  if (code.empty() || name.empty() || market.empty()) return Quillon::Text::Format("%s%s", code.c_str(), name.c_str());
   return Quillon::Text::Format("%s-%s-%s", code.c_str(), name.c_str(), market.c_str());
 }
 

@@ -177,9 +177,9 @@ Classification::StockListPtr ORBSelfCommBlockNavi::OnClickTree() {
 }
 
 void ORBSelfCommBlockNavi::EditGroups() {
-  utility::string_t url = Quillon::Text::Format("http://%s/verdoNew/addBenchCompanys.html?userid=%s",
-                                                FrameMenu::GetInstance().GetWebDomain().c_str(),
-                                                __logon_account__.c_str());
+  utility::string_t url =
+      Quillon::Text::Format("http://%s/verdoNew/addBenchCompanys.html?userid=%s",
+                            FrameMenu::GetInstance().GetWebDomain().c_str(), __logon_account__.c_str());
   IEInterface::ChromeDialogDoModal(url, 966, 592, "");
   // The groups come back in the background; OnGroupsReloaded shows them.
   CompetitorData::ReloadInBackground();

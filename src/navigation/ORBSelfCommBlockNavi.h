@@ -36,7 +36,7 @@ class SelfBlockData : public Quillon::UI::ChartData {
   // Group names from the competitor holder's groups (unnamed groups left out).
   void Refresh();
   int GetNameCount() const { return (int)names_.size(); }
-  const utility::string_t& GetName(int row) const;  // empty out of range
+  const utility::string_t& GetName(int row) const;    // empty out of range
   int FindName(const utility::string_t& name) const;  // -1 when not listed
   void SetSelected(int row) { selected_ = row; }
   int GetSelected() const { return selected_; }

@@ -30,8 +30,9 @@ class ReplyTooLarge : public std::runtime_error {
  private:
   static std::string Describe(unsigned long long size, bool atLeast, size_t cap, const std::string& firstBytes) {
     char head[160];
-    std::snprintf(head, sizeof head, "reply refused: %s%llu bytes, over the limit of %zu bytes; it starts: ",
-                  atLeast ? "at least " : "", size, cap);
+    std::snprintf(head, sizeof head,
+                  "reply refused: %s%llu bytes, over the limit of %zu bytes; it starts: ", atLeast ? "at least " : "",
+                  size, cap);
     return head + Host::LogPreview(firstBytes);
   }
 };
@@ -99,7 +100,8 @@ struct BodyReader : std::enable_shared_from_this<BodyReader> {
 
   void Refuse(unsigned long long size, bool atLeast) {
     deadline->Abort();
-    throw ReplyTooLarge(size, atLeast, cap, std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64)));
+    throw ReplyTooLarge(size, atLeast, cap,
+                        std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64)));
   }
 
   pplx::task<std::vector<unsigned char>> Next() {

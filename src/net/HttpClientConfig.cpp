@@ -39,8 +39,7 @@ void LoadCpprestClientConfig() {
   if (__proxy_server__.empty() || __proxy_port__ <= 0) return;
 
   // Step 2. The "%s:%d" text lives in a 64-character buffer.
-  std::string proxy = Text::CutChars(Text::Format("%s:%d", __proxy_server__.c_str(), __proxy_port__),
-                                     kProxyTextChars);
+  std::string proxy = Text::CutChars(Text::Format("%s:%d", __proxy_server__.c_str(), __proxy_port__), kProxyTextChars);
   TavChartLog::LogNormal("[LoadCpprestClientConfig] proxy=%s", proxy.c_str());
 
   // Steps 3 to 5.

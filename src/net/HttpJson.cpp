@@ -13,8 +13,7 @@ namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 
-void BuildJsonPostRequest(web::http::http_request& request, const web::json::value& body,
-                          const web::uri& requestUri) {
+void BuildJsonPostRequest(web::http::http_request& request, const web::json::value& body, const web::uri& requestUri) {
   request.set_method(web::http::methods::POST);
   request.headers().add(U("Content-Type"), U("application/json; charset=utf-8"));
   request.headers().add(U("Accept-Encoding"), U("gzip, deflate"));

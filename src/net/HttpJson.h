@@ -15,8 +15,7 @@ namespace VERDAN {
 
 // Method POST, "Content-Type" = "application/json; charset=utf-8",
 // "Accept-Encoding" = "gzip, deflate", the UTF-8 serialisation of body, and the URI.
-void BuildJsonPostRequest(web::http::http_request& request, const web::json::value& body,
-                          const web::uri& requestUri);
+void BuildJsonPostRequest(web::http::http_request& request, const web::json::value& body, const web::uri& requestUri);
 
 // The same with the body already serialised as UTF-8 JSON text (the request layer
 // serialises jsoncpp values once); sent with the same headers and content type.

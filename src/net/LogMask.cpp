@@ -14,7 +14,7 @@ namespace {
 
 bool IsSecretName(const std::string& rawName) {
   std::string name = Text::ToLowerAscii(rawName);
-  static const char* const kContains[] = {"password", "passwd", "pwd",        "token",         "session",
+  static const char* const kContains[] = {"password", "passwd",     "pwd",           "token", "session",
                                           "secret",   "credential", "authorization", "cookie"};
   for (const char* k : kContains)
     if (name.find(k) != std::string::npos) return true;

@@ -61,9 +61,9 @@ enum class PostLog {
 };
 
 struct Request {
-  std::string tag;             // "[Owner::Operation]"
-  utility::string_t baseUrl;   // "http://127.0.0.1:8080"
-  utility::string_t path;      // "/sx-api/API/sxGetMenu"
+  std::string tag;            // "[Owner::Operation]"
+  utility::string_t baseUrl;  // "http://127.0.0.1:8080"
+  utility::string_t path;     // "/sx-api/API/sxGetMenu"
   Method method = Method::PostJson;
   // Body: PostJson serialises `body`; PostText sends `bodyText` when it is not
   // empty, else the compact serialisation of `body`.
@@ -101,10 +101,10 @@ struct Request {
 };
 
 struct Outcome {
-  int status = 0;          // HTTP status, 0 when no reply arrived
-  bool parsed = false;     // the parser was called and returned normally
-  bool failed = false;     // an exception was logged (final continuation or request function)
-  std::string error;       // its text, when it had one
+  int status = 0;       // HTTP status, 0 when no reply arrived
+  bool parsed = false;  // the parser was called and returned normally
+  bool failed = false;  // an exception was logged (final continuation or request function)
+  std::string error;    // its text, when it had one
 };
 
 // Waiting owners: build, send, wait for the whole chain, return. Never throws.

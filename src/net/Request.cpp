@@ -78,8 +78,8 @@ pplx::task<void> RunRequestChain(const std::string& tag, pplx::task<http_respons
       });
 }
 
-pplx::task<void> RunRequestChain(const std::string& tag, web::http::client::http_client& client,
-                                 http_request request, ReplyHandler on200, std::shared_ptr<Outcome> outcome) {
+pplx::task<void> RunRequestChain(const std::string& tag, web::http::client::http_client& client, http_request request,
+                                 ReplyHandler on200, std::shared_ptr<Outcome> outcome) {
   return RunRequestChain(tag, client.request(std::move(request)), std::move(on200), std::move(outcome));
 }
 
@@ -131,9 +131,7 @@ Json::Value ToJsonCpp(const web::json::value& v) {
 
 namespace {
 
-std::string CompactJson(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string CompactJson(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 // A reply body read as JSON for the owner (gzip rule applied): its text to
 // onJsonText first when the text is plain (what the library would refuse or read
@@ -150,10 +148,9 @@ void DeliverJson(const std::string& tag, const std::function<void(const Json::Va
       if (onJsonText && IsPlainJsonText(text) && onJsonText(text)) return;
       v = ParseJsonCpp(text);
     } else if (overLimit) {
-      TavChartLog::LogWarningA("%s reply refused: gzip body of %zu bytes inflates past its limit; it starts: %s",
-                               tag.c_str(), body.size(),
-                               Host::LogPreview(std::string(body.begin(), body.begin() + std::min<size_t>(body.size(), 64)))
-                                   .c_str());
+      TavChartLog::LogWarningA(
+          "%s reply refused: gzip body of %zu bytes inflates past its limit; it starts: %s", tag.c_str(), body.size(),
+          Host::LogPreview(std::string(body.begin(), body.begin() + std::min<size_t>(body.size(), 64))).c_str());
     }
   } else if (!body.empty()) {  // an empty body is a null value, as the library extracts it
     const std::string text(body.begin(), body.end());
@@ -181,7 +178,10 @@ struct ReplyDelivery {
   bool gzipRule = true;  // pattern B reads every reply with the library's extraction (no gzip rule)
 
   explicit ReplyDelivery(const Request& r)
-      : tag(r.tag), onJson(r.onJson), onJsonText(r.onJsonText), onText(r.onText),
+      : tag(r.tag),
+        onJson(r.onJson),
+        onJsonText(r.onJsonText),
+        onText(r.onText),
         gzipRule(r.method != Method::PostText) {}
 
   void operator()(const http_response& response, std::vector<unsigned char> body) const {
@@ -210,8 +210,9 @@ ReplyHandler OwnerHandler(const Request& r, std::shared_ptr<BoundedHttp::Request
   const ReplyDelivery deliver(r);
   const size_t limit = ReplyLimit(r);
   return [deliver, limit, deadline](const http_response& response) -> pplx::task<void> {
-    return BoundedHttp::ReadBody(response, limit, deadline)
-        .then([deliver, response](std::vector<unsigned char> body) { deliver(response, std::move(body)); });
+    return BoundedHttp::ReadBody(response, limit, deadline).then([deliver, response](std::vector<unsigned char> body) {
+      deliver(response, std::move(body));
+    });
   };
 }
 
@@ -219,8 +220,7 @@ ReplyHandler OwnerHandler(const Request& r, std::shared_ptr<BoundedHttp::Request
 void LogPost(const Request& r, const std::string& url, const std::string& body) {
   switch (r.postLog) {
     case PostLog::TagPost:
-      if (r.method != Method::Get)
-        TavChartLog::LogNormal("%s Post:%s", r.tag.c_str(), MaskSecretsForLog(body).c_str());
+      if (r.method != Method::Get) TavChartLog::LogNormal("%s Post:%s", r.tag.c_str(), MaskSecretsForLog(body).c_str());
       break;
     case PostLog::UrlPost:
       TavChartLog::LogNormal("%s url:%s. Post:\r\n%s", r.tag.c_str(), url.c_str(), MaskSecretsForLog(body).c_str());

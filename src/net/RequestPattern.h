@@ -1,6 +1,6 @@
-// The continuation chain shared by pattern A and pattern B (the reply continuation, the final continuation and the request-function catch),
-// at the cpprestsdk level. Owners normally use NetRequest.h; this header is for code
-// inside src/net/ and for benchmarks and tests that need the raw chain.
+// The continuation chain shared by pattern A and pattern B (the reply continuation, the final continuation and the
+// request-function catch), at the cpprestsdk level. Owners normally use NetRequest.h; this header is for code inside
+// src/net/ and for benchmarks and tests that need the raw chain.
 #pragma once
 
 #include <cpprest/http_client.h>
@@ -31,8 +31,8 @@ pplx::task<void> RunRequestChain(const std::string& tag, web::http::client::http
 // The same chain on a response task already started. resend (optional) sends the
 // request again on a new connection; it is used once when the first send failed on a
 // kept-alive connection that the server had closed (EPIPE, ECONNRESET, ECONNABORTED).
-pplx::task<void> RunRequestChain(const std::string& tag, pplx::task<web::http::http_response> sent,
-                                 ReplyHandler on200, std::shared_ptr<Outcome> outcome = nullptr,
+pplx::task<void> RunRequestChain(const std::string& tag, pplx::task<web::http::http_response> sent, ReplyHandler on200,
+                                 std::shared_ptr<Outcome> outcome = nullptr,
                                  std::function<pplx::task<web::http::http_response>()> resend = nullptr);
 
 // Pattern A reply handler for a web::json parser (gzip-aware ExtractJsonReply).

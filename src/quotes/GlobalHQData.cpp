@@ -21,7 +21,7 @@ constexpr UINT kMsgWorkspaceQuotesReset = 26102;
 constexpr int kKindQuoteFree = 3;  // workspaces that do not follow the current security
 
 const IGlobalHQData::MarketSuffix kSuffixes[15] = {
-    {"sh", 0}, {"sz", 0}, {"st", 0},   {"of", 0},  {"us", 0},  {"hk", 0}, {"fe", 0}, {"ib", 0},
+    {"sh", 0},   {"sz", 0},   {"st", 0},   {"of", 0},  {"us", 0}, {"hk", 0}, {"fe", 0}, {"ib", 0},
     {"cf", 101}, {"sh", 102}, {"dc", 101}, {"cz", 99}, {"mi", 0}, {"ci", 0}, {"gd", 0},
 };
 
@@ -107,7 +107,8 @@ void GlobalHQData::LoadLastStocks() {
     if (s) rec = *s;
     lastStocks_[{row.market, row.kind}] = rec;
   }
-  utility::string_t name = GetPrivateProfileString(Config::kSectionStock, Config::kKeyStockName, Config::kDefaultStock, path);
+  utility::string_t name =
+      GetPrivateProfileString(Config::kSectionStock, Config::kKeyStockName, Config::kDefaultStock, path);
   if (const tagStockIndex* s = quotes->GetIndex(name)) current_ = *s;
 }
 
@@ -125,7 +126,8 @@ bool GlobalHQData::Save() const {
   if (!portfolioName_.empty()) batch.Set(Config::kSectionPortfolio, Config::kKeyPortfolioName, portfolioName_);
   for (const auto& e : lastStocks_) {
     std::string key = Quillon::Text::Format(Config::kKeyStockPerMarket, "Name", e.first.first, e.first.second);
-    batch.Set(Config::kSectionStock, key, Quillon::Text::Format("%s.%s", e.second.Code().c_str(), e.second.Suffix().c_str()));
+    batch.Set(Config::kSectionStock, key,
+              Quillon::Text::Format("%s.%s", e.second.Code().c_str(), e.second.Suffix().c_str()));
   }
   batch.Set(Config::kSectionStock, Config::kKeyStockName,
             Quillon::Text::Format("%s.%s", current_.Code().c_str(), current_.Suffix().c_str()));
@@ -154,8 +156,8 @@ int GlobalHQData::SetStock(const utility::string_t& className, const utility::st
 
 int GlobalHQData::SetStock(const utility::string_t& className, const utility::string_t& moduleName,
                            const tagStockIndex& stock) {
-  TavChartLog::LogNormal("[GlobalHQData::SetStock] ClassName=%s,ModuleName=%s,symbol=%s,market=%d",
-                         className.c_str(), moduleName.c_str(), stock.Code().c_str(), (int)stock.market);
+  TavChartLog::LogNormal("[GlobalHQData::SetStock] ClassName=%s,ModuleName=%s,symbol=%s,market=%d", className.c_str(),
+                         moduleName.c_str(), stock.Code().c_str(), (int)stock.market);
   Remember(stock);
   return 1;
 }

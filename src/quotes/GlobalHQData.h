@@ -43,8 +43,8 @@ class GlobalHQData : public IGlobalHQData {
                const utility::string_t& symbol) override;
   int SetStock(const utility::string_t& className, const utility::string_t& moduleName,
                const tagStockIndex& stock) override;
-  const tagStockIndex* GetLastStock(const utility::string_t& className, const utility::string_t& moduleName,
-                                    int market, int kind) override;
+  const tagStockIndex* GetLastStock(const utility::string_t& className, const utility::string_t& moduleName, int market,
+                                    int kind) override;
   const tagStockIndex* GetStock(const utility::string_t& className, const utility::string_t& moduleName) override;
   void SetPortfolioID(const utility::string_t& id) override;
   void SetPortfolioName(const utility::string_t& name) override;

@@ -54,7 +54,9 @@ class MyIndexData {
   std::vector<MyIndexItemPtr> GetItems(const utility::string_t& market) const;
   // The set of that name and market, null when there is none.
   MyIndexItemPtr Find(const utility::string_t& name, const utility::string_t& market) const;
-  bool Exists(const utility::string_t& name, const utility::string_t& market) const { return Find(name, market) != nullptr; }
+  bool Exists(const utility::string_t& name, const utility::string_t& market) const {
+    return Find(name, market) != nullptr;
+  }
   int GetDownloadCount() const;
   void Clear();
 

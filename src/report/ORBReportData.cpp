@@ -55,9 +55,12 @@ bool IsScode(const utility::string_t& name) { return Text::EqualsNoCase(name, "s
 const char* UploadValueType(int valuetype) {
   switch (valuetype) {
     case kValueInt32:
-    case kValueInt64: return "int64";
-    case kValueDecimal: return "double";
-    default: return "string";
+    case kValueInt64:
+      return "int64";
+    case kValueDecimal:
+      return "double";
+    default:
+      return "string";
   }
 }
 
@@ -164,8 +167,8 @@ BOOL ORBReportData::OnCreate() {
   m_chart.SetPaintingResource(&m_resource);
   if (!m_chart.Create(m_hWnd, rc, kChartId)) return FALSE;
   m_chart.SetBorder(0, 0, 0, 0);
-  m_pList = m_chart.CreateChartExtendPaint(Quillon::UI::CHART_EXTEND_MULTILINE_LIST_TYPE, "ReportList",
-                                           m_pListData.get());
+  m_pList =
+      m_chart.CreateChartExtendPaint(Quillon::UI::CHART_EXTEND_MULTILINE_LIST_TYPE, "ReportList", m_pListData.get());
   m_pListData->SetApiBase(FrameMenu::GetInstance().GetApiBase());
   m_pListData->AttachView(&m_chart, m_pList, m_hWnd);
   m_toolbar.Create(m_chart.GetSafeHwnd());
@@ -313,14 +316,20 @@ BOOL ORBReportData::OnCommand(WPARAM wp, LPARAM lp) {
   if (!m_bHandleMessages) return TavModule9::OnCommand(wp, lp);
   // A toolbar button released on (control id: button number + kButtonIdBase).
   const UINT id = (UINT)(wp & 0xFFFF);
-  if (id > ReportToolbar::kButtonIdBase && id < ReportToolbar::kChartTypeId && ((wp >> 16) & 0xFFFF) == kButtonClicked) {
+  if (id > ReportToolbar::kButtonIdBase && id < ReportToolbar::kChartTypeId &&
+      ((wp >> 16) & 0xFFFF) == kButtonClicked) {
     OnToolbar((int)(id - ReportToolbar::kButtonIdBase), kToolbarEventPress);
     return TRUE;
   }
   switch ((UINT)wp) {
-    case kCmdReportEditParam: EditColumn(m_nSelColumn); return TRUE;
-    case kCmdReportDeleteColumn: DeleteColumn(m_nSelColumn); return TRUE;
-    default: return FALSE;
+    case kCmdReportEditParam:
+      EditColumn(m_nSelColumn);
+      return TRUE;
+    case kCmdReportDeleteColumn:
+      DeleteColumn(m_nSelColumn);
+      return TRUE;
+    default:
+      return FALSE;
   }
 }
 
@@ -333,8 +342,12 @@ void ORBReportData::OnToolbar(int button, int event) {
     case kBtnRegenerate:
       m_pListData->StartDownload();
       break;
-    case kBtnClearCodes: ClearCodes(); break;
-    case kBtnClearIndexes: ClearIndexes(); break;
+    case kBtnClearCodes:
+      ClearCodes();
+      break;
+    case kBtnClearIndexes:
+      ClearIndexes();
+      break;
     case kBtnFilter:
       if (!IsBusy() && FilterAction()) FilterAction()(*this);
       break;
@@ -344,8 +357,12 @@ void ORBReportData::OnToolbar(int button, int event) {
       else
         ColumnMenu(m_nSelColumn + 2);
       break;
-    case kBtnSaveTemplate: SaveTemplate(); break;
-    case kBtnShowChart: ShowChart(!m_bChartShown); break;
+    case kBtnSaveTemplate:
+      SaveTemplate();
+      break;
+    case kBtnShowChart:
+      ShowChart(!m_bChartShown);
+      break;
     case kBtnExport:
       if (!IsBusy() && ExportAction()) ExportAction()(*this);
       break;
@@ -354,8 +371,11 @@ void ORBReportData::OnToolbar(int button, int event) {
       if (AskText("位图文件", "位图文件|*.bmp|All Files (*.*)|*.*||", path) && !path.empty()) SaveBitmap(path);
       break;
     }
-    case kBtnUpload: Upload(); break;
-    default: break;
+    case kBtnUpload:
+      Upload();
+      break;
+    default:
+      break;
   }
 }
 
@@ -471,9 +491,8 @@ void ORBReportData::OnUploadReply(int status, const std::string& body) {
   Json::CharReaderBuilder b;
   std::unique_ptr<Json::CharReader> reader(b.newCharReader());
   std::string errs;
-  bool ok = status == 200 && reader->parse(body.data(), body.data() + body.size(), &reply, &errs) &&
-            reply.isObject() && reply["code"].isInt64() && reply["code"].asInt64() == 0 &&
-            !reply["data"].isNull();
+  bool ok = status == 200 && reader->parse(body.data(), body.data() + body.size(), &reply, &errs) && reply.isObject() &&
+            reply["code"].isInt64() && reply["code"].asInt64() == 0 && !reply["data"].isNull();
   if (ok) {
     TavChartLog::LogNormal("[ORBReportData::Upload] stored at %s",
                            reply["data"].isString() ? reply["data"].asString().c_str() : "");
@@ -491,12 +510,13 @@ bool ORBReportData::OpenCompanyPage(int displayRow) {
   if (displayRow < 0 || displayRow >= (int)order.size()) return false;
   ReportRowDataPtr row = m_pListData->GetRow(order[(size_t)displayRow]);
   if (!row) return false;
-  const utility::string_t page = Text::Format(kCompanyPageUrl, FrameMenu::GetInstance().GetWebDomain().c_str(),
-                                              UrlEncodeComponent(__logon_account__).c_str(),
-                                              UrlEncodeComponent(row->code).c_str());
+  const utility::string_t page =
+      Text::Format(kCompanyPageUrl, FrameMenu::GetInstance().GetWebDomain().c_str(),
+                   UrlEncodeComponent(__logon_account__).c_str(), UrlEncodeComponent(row->code).c_str());
   const utility::string_t title = Text::Format(kCompanyPageTitle, g_companyPageCounter.fetch_add(1));
-  const utility::string_t pseudo = utility::string_t("http://") + kPseudoUrlHost + "?fun=cmd_jumpurl&name=" +
-                                   UrlEncodeComponent(title) + "&url=" + UrlEncodeComponent(page);
+  const utility::string_t pseudo = utility::string_t("http://") + kPseudoUrlHost +
+                                   "?fun=cmd_jumpurl&name=" + UrlEncodeComponent(title) +
+                                   "&url=" + UrlEncodeComponent(page);
   TavChartLog::LogNormal("[ORBReportData::OpenCompanyPage] %s", pseudo.c_str());
   FrameMenu::GetInstance().GoToWebWorkspace(pseudo);
   return true;
@@ -537,16 +557,28 @@ LRESULT ORBReportData::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         for (TavModule9* m : m_pContainer->Modules())
           if (m != this) PostMessage(m->m_hWnd, kMsgReportPlanSaved, 0, 0);
       return 0;
-    case kMsgReportToolbar: OnToolbar((int)wp, (int)lp); return 0;
-    case kMsgReportHeaderMenu: ColumnMenu((int)wp); return 0;
+    case kMsgReportToolbar:
+      OnToolbar((int)wp, (int)lp);
+      return 0;
+    case kMsgReportHeaderMenu:
+      ColumnMenu((int)wp);
+      return 0;
     case kMsgReportHeaderClick:
       m_pListData->Sort((int)wp);
       RefreshList();
       return 0;
-    case kMsgReportNameClick: OpenCompanyPage((int)wp); return 0;
-    case kMsgReportChartRefresh: RebuildChart(); return 0;
-    case kMsgReportChartType: SetChartTypeIndex((int)wp); return 0;
-    case kMsgReportExportProgress: OnExportProgress((int)wp); return 0;
+    case kMsgReportNameClick:
+      OpenCompanyPage((int)wp);
+      return 0;
+    case kMsgReportChartRefresh:
+      RebuildChart();
+      return 0;
+    case kMsgReportChartType:
+      SetChartTypeIndex((int)wp);
+      return 0;
+    case kMsgReportExportProgress:
+      OnExportProgress((int)wp);
+      return 0;
     case kMsgReportUploadReply: {
       HttpMsgData* data = reinterpret_cast<HttpMsgData*>(lp);
       const std::string body = data ? data->GetContent() : std::string();
@@ -554,7 +586,8 @@ LRESULT ORBReportData::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       OnUploadReply((int)wp, body);
       return 0;
     }
-    default: break;
+    default:
+      break;
   }
   return TavModule9::OnMessage(msg, wp, lp);
 }

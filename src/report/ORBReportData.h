@@ -28,10 +28,10 @@ class ReportNodeData;
 
 // Messages of the data panel.
 enum : UINT {
-  kMsgReportAddIndex = 0x65E6,     // lParam: const TreeIndexData::ReportNodeData*
-  kMsgReportAddSecurity = 0x65EA,  // wParam: const char* code, lParam: const char* name (UTF-8)
-  kMsgReportAddStockList = 0x65F1, // wParam: const HQ::StockList*
-  kMsgReportAddBlock = 0xA31A,     // wParam: const HQ::StockList*
+  kMsgReportAddIndex = 0x65E6,       // lParam: const TreeIndexData::ReportNodeData*
+  kMsgReportAddSecurity = 0x65EA,    // wParam: const char* code, lParam: const char* name (UTF-8)
+  kMsgReportAddStockList = 0x65F1,   // wParam: const HQ::StockList*
+  kMsgReportAddBlock = 0xA31A,       // wParam: const HQ::StockList*
   kMsgReportApplyIndexSet = 0x65E9,  // lParam: const ReportIndexSet*
   kMsgReportPlanSaved = 0x65E7,
   kMsgReportToolbar = 0x842F,      // wParam: button number, lParam: event (3 = press)
@@ -39,7 +39,7 @@ enum : UINT {
   kMsgReportHeaderClick = 0x8439,  // wParam: display column
   kMsgReportNameClick = 0x843B,    // wParam: display row
   kMsgReportChartRefresh = 0x843C,
-  kMsgReportChartType = 0x8440,    // wParam: item index
+  kMsgReportChartType = 0x8440,       // wParam: item index
   kMsgReportExportProgress = 0x3733,  // wParam: percent
   kMsgReportUploadReply = WM_USER + 0x2E21,
 };

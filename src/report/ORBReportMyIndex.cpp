@@ -102,8 +102,7 @@ bool ORBReportMyIndex::ApplyRow(int row) {
   if (!item) return false;
   const ReportIndexSet* set = KeepSet(item);
   TavChartLog::LogNormal("[ORBReportMyIndex::ApplyRow] %s", item->name.c_str());
-  if (m_pContainer)
-    PanelPostMessage(kMsgReportApplyIndexSet, 0, reinterpret_cast<LPARAM>(set));
+  if (m_pContainer) PanelPostMessage(kMsgReportApplyIndexSet, 0, reinterpret_cast<LPARAM>(set));
   return true;
 }
 
@@ -114,10 +113,17 @@ LRESULT ORBReportMyIndex::OnRequestData(WPARAM, LPARAM) {
 
 LRESULT ORBReportMyIndex::OnMessage(UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
-    case kMsgReportPlanSaved: MyIndexData::GetInstance().DownloadData(); return 0;
-    case kMsgMyIndexRefreshed: FillList(); return 0;
-    case kMsgMyIndexSelect: ApplyRow((int)wp); return 0;
-    default: return 0;
+    case kMsgReportPlanSaved:
+      MyIndexData::GetInstance().DownloadData();
+      return 0;
+    case kMsgMyIndexRefreshed:
+      FillList();
+      return 0;
+    case kMsgMyIndexSelect:
+      ApplyRow((int)wp);
+      return 0;
+    default:
+      return 0;
   }
 }
 

@@ -15,14 +15,14 @@ namespace ORB {
 namespace VERDAN {
 
 struct ReportViewPane {
-  std::string id;                     // module type
+  std::string id;  // module type
   utility::string_t title;
-  utility::string_t classification;   // the navigation tree's classification names
+  utility::string_t classification;  // the navigation tree's classification names
 };
 
 struct ReportViewLayout {
-  utility::string_t market;            // "沪深", "港股", "新三板", "海外"
-  std::vector<ReportViewPane> panes;   // data, indicator tree, my plans, navigation tree
+  utility::string_t market;           // "沪深", "港股", "新三板", "海外"
+  std::vector<ReportViewPane> panes;  // data, indicator tree, my plans, navigation tree
 };
 
 class ORBReportViewPanel : public ORBPanelContainer {

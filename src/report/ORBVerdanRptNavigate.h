@@ -46,9 +46,9 @@ class ORBVerdanRptNavigate : public TavModule9 {
 
   TavTreeCtrl m_tree;
   std::map<int, ReportView::TreeIndexData::ReportNodeDataPtr> m_nodes;  // by item data
-  int m_current = -1;                                   // section id of the request in flight
-  HTREEITEM m_currentItem = nullptr;                      // its folder
-  std::deque<std::pair<HTREEITEM, int>> m_waiting;        // folders asked for after it
+  int m_current = -1;                                                   // section id of the request in flight
+  HTREEITEM m_currentItem = nullptr;                                    // its folder
+  std::deque<std::pair<HTREEITEM, int>> m_waiting;                      // folders asked for after it
 };
 
 }  // namespace VERDAN

@@ -47,16 +47,36 @@ void ORBVerdanRptNormal::OnNcDestory() { m_preview.reset(); }
 
 LRESULT ORBVerdanRptNormal::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case kRptCmdQuery: Query(false); return 0;
-    case kRptCmdRefresh: Query(true); return 0;
-    case kRptMsgPreviewDone: OnPreviewReply(); return 0;
-    case kRptCmdClearCodes: ClearCodes(); return 0;
-    case kRptCmdClearIndexes: ClearIndexes(); return 0;
-    case kRptCmdSave: SavePlan(); return 0;
-    case kRptCmdExport: ExportToExcel(); return 0;
-    case kRptCmdEditParam: EditParam(static_cast<int>(wp)); return 0;
-    case kRptMsgAddPort: AddPortSecurities(kSysPort); return 0;
-    case kRptMsgAddPorts: AddPortSecurities(kSysPortMul); return 0;
+    case kRptCmdQuery:
+      Query(false);
+      return 0;
+    case kRptCmdRefresh:
+      Query(true);
+      return 0;
+    case kRptMsgPreviewDone:
+      OnPreviewReply();
+      return 0;
+    case kRptCmdClearCodes:
+      ClearCodes();
+      return 0;
+    case kRptCmdClearIndexes:
+      ClearIndexes();
+      return 0;
+    case kRptCmdSave:
+      SavePlan();
+      return 0;
+    case kRptCmdExport:
+      ExportToExcel();
+      return 0;
+    case kRptCmdEditParam:
+      EditParam(static_cast<int>(wp));
+      return 0;
+    case kRptMsgAddPort:
+      AddPortSecurities(kSysPort);
+      return 0;
+    case kRptMsgAddPorts:
+      AddPortSecurities(kSysPortMul);
+      return 0;
     case kRptMsgLoadPlan: {
       const char* name = reinterpret_cast<const char*>(lp);
       if (name && *name) LoadPlan(name);
@@ -77,7 +97,8 @@ LRESULT ORBVerdanRptNormal::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         OnLoadReply(body);
       return 0;
     }
-    default: break;
+    default:
+      break;
   }
   return TavModule9::OnMessage(msg, wp, lp);
 }
@@ -101,8 +122,8 @@ void ORBVerdanRptNormal::AddIndex(const ReportIndexDataPtr& index) {
 
 void ORBVerdanRptNormal::AddIndexNode(const ReportView::TreeIndexData::ReportNodeData& node) {
   if (!node.isIndex) return;
-  auto index = std::make_shared<ReportIndexData>(node.name, node.key, node.valuetype ? node.valuetype : 3,
-                                                 node.returntype);
+  auto index =
+      std::make_shared<ReportIndexData>(node.name, node.key, node.valuetype ? node.valuetype : 3, node.returntype);
   for (const auto& p : node.parameters) index->AddParameter(p.paramname, p.displayname, p.type);
   AddIndex(index);
 }
@@ -306,10 +327,11 @@ bool ORBVerdanRptNormal::ExportToExcel(const std::string& path) {
   }
   m_bExporting = true;
   auto table = std::make_shared<ReportView::ReportExportTable>(GetExportTable());
-  ReportView::ReportExport::StartWrite(table, m_strPlanName, path, m_hWnd, [this](const ReportView::ReportExport::Result& r) {
-    m_bExporting = false;
-    if (!r.ok) ShowMessage("导出数据失败：" + r.error);
-  });
+  ReportView::ReportExport::StartWrite(table, m_strPlanName, path, m_hWnd,
+                                       [this](const ReportView::ReportExport::Result& r) {
+                                         m_bExporting = false;
+                                         if (!r.ok) ShowMessage("导出数据失败：" + r.error);
+                                       });
   return true;
 }
 

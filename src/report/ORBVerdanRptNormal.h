@@ -36,7 +36,7 @@ enum : UINT {
   kRptCmdEditParam = 0x1958,  // wParam: grid column
   kRptMsgAddPort = 0xA34A,
   kRptMsgAddPorts = 0xA34B,
-  kRptMsgLoadPlan = 0xA34C,      // lParam: const char* plan name (UTF-8)
+  kRptMsgLoadPlan = 0xA34C,  // lParam: const char* plan name (UTF-8)
   kRptMsgPlansChanged = 0xA34D,
   kRptMsgPreviewDone = 0x0400 + 0x2E10,  // internal: the data preview's reply has been read
 };

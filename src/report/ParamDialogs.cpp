@@ -19,7 +19,9 @@ using Quillon::Text::Format;
 
 namespace {
 
-bool AllDigits(const utility::string_t& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+bool AllDigits(const utility::string_t& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
 
 // A four-digit year typed into a year box.
 bool ParseYear(const utility::string_t& text, int& year) {
@@ -131,7 +133,8 @@ int RunParamDialogModel(const std::function<DialogModel()>& build,
     TavChartLog::LogWarning("[%s] %s", model.title.c_str(), error.c_str());
     // Ask again with what was entered and the reason.
     DialogModel again = build();
-    for (size_t i = 0; i < again.fields.size() && i < answer.fields.size(); ++i) again.fields[i].value = answer.fields[i];
+    for (size_t i = 0; i < again.fields.size() && i < answer.fields.size(); ++i)
+      again.fields[i].value = answer.fields[i];
     for (size_t i = 0; i < again.choices.size() && i < answer.choices.size(); ++i)
       again.choices[i].selected = answer.choices[i];
     again.texts.push_back(error);
@@ -150,10 +153,13 @@ int ParamDialogBase::DoModal() {
 
 // ---- ParamDataDialog ----
 
-ParamDataDialog::ParamDataDialog(ReportIndexDataPtr index, int kind) : ParamDialogBase(std::move(index)), m_nKind(kind) {
+ParamDataDialog::ParamDataDialog(ReportIndexDataPtr index, int kind)
+    : ParamDialogBase(std::move(index)), m_nKind(kind) {
   utility::string_t edate = m_index ? m_index->GetParameter("edate") : utility::string_t();
-  if (edate.empty()) m_date = ReportParamClock::Today();
-  else if (!ParseParamDate(edate, m_date)) m_date = ReportParamDate();
+  if (edate.empty())
+    m_date = ReportParamClock::Today();
+  else if (!ParseParamDate(edate, m_date))
+    m_date = ReportParamDate();
 }
 
 DialogModel ParamDataDialog::BuildModel() const {
@@ -202,14 +208,22 @@ ReportDataDialog::ReportDataDialog(ReportIndexDataPtr index)
 utility::string_t ReportDataDialog::ValueOf(int choice) const {
   const int Y = m_nYear;
   switch (choice) {
-    case 0: return Format("%d1231", Y - 1);
-    case 1: return Format("%d0331", Y);
-    case 2: return Format("%d0630", Y);
-    case 3: return Format("%d0930", Y);
-    case 4: return Format("%d0331", Y - 1);
-    case 5: return Format("%d0630", Y - 1);
-    case 6: return Format("%d0930", Y - 1);
-    default: return Format("%d%s", m_nCustomYear, QuarterEnd(m_nPeriod));
+    case 0:
+      return Format("%d1231", Y - 1);
+    case 1:
+      return Format("%d0331", Y);
+    case 2:
+      return Format("%d0630", Y);
+    case 3:
+      return Format("%d0930", Y);
+    case 4:
+      return Format("%d0331", Y - 1);
+    case 5:
+      return Format("%d0630", Y - 1);
+    case 6:
+      return Format("%d0930", Y - 1);
+    default:
+      return Format("%d%s", m_nCustomYear, QuarterEnd(m_nPeriod));
   }
 }
 
@@ -278,8 +292,10 @@ void YearDataDialog::OnOK() { m_index->SetParameter("year", m_years[m_nSelected]
 CapitalDateDlg::CapitalDateDlg(ReportIndexDataPtr index) : ParamDialogBase(std::move(index)) {
   utility::string_t edate = m_index ? m_index->GetParameter("edate") : utility::string_t();
   m_bLatest = edate.empty();
-  if (m_bLatest) m_date = ReportParamClock::Today();
-  else if (!ParseParamDate(edate, m_date)) m_date = ReportParamDate();
+  if (m_bLatest)
+    m_date = ReportParamClock::Today();
+  else if (!ParseParamDate(edate, m_date))
+    m_date = ReportParamDate();
 }
 
 DialogModel CapitalDateDlg::BuildModel() const {
@@ -310,15 +326,21 @@ void CapitalDateDlg::OnOK() {
 namespace {
 const char* PeriodParamName(ReportDateMode mode) {
   switch (mode) {
-    case ReportDateMode::Type: return "type";
-    case ReportDateMode::HalfYearAnnual: return "rpttype";
-    default: return "fseason";
+    case ReportDateMode::Type:
+      return "type";
+    case ReportDateMode::HalfYearAnnual:
+      return "rpttype";
+    default:
+      return "fseason";
   }
 }
 }  // namespace
 
 ReportDateHKDlg::ReportDateHKDlg(ReportIndexDataPtr index, ReportDateMode mode)
-    : ParamDialogBase(std::move(index)), m_mode(mode), m_nYear(ReportParamClock::CurrentYear()), m_nCustomYear(m_nYear) {
+    : ParamDialogBase(std::move(index)),
+      m_mode(mode),
+      m_nYear(ReportParamClock::CurrentYear()),
+      m_nCustomYear(m_nYear) {
   if (!m_index) return;
   utility::string_t fyear = m_index->GetParameter("fyear");
   utility::string_t period = m_index->GetParameter(PeriodParamName(mode));
@@ -342,9 +364,12 @@ ReportDateHKDlg::ReportDateHKDlg(ReportIndexDataPtr index, ReportDateMode mode)
 
 std::vector<ReportDateHKDlg::Period> ReportDateHKDlg::PeriodItems() const {
   switch (m_mode) {
-    case ReportDateMode::Type: return {{"1", "中报"}, {"2", "年报"}};
-    case ReportDateMode::HalfYearAnnual: return {{"SEMI", "中报"}, {"ANN", "年报"}};
-    default: return {{"Q1", "一季度"}, {"Q2", "二季度"}, {"Q3", "三季度"}, {"Q4", "四季度"}};
+    case ReportDateMode::Type:
+      return {{"1", "中报"}, {"2", "年报"}};
+    case ReportDateMode::HalfYearAnnual:
+      return {{"SEMI", "中报"}, {"ANN", "年报"}};
+    default:
+      return {{"Q1", "一季度"}, {"Q2", "二季度"}, {"Q3", "三季度"}, {"Q4", "四季度"}};
   }
 }
 
@@ -468,16 +493,26 @@ int ShowParamDialog(const ReportIndexDataPtr& index) {
     case kParamDialogDateRange:
     case kParamDialogMarketRange:
       return ParamDataDialog(index, GetParamDialogKind(*index)).DoModal();
-    case kParamDialogReportDate: return ReportDataDialog(index).DoModal();
-    case kParamDialogYear: return YearDataDialog(index).DoModal();
-    case kParamDialogCapitalDate: return CapitalDateDlg(index).DoModal();
-    case kParamDialogCurrencyType: return ReportDateCurrencyDlg(index, ReportDateMode::Type).DoModal();
-    case kParamDialogHKType: return ReportDateHKDlg(index, ReportDateMode::Type).DoModal();
-    case kParamDialogCurrencyRptType: return ReportDateCurrencyDlg(index, ReportDateMode::HalfYearAnnual).DoModal();
-    case kParamDialogHKRptType: return ReportDateHKDlg(index, ReportDateMode::HalfYearAnnual).DoModal();
-    case kParamDialogCurrencySeason: return ReportDateCurrencyDlg(index, ReportDateMode::Quarter).DoModal();
-    case kParamDialogHKSeason: return ReportDateHKDlg(index, ReportDateMode::Quarter).DoModal();
-    default: return IDOK;
+    case kParamDialogReportDate:
+      return ReportDataDialog(index).DoModal();
+    case kParamDialogYear:
+      return YearDataDialog(index).DoModal();
+    case kParamDialogCapitalDate:
+      return CapitalDateDlg(index).DoModal();
+    case kParamDialogCurrencyType:
+      return ReportDateCurrencyDlg(index, ReportDateMode::Type).DoModal();
+    case kParamDialogHKType:
+      return ReportDateHKDlg(index, ReportDateMode::Type).DoModal();
+    case kParamDialogCurrencyRptType:
+      return ReportDateCurrencyDlg(index, ReportDateMode::HalfYearAnnual).DoModal();
+    case kParamDialogHKRptType:
+      return ReportDateHKDlg(index, ReportDateMode::HalfYearAnnual).DoModal();
+    case kParamDialogCurrencySeason:
+      return ReportDateCurrencyDlg(index, ReportDateMode::Quarter).DoModal();
+    case kParamDialogHKSeason:
+      return ReportDateHKDlg(index, ReportDateMode::Quarter).DoModal();
+    default:
+      return IDOK;
   }
 }
 

@@ -92,7 +92,7 @@ class ReportDataDialog : public ParamDialogBase {
   utility::string_t ValueOf(int choice) const;
   std::vector<utility::string_t> PeriodItems() const;  // the period combo
 
-  int m_nYear;     // Y
+  int m_nYear;  // Y
   int m_nChoice = 0;
   int m_nCustomYear;
   int m_nPeriod = 0;

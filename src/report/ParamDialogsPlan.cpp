@@ -209,8 +209,8 @@ std::string CDlgRecvData::BuildRequestText() const {
       std::string query = "[";
       for (Json::ArrayIndex k = 0; k < item["query"].size(); ++k) {
         const Json::Value& q = item["query"][k];
-        query += (k ? "," : "") + OrderedJsonObject({{"field", CompactJsonText(q["field"])},
-                                                     {"value", CompactJsonText(q["value"])}});
+        query += (k ? "," : "") +
+                 OrderedJsonObject({{"field", CompactJsonText(q["field"])}, {"value", CompactJsonText(q["value"])}});
       }
       members.emplace_back("query", query + "]");
     }
@@ -251,8 +251,7 @@ bool CDlgRecvData::ParseReply(const std::string& text) {
   m_strMessage = reply["message"].isString() ? reply["message"].asString() : utility::string_t();
   const Json::Value& data = reply["data"];
   if (m_nCode != 0 || !data.isObject()) return false;
-  for (const Json::Value& t : data["title"])
-    m_titles.push_back(t.isString() ? t.asString() : utility::string_t());
+  for (const Json::Value& t : data["title"]) m_titles.push_back(t.isString() ? t.asString() : utility::string_t());
   if (data["result"].isArray()) m_result = data["result"];
   return true;
 }

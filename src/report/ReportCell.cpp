@@ -214,10 +214,17 @@ bool ReportItemData::NumberKey(double& out) const {
   CellLock lock(lock_);
   if (empty_) return false;
   switch (type_) {
-    case kItemDouble: out = value_.d; return true;
-    case kItemInt32: out = value_.i; return true;
-    case kItemInt64: out = (double)value_.l; return true;
-    default: return false;
+    case kItemDouble:
+      out = value_.d;
+      return true;
+    case kItemInt32:
+      out = value_.i;
+      return true;
+    case kItemInt64:
+      out = (double)value_.l;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -225,10 +232,17 @@ bool ReportItemData::IntegerKey(int64_t& out) const {
   CellLock lock(lock_);
   if (empty_) return false;
   switch (type_) {
-    case kItemDouble: out = (int64_t)value_.d; return true;
-    case kItemInt32: out = value_.i; return true;
-    case kItemInt64: out = value_.l; return true;
-    default: return false;
+    case kItemDouble:
+      out = (int64_t)value_.d;
+      return true;
+    case kItemInt32:
+      out = value_.i;
+      return true;
+    case kItemInt64:
+      out = value_.l;
+      return true;
+    default:
+      return false;
   }
 }
 

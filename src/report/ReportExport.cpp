@@ -252,14 +252,16 @@ bool ReportExport::StartTo(ORBReportData& panel, const std::string& path) {
     return false;
   }
   auto table = std::make_shared<ReportExportTable>(Capture(*panel.GetListData(), *panel.GetList()));
-  const utility::string_t title = panel.GetPanelContainer() ? panel.GetPanelContainer()->GetName() : utility::string_t();
+  const utility::string_t title =
+      panel.GetPanelContainer() ? panel.GetPanelContainer()->GetName() : utility::string_t();
   panel.SetExporting(true);
   panel.OnExportProgress(0);
   ORBReportData* owner = &panel;
   StartWrite(table, title, path, panel.GetSafeHwnd(), [owner](const Result& r) {
     owner->SetExporting(false);
     owner->OnExportProgress(100);
-    if (!r.ok) MyMessageBox("导出数据失败：" + r.error, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
+    if (!r.ok)
+      MyMessageBox("导出数据失败：" + r.error, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
   });
   return true;
 }
@@ -282,8 +284,9 @@ void ReportExport::StartWrite(std::shared_ptr<const ReportExportTable> table, co
     std::string error;
     bool ok = false;
     try {
-      ok = Write(*table, title, path,
-                 [owner](int percent) { ::PostMessage(owner, kMsgReportExportProgress, (WPARAM)percent, 1); }, error);
+      ok = Write(
+          *table, title, path,
+          [owner](int percent) { ::PostMessage(owner, kMsgReportExportProgress, (WPARAM)percent, 1); }, error);
     } catch (const std::exception& e) {
       error = e.what();
     }

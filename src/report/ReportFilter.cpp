@@ -65,15 +65,24 @@ bool ReadDouble(const utility::string_t& text, double& out) {
 template <class T>
 bool Compare(const T& v, const T& a, const T& b, int op) {
   switch (op) {
-    case kFilterEqual: return v == a;
-    case kFilterNotEqual: return v != a;
-    case kFilterLess: return v < a;
-    case kFilterLessEqual: return v <= a;
-    case kFilterGreater: return v > a;
-    case kFilterGreaterEqual: return v >= a;
-    case kFilterBetween: return a <= v && v <= b;
-    case kFilterNotBetween: return v < a || v > b;
-    default: return false;
+    case kFilterEqual:
+      return v == a;
+    case kFilterNotEqual:
+      return v != a;
+    case kFilterLess:
+      return v < a;
+    case kFilterLessEqual:
+      return v <= a;
+    case kFilterGreater:
+      return v > a;
+    case kFilterGreaterEqual:
+      return v >= a;
+    case kFilterBetween:
+      return a <= v && v <= b;
+    case kFilterNotBetween:
+      return v < a || v > b;
+    default:
+      return false;
   }
 }
 
@@ -88,8 +97,12 @@ bool CompareRead(const utility::string_t& text, const FilterCondition& c, Read r
 
 }  // namespace
 
-const char* FilterOperatorShortText(int op) { return op >= 0 && op < kFilterOperatorCount ? kOperators[op].shortText : ""; }
-const char* FilterOperatorLongText(int op) { return op >= 0 && op < kFilterOperatorCount ? kOperators[op].longText : ""; }
+const char* FilterOperatorShortText(int op) {
+  return op >= 0 && op < kFilterOperatorCount ? kOperators[op].shortText : "";
+}
+const char* FilterOperatorLongText(int op) {
+  return op >= 0 && op < kFilterOperatorCount ? kOperators[op].longText : "";
+}
 
 int FilterOperatorFromText(const utility::string_t& text) {
   const std::string t = Text::Trim(text);
@@ -195,7 +208,8 @@ DlgDataSelect::DlgDataSelect(VirtualListData& table) : table_(table) {
 
 utility::string_t DlgDataSelect::CaptionOf(int columnid) const {
   for (int p = 0; p < table_.GetColumnCount(); ++p)
-    if (table_.GetColumn(p)->columnid == columnid) return Text::ReplaceAll(ColumnCaption(*table_.GetColumn(p)), "\r", " ");
+    if (table_.GetColumn(p)->columnid == columnid)
+      return Text::ReplaceAll(ColumnCaption(*table_.GetColumn(p)), "\r", " ");
   return utility::string_t();
 }
 
@@ -246,8 +260,9 @@ int DlgDataSelect::DoModal() {
     if (fieldChoice.options.empty()) fieldChoice.selected = -1;
     Host::DialogChoice conditionChoice{2, kConditionsTitle, {}, conditions_.empty() ? -1 : 0};
     for (int r = 0; r < conditionGrid_.GetRowCount(); ++r)
-      conditionChoice.options.push_back(conditionGrid_.GetItemText(r, 0) + " " + conditionGrid_.GetItemText(r, 1) + " " +
-                                        conditionGrid_.GetItemText(r, 2) + " " + conditionGrid_.GetItemText(r, 3));
+      conditionChoice.options.push_back(conditionGrid_.GetItemText(r, 0) + " " + conditionGrid_.GetItemText(r, 1) +
+                                        " " + conditionGrid_.GetItemText(r, 2) + " " +
+                                        conditionGrid_.GetItemText(r, 3));
     m.choices = {fieldChoice, conditionChoice};
     m.buttons = {{kIdAdd, "添加"},
                  {kIdEdit, "修改"},
@@ -259,16 +274,23 @@ int DlgDataSelect::DoModal() {
     Host::DialogAnswer a = Host::RunModalDialog(m);
     if (a.how != Host::DialogAnswer::How::Button || a.button == kIdCancel) return IDCANCEL;
     switch (a.button) {
-      case kIdAdd: AddCondition(a.choices.at(0)); break;
-      case kIdEdit: EditCondition(a.choices.at(1)); break;
-      case kIdRemove: RemoveCondition(a.choices.at(1)); break;
+      case kIdAdd:
+        AddCondition(a.choices.at(0));
+        break;
+      case kIdEdit:
+        EditCondition(a.choices.at(1));
+        break;
+      case kIdRemove:
+        RemoveCondition(a.choices.at(1));
+        break;
       case kIdOk: {
         const int before = table_.GetRowCount();
         const int kept = ApplyRowFilter(table_, conditions_);
         TavChartLog::LogNormal("[DlgDataSelect::OnOK] %d of %d rows kept", kept, before);
         return IDOK;
       }
-      default: return IDCANCEL;
+      default:
+        return IDCANCEL;
     }
   }
 }

@@ -23,12 +23,9 @@ const ReportIndexParam* FindParam(const std::vector<ReportIndexParam>& params, c
 
 }  // namespace
 
-std::string JsonQuote(const utility::string_t& text) {
-  return Quillon::JsonText::Compact(Json::Value(text));
-}
+std::string JsonQuote(const utility::string_t& text) { return Quillon::JsonText::Compact(Json::Value(text)); }
 
-void ReportIndexData::AddParameter(const utility::string_t& paramname, const utility::string_t& displayname,
-                                   int type) {
+void ReportIndexData::AddParameter(const utility::string_t& paramname, const utility::string_t& displayname, int type) {
   ReportIndexParam p;
   p.paramname = paramname;
   p.displayname = displayname;
@@ -79,15 +76,13 @@ Json::Value ReportIndexData::ToIndexObject(bool withReturnType) const {
 std::string ReportIndexData::IndexObjectText(bool withReturnType) const {
   // Written by hand so that the keys keep their defined order on the wire
   // (jsoncpp objects order their members by name).
-  std::string s = "{\"guid\":" + JsonQuote(guid) +
-                  ",\"name\":" + JsonQuote(name);
+  std::string s = "{\"guid\":" + JsonQuote(guid) + ",\"name\":" + JsonQuote(name);
   if (withReturnType) s += ",\"returntype\":" + JsonQuote(returntype);
   if (!parameters.empty()) {
     s += ",\"query\":[";
     for (size_t i = 0; i < parameters.size(); ++i) {
       if (i) s += ",";
-      s += "{\"field\":" + JsonQuote(parameters[i].paramname) +
-           ",\"value\":" + JsonQuote(parameters[i].value) + "}";
+      s += "{\"field\":" + JsonQuote(parameters[i].paramname) + ",\"value\":" + JsonQuote(parameters[i].value) + "}";
     }
     s += "]";
   }

@@ -42,11 +42,11 @@ class ReportIndexData {
                   const utility::string_t& returntype = utility::string_t())
       : name(name), guid(guid), valuetype(valuetype), returntype(returntype) {}
 
-  utility::string_t name;        // display name
+  utility::string_t name;  // display name
   utility::string_t guid;
   int valuetype = kValueString;  // ReportValueType code
   utility::string_t returntype;
-  int columnid = 0;              // unique within one table
+  int columnid = 0;  // unique within one table
   std::vector<ReportIndexParam> parameters;
 
   // Appends a parameter entry (value empty).

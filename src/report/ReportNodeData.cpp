@@ -35,9 +35,7 @@ Json::Value FolderRequestBody(const utility::string_t& sectionid) {
   return body;
 }
 
-std::string CompactJsonText(const Json::Value& value) {
-  return Quillon::JsonText::Compact(value);
-}
+std::string CompactJsonText(const Json::Value& value) { return Quillon::JsonText::Compact(value); }
 
 std::string OrderedJsonObject(const std::vector<std::pair<std::string, std::string>>& members) {
   std::string s = "{";

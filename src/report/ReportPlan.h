@@ -49,8 +49,8 @@ utility::string_t PlanServiceHost();
 utility::string_t PlanServiceUrl(const char* path);
 
 // Request bodies (the field order on the wire is the one shown).
-std::string TreeFolderBody(const utility::string_t& userid, int sectionid);  // {"userid","sectionid"}
-std::string ListPlansBody(const utility::string_t& userid);                  // {"userid"}
+std::string TreeFolderBody(const utility::string_t& userid, int sectionid);                    // {"userid","sectionid"}
+std::string ListPlansBody(const utility::string_t& userid);                                    // {"userid"}
 std::string PlanNameBody(const utility::string_t& userid, const utility::string_t& planName);  // {"userid","planName"}
 // {"userid","name","plan":{"scode":[...],"index":[...]}}.
 std::string SavePlanBody(const utility::string_t& userid, const utility::string_t& name,

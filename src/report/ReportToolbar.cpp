@@ -7,7 +7,7 @@ namespace ReportView {
 
 const std::vector<ReportToolbarButtonDef>& ReportToolbarButtons() {
   static const std::vector<ReportToolbarButtonDef> buttons = {
-      {kBtnFetch, "提取数据"},       {kBtnRegenerate, "重新生成"}, {kBtnClearCodes, "清空代码"},
+      {kBtnFetch, "提取数据"},        {kBtnRegenerate, "重新生成"}, {kBtnClearCodes, "清空代码"},
       {kBtnClearIndexes, "清空指标"}, {kBtnFilter, "数据筛选"},     {kBtnEditParam, "修改参数"},
       {kBtnSaveTemplate, "保存模板"}, {kBtnShowChart, "显示图形"},  {kBtnExport, "数据导出"},
   };

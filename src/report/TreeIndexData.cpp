@@ -26,7 +26,6 @@ struct ORBTreeIndexData::Inbox {
   std::deque<Reply> replies;
 };
 
-
 ORBTreeIndexData::ORBTreeIndexData(const char* sectionId)
     : m_strSectionId(sectionId), m_inbox(std::make_shared<Inbox>()) {}
 
@@ -124,8 +123,7 @@ void ORBTreeIndexData::DownLoadData(const utility::string_t& nodename, const uti
   r.body = FolderRequestBody(sectionid);
   r.bodyText = FolderRequestText(sectionid);
   TavChartLog::LogNormal("[ORBTreeIndexData::DownLoadData] nodename=%s, nodeguid=%s, url:%s. Post:\r\n%s",
-                         nodename.c_str(), sectionid.c_str(), (r.baseUrl + "/" + r.path).c_str(),
-                         r.bodyText.c_str());
+                         nodename.c_str(), sectionid.c_str(), (r.baseUrl + "/" + r.path).c_str(), r.bodyText.c_str());
   m_inFlight.insert(item);
   auto json = std::make_shared<Json::Value>();
   r.onJson = [json](const Json::Value& v) { *json = v; };

@@ -65,8 +65,7 @@ IndexLookupResult LookupIndexByGuid(const utility::string_t& market, const utili
     if (!result) {
       if (failure.empty())
         failure = Quillon::Text::Format("folder %s (%s) could not be loaded (status %d%s%s)", name.c_str(),
-                                        sectionid.c_str(), o.status, o.error.empty() ? "" : ", ",
-                                        o.error.c_str());
+                                        sectionid.c_str(), o.status, o.error.empty() ? "" : ", ", o.error.c_str());
       return false;
     }
     std::vector<std::pair<utility::string_t, utility::string_t>> subfolders;

@@ -24,7 +24,7 @@ utility::string_t SectionIdOfMarket(const utility::string_t& market);
 
 struct IndexLookupResult {
   bool found = false;
-  ReportNodeDataPtr node;                 // the indicator when found
+  ReportNodeDataPtr node;                  // the indicator when found
   std::vector<utility::string_t> folders;  // folder names from the top level down to it
   int foldersLoaded = 0;                   // folder requests made
   std::string error;                       // why it was not found

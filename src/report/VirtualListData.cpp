@@ -27,10 +27,7 @@ constexpr UINT kMsgDownloaded = WM_USER + 0x2A2;  // the last reply of a downloa
 const char* const kArrowDown = "↓";
 const char* const kArrowUp = "↑";
 
-std::string Compact(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
-
+std::string Compact(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 std::string RemoveArrows(std::string caption) {
   caption = Quillon::Text::ReplaceAll(caption, kArrowDown, "");
@@ -208,7 +205,8 @@ bool VirtualListData::StartDownload() {
   std::vector<utility::string_t> codes;
   std::vector<ColumnPlan> plan;
   {
-    for (const auto& c : columns_) plan.push_back({c->columnid, c->valuetype, c->IndexObjectText(), c->ToIndexObject()});
+    for (const auto& c : columns_)
+      plan.push_back({c->columnid, c->valuetype, c->IndexObjectText(), c->ToIndexObject()});
     codes.reserve(rowOrder_.size());
     for (int i : rowOrder_) codes.push_back(rows_[(size_t)i]->code);
   }

@@ -51,9 +51,7 @@ std::string CutBytes(const std::string& s, size_t max) {
 }
 
 // A JSON string literal of the text (quotes and escapes added, UTF-8 kept).
-std::string JsonString(const std::string& s) {
-  return Quillon::JsonText::Compact(Json::Value(s));
-}
+std::string JsonString(const std::string& s) { return Quillon::JsonText::Compact(Json::Value(s)); }
 
 // The logon body: the fields in the order the service defines, each value a
 // proper JSON literal, so no input can add or change a field.
@@ -121,7 +119,8 @@ int ZEVUVLogon::LoadConfig() {
     utility::string_t url = GetPrivateProfileString(Config::kSectionVerdan, Config::kKeyLogonApiUrl,
                                                     FrameMenu::GetInstance().GetApiBase() + Config::kLogonPath, path);
     url = Text::CutChars(Text::Trim(url), kMaxLogonUrlChars);
-    long port = GetPrivateProfileInt(Config::kSectionVerdan, Config::kKeyLogonApiPort, Config::kDefaultLogonApiPort, path);
+    long port =
+        GetPrivateProfileInt(Config::kSectionVerdan, Config::kKeyLogonApiPort, Config::kDefaultLogonApiPort, path);
     if (port >= 1 && !url.empty()) {
       SetUrl(url, port);
       return 1;
@@ -231,8 +230,7 @@ int ZEVUVLogon::GetJasonMessage(const std::string& reply, utility::string_t& err
     Host::ProfileBatch batch(configPath);
     batch.Set(Config::kSectionNorthsea, Config::kKeyUser, CONVERT_WIDE(northsea["user"].asString()));
     batch.Set(Config::kSectionNorthsea, Config::kKeyPassword, "");
-    if (!batch.Commit())
-      TavChartLog::LogWarning("[ZEVUVLogon::GetJasonMessage] cannot write %s", configPath.c_str());
+    if (!batch.Commit()) TavChartLog::LogWarning("[ZEVUVLogon::GetJasonMessage] cannot write %s", configPath.c_str());
     if (!Host::SecretStore::Put(kNorthseaSecretName, northsea["password"].asString()))
       TavChartLog::LogWarning("[ZEVUVLogon::GetJasonMessage] cannot store the remembered password");
   }

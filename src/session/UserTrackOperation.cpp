@@ -26,9 +26,7 @@ namespace {
 
 constexpr size_t kMaxNameChars = 63;
 
-std::string JsonText(const Json::Value& v) {
-  return Quillon::JsonText::Compact(v);
-}
+std::string JsonText(const Json::Value& v) { return Quillon::JsonText::Compact(v); }
 
 // An object whose members keep their order on the wire.
 std::string OrderedObject(const std::vector<std::pair<const char*, Json::Value>>& members) {
@@ -58,9 +56,7 @@ utility::string_t UserTrackOperation::NormalizeName(const utility::string_t& nam
   return name.substr(close + 1);
 }
 
-uint32_t UserTrackOperation::TickCount() {
-  return (uint32_t)(uint64_t)Quillon::Host::MessageLoop::Instance().Now();
-}
+uint32_t UserTrackOperation::TickCount() { return (uint32_t)(uint64_t)Quillon::Host::MessageLoop::Instance().Now(); }
 
 tagTrackTime UserTrackOperation::LocalTime() {
   auto now = std::chrono::system_clock::now();
@@ -74,8 +70,7 @@ tagTrackTime UserTrackOperation::LocalTime() {
   t.hour = tm.tm_hour;
   t.minute = tm.tm_min;
   t.second = tm.tm_sec;
-  t.milliseconds =
-      (int)(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  t.milliseconds = (int)(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   return t;
 }
 

@@ -24,9 +24,17 @@ TEST(AnalysisFormat, NumberFormatterTable) {
     double v;
     const char* text;
   } cases[] = {
-      {0, "0"},           {1e-12, "0"},          {-9e-12, "0"},        {123.456, "123.46"},
-      {-9999.99, "-9999.99"}, {10000, "1.00万"},  {-25000, "-2.50万"},   {123456789, "1.23亿"},
-      {99999999, "10000.00万"}, {-5e11, "-5000.00亿"}, {1.5e12, "1.50万亿"},
+      {0, "0"},
+      {1e-12, "0"},
+      {-9e-12, "0"},
+      {123.456, "123.46"},
+      {-9999.99, "-9999.99"},
+      {10000, "1.00万"},
+      {-25000, "-2.50万"},
+      {123456789, "1.23亿"},
+      {99999999, "10000.00万"},
+      {-5e11, "-5000.00亿"},
+      {1.5e12, "1.50万亿"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatAnalysisNumber(c.v), c.text) << c.v;
 }
@@ -37,10 +45,17 @@ TEST(AnalysisFormat, IndexValueForms) {
     double v;
     const char* text;
   } cases[] = {
-      {"溢价率", 12.345, "12.35%"},       {"净利润增长率", -3, "-3.00%"},     {"资产负债率", 45.5, "45.50%"},
-      {"分红超募资比例", 50, "50.00%"},   {"流动比率", 1.8, "1.80"},         {"存货周转率", 6.25, "6.25"},
-      {"市值", 123456789012.0, "1234.57亿"},                                 {"金额", 250000000, "2.50亿元"},
-      {"金额", 25000, "2.50万元"},        {"金额", 999, "999元"},            {"营业收入", 250000, "25.00万"},
+      {"溢价率", 12.345, "12.35%"},
+      {"净利润增长率", -3, "-3.00%"},
+      {"资产负债率", 45.5, "45.50%"},
+      {"分红超募资比例", 50, "50.00%"},
+      {"流动比率", 1.8, "1.80"},
+      {"存货周转率", 6.25, "6.25"},
+      {"市值", 123456789012.0, "1234.57亿"},
+      {"金额", 250000000, "2.50亿元"},
+      {"金额", 25000, "2.50万元"},
+      {"金额", 999, "999元"},
+      {"营业收入", 250000, "25.00万"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatIndexValue(c.name, c.v), c.text) << c.name;
   EXPECT_EQ(FormatRouteValue(3e8), "3.00亿");
@@ -78,9 +93,7 @@ TEST_F(FrameSplitTest, LineCountFollowsHeight) {
   frame_->SetYSplitOperator(&split);
   second_->Show(FALSE);
   split.SetRange(100, 0, 0, 0);
-  const struct {
-    int height, lines;
-  } cases[] = {{39, 2}, {40, 2}, {80, 3}, {400, 11}};
+  const struct { int height, lines; } cases[] = {{39, 2}, {40, 2}, {80, 3}, {400, 11}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.height);
     LayOut(c.height);
@@ -136,12 +149,9 @@ TEST_F(FrameSplitTest, TwoAxesShareTheirZeroLineKeepTheirDataAndStepRoundly) {
     const char* what;
     double h1, l1, h2, l2;
   } cases[] = {
-      {"second wholly above zero", 8000, 0, 20000, 150},
-      {"second wholly below zero", 8000, 0, -20, -90},
-      {"second mostly below zero", 8000, 0, 10, -1000},
-      {"both across zero", 100, -20, 50, -10},
-      {"premium page", 7.2e11, 0, 78.6, -41.4},
-      {"main across, second above", 5e9, -1e9, 300, 20},
+      {"second wholly above zero", 8000, 0, 20000, 150}, {"second wholly below zero", 8000, 0, -20, -90},
+      {"second mostly below zero", 8000, 0, 10, -1000},  {"both across zero", 100, -20, 50, -10},
+      {"premium page", 7.2e11, 0, 78.6, -41.4},          {"main across, second above", 5e9, -1e9, 300, 20},
   };
   YFrameSplite split(frame_);
   split.SetSecondFrame(second_);

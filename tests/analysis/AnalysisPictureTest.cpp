@@ -41,7 +41,8 @@ uint32_t Argb(COLORREF c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF0
 // c drawn with alpha a over white.
 uint32_t OverWhite(COLORREF c, int a) {
   auto mix = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
-  return 0xFF000000u | (uint32_t)mix(c & 0xFF) << 16 | (uint32_t)mix((c >> 8) & 0xFF) << 8 | (uint32_t)mix(c >> 16 & 0xFF);
+  return 0xFF000000u | (uint32_t)mix(c & 0xFF) << 16 | (uint32_t)mix((c >> 8) & 0xFF) << 8 |
+         (uint32_t)mix(c >> 16 & 0xFF);
 }
 auto Near(uint32_t want) {
   return [want](uint32_t px) {
@@ -188,13 +189,17 @@ TEST_F(AnalysisPictureTest, AbilityPageAt1000PixelsKeepsCaptionsOffTheLabelsAndS
       EXPECT_GE(verdan_test::CountPixels(image, r.left, r.top, r.right, r.bottom, Near(Argb((*table)[k].colour))), 30)
           << (*table)[k].caption;
   }
-  for (Quillon::UI::Control::SingleControl* c : Quillon::UI::Control::GetChildControls(module_->GetChart()->GetSafeHwnd()))
+  for (Quillon::UI::Control::SingleControl* c :
+       Quillon::UI::Control::GetChildControls(module_->GetChart()->GetSafeHwnd()))
     if (c->IsWindowVisible() && c->GetKind() == Quillon::UI::Control::ControlKind::Static &&
         !c->GetWindowTextW().empty())
       boxes.push_back(c->GetRect());
   for (size_t a = 0; a < boxes.size(); ++a)
     for (size_t b = a + 1; b < boxes.size(); ++b)
-      EXPECT_FALSE(Overlap(boxes[a], boxes[b])) << a << " overlaps " << b << ": " << boxes[a].left << "," << boxes[a].top << "," << boxes[a].right << "," << boxes[a].bottom << " / " << boxes[b].left << "," << boxes[b].top << "," << boxes[b].right << "," << boxes[b].bottom;
+      EXPECT_FALSE(Overlap(boxes[a], boxes[b]))
+          << a << " overlaps " << b << ": " << boxes[a].left << "," << boxes[a].top << "," << boxes[a].right << ","
+          << boxes[a].bottom << " / " << boxes[b].left << "," << boxes[b].top << "," << boxes[b].right << ","
+          << boxes[b].bottom;
 }
 
 TEST_F(AnalysisPictureTest, SharePieCarriesItsSliceTextsAndAClickOpensTheSlicesCompany) {
@@ -270,12 +275,9 @@ TEST_F(AnalysisPictureTest, PaintResourceFillsEachPaintKind) {
     const char* imageList;  // the image list the kind takes
     int pictures;           // pictures it holds, all loaded from the installation
   } cases[] = {
-      {10082, "Chart_Extend_Ref_Ptr_ImageList", 18},
-      {10082, "CE_L_ScrollbarH_ImageList", 9},
-      {10082, "CE_L_ScrollbarV_ImageList", 9},
-      {10198, "Chart_Extend_Ptr_ImageList", 9},
-      {10200, "Chart_Extend_Ptr_ImageList", 2},
-      {10205, "Chart_Extend_Ptr_ImageList", 2},
+      {10082, "Chart_Extend_Ref_Ptr_ImageList", 18}, {10082, "CE_L_ScrollbarH_ImageList", 9},
+      {10082, "CE_L_ScrollbarV_ImageList", 9},       {10198, "Chart_Extend_Ptr_ImageList", 9},
+      {10200, "Chart_Extend_Ptr_ImageList", 2},      {10205, "Chart_Extend_Ptr_ImageList", 2},
   };
   for (const ExtendCase& c : cases) {
     SCOPED_TRACE(c.type);
@@ -312,8 +314,9 @@ TEST_F(AnalysisPictureTest, CompetitionRequestCarriesTheCodesAndTheTypeNumber) {
   store->AddRow("600519.sh", "贵州茅台");
   store->AddRow("870123", "路演样本");
   for (const auto& t : V::CompetitionDataAnalysis::CompetitionTypes())
-    store->AddIndex(std::make_shared<DA::VirtaulIndexData>(t.caption, t.selected, V::CompetitionDataAnalysis::kCompetitionPath,
-                                                           t.colour, 120, t.position, t.caption, t.caption, t.type));
+    store->AddIndex(std::make_shared<DA::VirtaulIndexData>(t.caption, t.selected,
+                                                           V::CompetitionDataAnalysis::kCompetitionPath, t.colour, 120,
+                                                           t.position, t.caption, t.caption, t.type));
   DA::ReqeustDataQueue queue;
   store->CreateRequests(queue);
   ASSERT_EQ(queue.size(), 1u);  // the one selected type

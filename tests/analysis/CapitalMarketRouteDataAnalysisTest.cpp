@@ -44,8 +44,8 @@ Json::Value ParseJson(const std::string& text) {
 
 struct RouteStore {
   std::shared_ptr<CMR::VirtualData> store = std::make_shared<CMR::VirtualData>();
-  VirtaulIndexDataPtr route = std::make_shared<VirtaulIndexData>("幕资", 1, "/ehr-interface/route/getRouteApi", 0xD59B5B,
-                                                                 149, 0, "幕资", "幕资");
+  VirtaulIndexDataPtr route = std::make_shared<VirtaulIndexData>("幕资", 1, "/ehr-interface/route/getRouteApi",
+                                                                 0xD59B5B, 149, 0, "幕资", "幕资");
   RouteStore() { store->AddIndex(route); }
   bool Reply(const std::string& json) {
     V::DataAnalysis::ReqeustDataItem request;
@@ -63,21 +63,27 @@ TEST_F(RouteStoreTest, ItemsGoToPositionXMinusOneOfFortyPositions) {
   struct Case {
     const char* name;
     const char* field;
-    int count;                      // table count after filling
+    int count;                                    // table count after filling
     std::vector<std::pair<int, double>> written;  // position, value
-    std::vector<int> empty;         // positions holding the invalid value
+    std::vector<int> empty;                       // positions holding the invalid value
   };
   const Case cases[] = {
       {"in order", R"([{"x":1,"y":10},{"x":2,"y":20},{"x":3,"y":30}])", 3, {{0, 10}, {1, 20}, {2, 30}}, {}},
       {"x 40 is the last position", R"([{"x":40,"y":7}])", 40, {{39, 7}}, {0, 20, 38}},
       {"x 41 is ignored", R"([{"x":41,"y":7}])", 0, {}, {}},
       {"x 41 beside x 40", R"([{"x":41,"y":9},{"x":40,"y":7}])", 40, {{39, 7}}, {0}},
-      {"out of X order keeps the largest position", R"([{"x":5,"y":50},{"x":2,"y":20}])", 5, {{4, 50}, {1, 20}},
+      {"out of X order keeps the largest position",
+       R"([{"x":5,"y":50},{"x":2,"y":20}])",
+       5,
+       {{4, 50}, {1, 20}},
        {0, 2, 3}},
       {"x and y as text", R"([{"x":"3","y":"12.5"}])", 3, {{2, 12.5}}, {0, 1}},
       {"x truncated", R"([{"x":2.9,"y":4}])", 2, {{1, 4}}, {0}},
-      {"x 0, negative and missing are skipped", R"([{"x":0,"y":1},{"x":-3,"y":2},{"y":3},{"x":1,"y":4}])", 1,
-       {{0, 4}}, {}},
+      {"x 0, negative and missing are skipped",
+       R"([{"x":0,"y":1},{"x":-3,"y":2},{"y":3},{"x":1,"y":4}])",
+       1,
+       {{0, 4}},
+       {}},
       {"null y leaves the position empty", R"([{"x":1,"y":null},{"x":2,"y":5}])", 2, {{1, 5}}, {0}},
       {"later item of a position wins", R"([{"x":2,"y":5},{"x":2,"y":6}])", 2, {{1, 6}}, {0}},
   };

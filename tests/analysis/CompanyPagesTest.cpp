@@ -292,8 +292,8 @@ TEST_F(OperationModuleTest, DoubleClickOnACompanyColumnOpensItsBackgroundPageByT
     bool opens;
   };
   const Case cases[] = {
-      {"600519.sh", true},  {"00001.hk", false}, {"00001.HK", true}, {"AB-1", false},
-      {"-AB", true},        {"A.B-1", true},     {"H.hk", false},    {"ABC", true},
+      {"600519.sh", true}, {"00001.hk", false}, {"00001.HK", true}, {"AB-1", false},
+      {"-AB", true},       {"A.B-1", true},     {"H.hk", false},    {"ABC", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -73,7 +73,7 @@ std::string FindInPath(const std::string& program) {
 struct RunResult {
   bool started = false;
   bool timedOut = false;
-  int status = -1;  // exit status, -1 when killed by a signal
+  int status = -1;     // exit status, -1 when killed by a signal
   std::string output;  // standard output and error
 };
 
@@ -186,7 +186,8 @@ TEST_F(CompetitionBrowserTest, PageWorksInChromium) {
   block->AddStock("000568.sz", "泸州老窖");
   // One company's text quotes markup of its own, which must stay text in the page.
   Quillon::Services::Fault quoted;
-  quoted.body = verdan_test::CompetitionReplyQuotingMarkup({"600519.sh", "000858.sz", "870123", "600809.sh", "000568.sz"});
+  quoted.body =
+      verdan_test::CompetitionReplyQuotingMarkup({"600519.sh", "000858.sz", "870123", "600809.sh", "000568.sz"});
   services_->SetFault("/ehr-interface/companalysis/info", quoted);
   const std::string page = GeneratePage(block);
   services_->ClearFaults();
@@ -202,7 +203,8 @@ TEST_F(CompetitionBrowserTest, PageWorksInChromium) {
   const std::string domain = V::FrameMenu::GetInstance().GetWebDomain();
   for (const std::string& line :
        {std::string("ok count: 5 companies\n"), std::string("ok no hit: 无相关搜索结果\n"),
-        "ok jumpToLink company page: http://" + domain + "/verdoNew/companybgc.html?userid=analyst01&symbol=000568.sz\n",
+        "ok jumpToLink company page: http://" + domain +
+            "/verdoNew/companybgc.html?userid=analyst01&symbol=000568.sz\n",
         std::string("ok report node: "), std::string("\"title\":\"竞争分析_泸州老窖\""),
         std::string("\"url\":\"/ehr-interface/API/JZGJ\""), std::string("competition page: all checks passed\n")})
     EXPECT_NE(r.output.find(line), std::string::npos) << line;

@@ -50,12 +50,15 @@ TEST(CompetitionEscaping, SectionLineBreaksAndHostileText) {
 }
 
 TEST(CompetitionEscaping, ScriptStringsStayInsideTheirQuotes) {
-  const std::string hostile = "a'b\"c\\d</script>&<x>\n\r" "\xE2\x80\xA8";
+  const std::string hostile =
+      "a'b\"c\\d</script>&<x>\n\r"
+      "\xE2\x80\xA8";
   const std::string s = CA::ScriptString(hostile);
   EXPECT_EQ(s.front(), '\'');
   EXPECT_EQ(s.back(), '\'');
   const std::string inner = s.substr(1, s.size() - 2);
-  for (const char* bad : {"'", "\"", "<", ">", "&", "\n", "\r", "</", "\xE2\x80\xA8"}) EXPECT_EQ(inner.find(bad), std::string::npos) << bad;
+  for (const char* bad : {"'", "\"", "<", ">", "&", "\n", "\r", "</", "\xE2\x80\xA8"})
+    EXPECT_EQ(inner.find(bad), std::string::npos) << bad;
   EXPECT_EQ(CA::ScriptString("600519.sh"), "'600519.sh'");
 }
 
@@ -75,20 +78,50 @@ TEST(CompetitionPage, BlocksIdsAndSubstitutedValues) {
   in.currentType = "竞争格局";
   in.companies = {{"600519.sh", "贵州<茅台>", "一\\r\\n二"}, {"870123", "路演\"公司\"", "</script>"}};
   const std::string html = CA::BuildCompetitionPage(in);
-  for (const char* part :
-       {"file:///opt/verdan/config/jsAndCss/vue.min.js", "file:///opt/verdan/config/jsAndCss/jquery2.1.4.min.js",
-        "file:///opt/verdan/config/jsAndCss/element-ui.js", "file:///opt/verdan/config/iconfont/iconfont.css",
-        "file:///opt/verdan/config/jsAndCss/element-ui.css", "id=\"app\"",
-        "共<span class=\"totalNum\">2</span>家企业相关资料", "placeholder=\"请输入证券名称或证券代码\"",
-        "class=\"el-message\"", "title=\"报告列表\"", "title=\"新建报告\"", "placeholder=\"请输入报告名称\"", "返回上一级",
-        "确 定", "取 消", "<span class=\"name\">贵州&lt;茅台&gt;</span>", "<span class=\"symbol\">600519.sh</span>",
-        "<span class=\"symbol\">路演企业</span>", "data-state=\"0\"", "展开&gt;&gt;", "<p>一<br/>二</p>",
-        "app.jumpToLink(&#39;600519.sh&#39;, event)", "'\\x2Fehr-interface\\x2FAPI\\x2FJZGJ'",
-        "http://quillon.chrome.function?fun=cmd_jumpurl&", "企业背景&url=", "/verdoNew/companybgc.html?userid=",
-        "'web.example:8080'", "var release = 'http:\\x2F\\x2F127.0.0.1:9000'", "app.userid = 'analyst\\x2701';",
-        "app.currentType = '竞争格局';", "guid:", "searchKeyResult:", "getURL_1:", "addReport_btn:", "oneReportList:",
-        "append:", "addReport:", "addNameClick:", "addReportApi:", "/sx-api/API/getReport", "/sx-api/API/insertReport",
-        "节点添加成功", "无相关搜索结果", "请输入搜索关键词"})
+  for (const char* part : {"file:///opt/verdan/config/jsAndCss/vue.min.js",
+                           "file:///opt/verdan/config/jsAndCss/jquery2.1.4.min.js",
+                           "file:///opt/verdan/config/jsAndCss/element-ui.js",
+                           "file:///opt/verdan/config/iconfont/iconfont.css",
+                           "file:///opt/verdan/config/jsAndCss/element-ui.css",
+                           "id=\"app\"",
+                           "共<span class=\"totalNum\">2</span>家企业相关资料",
+                           "placeholder=\"请输入证券名称或证券代码\"",
+                           "class=\"el-message\"",
+                           "title=\"报告列表\"",
+                           "title=\"新建报告\"",
+                           "placeholder=\"请输入报告名称\"",
+                           "返回上一级",
+                           "确 定",
+                           "取 消",
+                           "<span class=\"name\">贵州&lt;茅台&gt;</span>",
+                           "<span class=\"symbol\">600519.sh</span>",
+                           "<span class=\"symbol\">路演企业</span>",
+                           "data-state=\"0\"",
+                           "展开&gt;&gt;",
+                           "<p>一<br/>二</p>",
+                           "app.jumpToLink(&#39;600519.sh&#39;, event)",
+                           "'\\x2Fehr-interface\\x2FAPI\\x2FJZGJ'",
+                           "http://quillon.chrome.function?fun=cmd_jumpurl&",
+                           "企业背景&url=",
+                           "/verdoNew/companybgc.html?userid=",
+                           "'web.example:8080'",
+                           "var release = 'http:\\x2F\\x2F127.0.0.1:9000'",
+                           "app.userid = 'analyst\\x2701';",
+                           "app.currentType = '竞争格局';",
+                           "guid:",
+                           "searchKeyResult:",
+                           "getURL_1:",
+                           "addReport_btn:",
+                           "oneReportList:",
+                           "append:",
+                           "addReport:",
+                           "addNameClick:",
+                           "addReportApi:",
+                           "/sx-api/API/getReport",
+                           "/sx-api/API/insertReport",
+                           "节点添加成功",
+                           "无相关搜索结果",
+                           "请输入搜索关键词"})
     EXPECT_NE(html.find(part), std::string::npos) << part;
   EXPECT_EQ(Count(html, "class=\"companyItem\""), 2u);
   // The only script end tags are the page's own.
@@ -201,8 +234,7 @@ std::vector<utility::string_t> PageReceiver::opened;
 
 TEST_F(CompetitionModuleTest, OpenPageMessageCarriesItsOwnPath) {
   uwpMyRegister(
-      "test_page_receiver", []() -> TavModule9* { return new PageReceiver(); },
-      [](TavModule9* m) { delete m; }, 0, 0);
+      "test_page_receiver", []() -> TavModule9* { return new PageReceiver(); }, [](TavModule9* m) { delete m; }, 0, 0);
   TavModule9* receiver = Quillon::Host::CreateModule("test_page_receiver", parent_);
   ASSERT_NE(receiver, nullptr);
   PageReceiver::opened.clear();

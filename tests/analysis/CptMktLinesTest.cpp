@@ -207,8 +207,8 @@ TEST(MarketLinesStoreTest, ComparisonRepliesOfBothShapesGiveBarsInYuan) {
       {"company analysis shape, 万元", R"({"symbol":["600036.sh","000001.sz"],"field":[12.5,null]})", "125000.00", "-"},
       {"route items by position", R"({"field":[{"x":2,"y":3,"amount":31000},{"x":1,"y":"7.5"}]})", "75000.00",
        "31000.00"},
-      {"route items named by symbol", R"({"symbol":["000001.sz","600036.sh"],"field":[{"y":1},{"y":2}]})",
-       "20000.00", "10000.00"},
+      {"route items named by symbol", R"({"symbol":["000001.sz","600036.sh"],"field":[{"y":1},{"y":2}]})", "20000.00",
+       "10000.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -79,8 +79,10 @@ TEST_F(IPOStoreTest, ReplyRules) {
     TavChartLog::StopCapture();
     TavChartLog::StartCapture();
     EXPECT_EQ(store_->FillJsonData(Parse(c.reply), request_), c.stored);
-    if (*c.log) EXPECT_TRUE(HasLineContaining(c.log));
-    else EXPECT_TRUE(Lines().empty());
+    if (*c.log)
+      EXPECT_TRUE(HasLineContaining(c.log));
+    else
+      EXPECT_TRUE(Lines().empty());
   }
   // Only the first reply was stored: points in period order, null kept as invalid.
   IPO::VirtaulRowData row = store_->GetIndicatorRow(index_->column);
@@ -174,8 +176,7 @@ TEST_F(IPOModuleTest, BlockDownloadsTheFirstIndicatorAsBarsPerPeriod) {
   auto rs = Take();
   ASSERT_EQ(rs.size(), 1u);
   EXPECT_EQ(rs[0].first, "/ehr-interface/API/busIncome");
-  EXPECT_EQ(rs[0].second,
-            Parse(R"({"symbol":["000568.sz","000858.sz","600519.sh","600809.sh"],"condition":"白酒"})"));
+  EXPECT_EQ(rs[0].second, Parse(R"({"symbol":["000568.sz","000858.sz","600519.sh","600809.sh"],"condition":"白酒"})"));
 
   // Five annual periods, oldest first, as bars of the first indicator.
   const auto& periods = module_->GetPeriods();

@@ -37,9 +37,9 @@ TEST(AddToReportUrl, TypeFromModuleNameEncodedInUpperCaseHex) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DA::AddToReportUrl("web.example", "analyst01", c.name),
-              std::string("http://web.example/competitionAnalysis/addReport.html?userid=analyst01&currentType=") +
-                  c.encoded);
+    EXPECT_EQ(
+        DA::AddToReportUrl("web.example", "analyst01", c.name),
+        std::string("http://web.example/competitionAnalysis/addReport.html?userid=analyst01&currentType=") + c.encoded);
   }
 }
 
@@ -49,9 +49,12 @@ TEST(ImageUploadReply, SuccessNeedsCodeZeroAndAnAddress) {
     bool ok;
   };
   const Case cases[] = {
-      {"{\"code\":0,\"imgUrl\":\"http://x/1.png\"}", true}, {"{\"code\":1,\"imgUrl\":\"http://x/1.png\"}", false},
-      {"{\"code\":0}", false},                              {"{\"code\":0,\"imgUrl\":null}", false},
-      {"{\"imgUrl\":\"http://x/1.png\"}", false},           {"null", false},
+      {"{\"code\":0,\"imgUrl\":\"http://x/1.png\"}", true},
+      {"{\"code\":1,\"imgUrl\":\"http://x/1.png\"}", false},
+      {"{\"code\":0}", false},
+      {"{\"code\":0,\"imgUrl\":null}", false},
+      {"{\"imgUrl\":\"http://x/1.png\"}", false},
+      {"null", false},
   };
   for (const Case& c : cases) {
     Json::Value v;
@@ -170,7 +173,8 @@ TEST_F(PictureUploadTest, AddToReportSavesThePictureAndOpensTheDialog) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].width, 806);
   EXPECT_EQ(dialogs[0].height, 558);
-  const std::string tail = "/competitionAnalysis/addReport.html?userid=analyst01&currentType=%E4%BC%B0%E5%80%BC%E5%88%86%E6%9E%90";
+  const std::string tail =
+      "/competitionAnalysis/addReport.html?userid=analyst01&currentType=%E4%BC%B0%E5%80%BC%E5%88%86%E6%9E%90";
   ASSERT_GE(dialogs[0].url.size(), tail.size());
   EXPECT_EQ(dialogs[0].url.substr(dialogs[0].url.size() - tail.size()), tail);
 }

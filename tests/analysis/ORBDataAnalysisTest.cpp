@@ -22,8 +22,8 @@
 #include "support/TestHome.h"
 
 namespace V = Quillon::ORB::VERDAN;
-using V::DataAnalysis::ORBDataAnalysis;
 using Quillon::Host::MessageLoop;
+using V::DataAnalysis::ORBDataAnalysis;
 
 namespace {
 
@@ -106,7 +106,8 @@ TEST_F(AnalysisModuleTest, OnSizeLaysOutBorderScrollBarListAndVisiblePoints) {
     int visible;  // (w - 266) / 134, never below 0
   };
   const Case cases[] = {
-      {1600, 900, 320, 9}, {1200, 700, 220, 6}, {400, 259, 0, 1}, {266, 500, 120, 0}, {200, 100, -79, 0}, {399, 261, 1, 0},
+      {1600, 900, 320, 9}, {1200, 700, 220, 6}, {400, 259, 0, 1},
+      {266, 500, 120, 0},  {200, 100, -79, 0},  {399, 261, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -150,8 +151,7 @@ TEST_F(AnalysisModuleTest, ScrollBarShownOnlyWhenTheBlockHasMoreCompaniesThanPoi
   SendMessage(module_->GetSafeHwnd(), V::DataAnalysis::kMsgChartScroll, reinterpret_cast<WPARAM>(sb), 2);
   EXPECT_EQ(module_->GetScrollBar().position, 2);
   EXPECT_EQ(module_->GetListData().GetFirstPosition(), 2);
-  EXPECT_EQ(module_->GetExtend("CHART_EXTEND_MULTILINE_LIST")->GetColumnCaption(1),
-            module_->GetData()->GetRowName(2));
+  EXPECT_EQ(module_->GetExtend("CHART_EXTEND_MULTILINE_LIST")->GetColumnCaption(1), module_->GetData()->GetRowName(2));
   // A position past the last page is held at the last page.
   SendMessage(module_->GetSafeHwnd(), V::DataAnalysis::kMsgChartScroll, reinterpret_cast<WPARAM>(sb), 50);
   EXPECT_EQ(module_->GetScrollBar().position, 3);
@@ -176,7 +176,8 @@ TEST_F(AnalysisModuleTest, NewBlockDownloadsCompletesAndStartsThePictureTimer) {
   ASSERT_EQ(charts.size(), 3u);
   EXPECT_EQ(charts[0]->index->name, "市值");
   EXPECT_EQ(charts[0]->count, 6);
-  for (int k = 1; k < 6; ++k) EXPECT_GE(data->GetCellValue(k - 1, charts[0]->index->column), data->GetCellValue(k, charts[0]->index->column));
+  for (int k = 1; k < 6; ++k)
+    EXPECT_GE(data->GetCellValue(k - 1, charts[0]->index->column), data->GetCellValue(k, charts[0]->index->column));
   EXPECT_TRUE(charts[2]->secondFrame);
   EXPECT_EQ(FrameInt(module_->GetMainFrame(), "Frame_XPoint_Count"), 9);
   EXPECT_EQ(FrameInt(module_->GetSecondFrame(), "Frame_XPoint_Count"), 9);
@@ -294,8 +295,11 @@ std::shared_ptr<HQ::StockList> GoToRequest(const char* label, const char* pictur
   list->SetName(label);
   list->SetCode(picture);
   list->AddStock("600036.sh", "招商银行");
-  for (const auto& kv : std::vector<std::pair<const char*, const char*>>{
-           {"symbol", "600036.sh"}, {"stockname", "招商银行"}, {"industry", "I01"}, {"industryname", "银行"}, {"cid", ""}})
+  for (const auto& kv : std::vector<std::pair<const char*, const char*>>{{"symbol", "600036.sh"},
+                                                                         {"stockname", "招商银行"},
+                                                                         {"industry", "I01"},
+                                                                         {"industryname", "银行"},
+                                                                         {"cid", ""}})
     list->SetValue(kv.first, kv.second);
   return list;
 }
@@ -342,8 +346,8 @@ TEST_F(AnalysisModuleTest, GoToRequestWaitingAtCreationSetsPageAndIndustryTitle)
   ASSERT_NE(op, nullptr);
   op->GetData()->SetApiBase(services_->BaseUrl());
   MessageLoop::Instance().RunUntilIdle();
-  EXPECT_TRUE(MessageLoop::Instance().RunUntil([op] { return !op->GetData()->IsDownloading(); },
-                                               std::chrono::seconds(30)));
+  EXPECT_TRUE(
+      MessageLoop::Instance().RunUntil([op] { return !op->GetData()->IsDownloading(); }, std::chrono::seconds(30)));
   EXPECT_EQ(op->GetCurrentMenu(), "能力效率指标");
   EXPECT_EQ(op->GetChartTitle(), "行业银行(深沪、新三板)");
   EXPECT_EQ(op->GetTitleStatic()->GetWindowTextW(), "行业银行(深沪、新三板)");

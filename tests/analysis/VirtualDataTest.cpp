@@ -126,7 +126,6 @@ class VirtualDataTest : public verdan_test::ServicesFixture {
   std::vector<std::string> titles_;
 };
 
-
 // --- download ---
 
 TEST_F(VirtualDataTest, RefusesWithoutRowsOrIndicators) {
@@ -159,8 +158,8 @@ TEST_F(VirtualDataTest, FourHundredOneCompaniesTwoIndicatorsProgressAndCompletio
   EXPECT_EQ(store_->GetTotal(), 6);
   EXPECT_EQ(store_->GetPending(), 0);
 
-  std::vector<std::string> expected = {"准备下载数据",     "下载数据 (0%)",  "下载数据 (16%)", "下载数据 (33%)",
-                                       "下载数据 (50%)",   "下载数据 (66%)", "下载数据 (83%)"};
+  std::vector<std::string> expected = {"准备下载数据",   "下载数据 (0%)",  "下载数据 (16%)", "下载数据 (33%)",
+                                       "下载数据 (50%)", "下载数据 (66%)", "下载数据 (83%)"};
   EXPECT_EQ(Titles(), expected);
   // Only the request itself and the 0% step redraw the page.
   EXPECT_EQ(GetWindowPaintCount(window_) - paintsBefore, 2);
@@ -201,7 +200,8 @@ TEST_F(VirtualDataTest, RequestBodiesAndLogLines) {
   ASSERT_TRUE(WaitFinished());
 
   std::vector<Json::Value> bodies;
-  const std::string prefix = "[VirtualListData::DownloadTask] url:" + services_->BaseUrl() + kAnalysisPath + ". Post:\r\n";
+  const std::string prefix =
+      "[VirtualListData::DownloadTask] url:" + services_->BaseUrl() + kAnalysisPath + ". Post:\r\n";
   for (const auto& l : Lines())
     if (l.text.compare(0, prefix.size(), prefix) == 0) bodies.push_back(Parse(l.text.substr(prefix.size())));
   ASSERT_EQ(bodies.size(), 2u);
@@ -314,8 +314,7 @@ TEST_F(VirtualDataTest, EachCompanyKeepsItsOwnValue) {
   auto a = Indicator("市值", kAnalysisPath);
   store_->AddIndex(a);
   Quillon::Services::Fault fault;
-  fault.body = "{\"symbol\":[\"" + c[2] + "\",\"" + c[0] + "\",\"" + c[4] + "\",\"" + c[1] +
-               "\"],\"field\":[3,1,5,2]}";
+  fault.body = "{\"symbol\":[\"" + c[2] + "\",\"" + c[0] + "\",\"" + c[4] + "\",\"" + c[1] + "\"],\"field\":[3,1,5,2]}";
   services_->SetFault(kAnalysisPath, fault);
   ASSERT_TRUE(store_->RequestData());
   ASSERT_TRUE(WaitFinished());
@@ -419,8 +418,8 @@ TEST_F(VirtualDataTest, FillJsonDataShapes) {
   // One value fewer than codes: nothing stored, both lengths logged.
   Json::Value shortReply = Parse(R"({"symbol":["600000.sh","600030.sh"],"field":[1]})");
   EXPECT_FALSE(store_->FillJsonData(shortReply, q));
-  EXPECT_TRUE(HasLineContaining(
-      "[VirtualData::FillJsonData::DownloadData] data size =1, symbol size=2. Data error.\r\n{"));
+  EXPECT_TRUE(
+      HasLineContaining("[VirtualData::FillJsonData::DownloadData] data size =1, symbol size=2. Data error.\r\n{"));
   EXPECT_FALSE(CellOf("600000.sh", a->column));
 
   for (const char* bad : {R"({"field":[1]})", R"({"symbol":"600000.sh","field":[1]})", R"([1,2])"}) {
@@ -472,8 +471,8 @@ TEST_F(VirtualDataTest, DerivedPremiumAndDividendRatio) {
   auto fill = [&](const VirtaulIndexDataPtr& ind, const char* field) {
     ReqeustDataItem q;
     q.column = ind->column;
-    Json::Value r = Parse(std::string(R"({"symbol":["600000.sh","600030.sh","000001.sz","300750.sz"],"field":)") +
-                          field + "}");
+    Json::Value r =
+        Parse(std::string(R"({"symbol":["600000.sh","600030.sh","000001.sz","300750.sz"],"field":)") + field + "}");
     ASSERT_TRUE(store_->FillJsonData(r, q));
   };
   fill(mv, R"([300, 100, 50, null])");
@@ -490,10 +489,10 @@ TEST_F(VirtualDataTest, DerivedPremiumAndDividendRatio) {
     double ratio;
   };
   const Expect expect[] = {
-      {"600000.sh", true, 50, true, 50},          // 300/200-1, 1500/1000-1
-      {"600030.sh", false, 0, false, 0},          // book equity 0, funds 0
-      {"000001.sz", false, 0, false, 0},          // "abc" reads as book equity 0; dividends null
-      {"300750.sz", false, 0, true, -50},         // market value missing
+      {"600000.sh", true, 50, true, 50},   // 300/200-1, 1500/1000-1
+      {"600030.sh", false, 0, false, 0},   // book equity 0, funds 0
+      {"000001.sz", false, 0, false, 0},   // "abc" reads as book equity 0; dividends null
+      {"300750.sz", false, 0, true, -50},  // market value missing
   };
   for (const Expect& e : expect) {
     SCOPED_TRACE(e.code);
@@ -528,8 +527,8 @@ TEST_F(VirtualDataTest, SortByColumnLargestFirstInvalidLastTiesInRowOrder) {
   ReqeustDataItem q;
   q.column = 42;
   // f.sh gets no cell at all.
-  ASSERT_TRUE(store_->FillJsonData(
-      Parse(R"({"symbol":["a.sh","b.sh","c.sh","d.sh","e.sh"],"field":[5, null, 9, 5, -1]})"), q));
+  ASSERT_TRUE(
+      store_->FillJsonData(Parse(R"({"symbol":["a.sh","b.sh","c.sh","d.sh","e.sh"],"field":[5, null, 9, 5, -1]})"), q));
   store_->SortByColumn(42);
   std::vector<std::string> order;
   for (int pos = 0; pos < store_->GetRowCount(); ++pos) order.push_back(store_->GetRowCode(pos));
@@ -617,12 +616,14 @@ TEST(VirtualDataReplyText, FillsAsTheValuePathDoes) {
     const char* reply;
     bool byText;
   } cases[] = {
-      {kAnalysisPath, R"({"enddate":"2025-06-30","field":[454531214024,-7.2194000000000003,"28.9869",null,true,[1,2],{"a":1}],"symbol":["600000.sh","000001.sz","600519.sh","000002.sz","600036.sh","601318.sh","000858.sz"]})", true},
+      {kAnalysisPath,
+       R"({"enddate":"2025-06-30","field":[454531214024,-7.2194000000000003,"28.9869",null,true,[1,2],{"a":1}],"symbol":["600000.sh","000001.sz","600519.sh","000002.sz","600036.sh","601318.sh","000858.sz"]})",
+       true},
       {kAnalysisPath, R"({"symbol":["600000.sh",7,"nobody.sh"],"field":[1.5,2.5,3.5],"enddate":{"y":2024}})", true},
-      {kAnalysisPath, R"({"symbol":["60000\u0030.sh"],"field":[1]})", false},          // escape: value path
-      {kAnalysisPath, R"({"symbol":["600000.sh"],"field":[1,2]})", false},              // sizes differ
-      {kAnalysisPath, R"({"symbol":"600000.sh","field":[1]})", false},                  // not an array
-      {kAnalysisPath, R"({"symbol":["600000.sh"],"field":[1],"field":[2]})", false},    // repeated member
+      {kAnalysisPath, R"({"symbol":["60000\u0030.sh"],"field":[1]})", false},         // escape: value path
+      {kAnalysisPath, R"({"symbol":["600000.sh"],"field":[1,2]})", false},            // sizes differ
+      {kAnalysisPath, R"({"symbol":"600000.sh","field":[1]})", false},                // not an array
+      {kAnalysisPath, R"({"symbol":["600000.sh"],"field":[1],"field":[2]})", false},  // repeated member
       {kAnalysisPath, R"([1,2])", false},
       {"/ehr-interface/API/Route", R"({"symbol":["600000.sh","000001.sz"],"x":[1.25,"2"],"y":[3,null]})", true},
       {"/ehr-interface/API/Route", R"({"symbol":["600000.sh"],"x":[1],"y":[]})", false},
@@ -631,7 +632,8 @@ TEST(VirtualDataReplyText, FillsAsTheValuePathDoes) {
     auto byText = std::make_shared<VirtualData>();
     auto byValue = std::make_shared<VirtualData>();
     for (auto* s : {byText.get(), byValue.get()}) {
-      for (const char* code : {"600000.sh", "000001.sz", "600519.sh", "000002.sz", "600036.sh", "601318.sh", "000858.sz"})
+      for (const char* code :
+           {"600000.sh", "000001.sz", "600519.sh", "000002.sz", "600036.sh", "601318.sh", "000858.sz"})
         s->AddRow(code, code);
       s->AddIndex(Indicator("营业收入", c.path));
     }
@@ -653,11 +655,11 @@ TEST(VirtualDataReplyText, FillsAsTheValuePathDoes) {
 TEST(VirtualDataReplyText, RowsFoundByCodeWhateverTheRequestPosition) {
   const char* const codes[] = {"600000.sh", "000001.sz", "600519.sh", "000002.sz", "600036.sh"};
   const char* const replies[] = {
-      R"({"symbol":["600519.sh","000002.sz","600036.sh"],"field":[1,2,3]})",               // the run from row 2
-      R"({"symbol":["600036.sh","600519.sh","000002.sz"],"field":[1,2,3]})",               // shuffled
-      R"({"symbol":["600519.sh","600036.sh"],"field":[1,3]})",                             // a code left out
-      R"({"symbol":["nobody.sh","600519.sh","000002.sz"],"field":[9,2,3]})",               // a stranger first
-      R"({"symbol":["600519.sh","600519.sh","000002.sz"],"field":[1,5,3]})",               // a code twice
+      R"({"symbol":["600519.sh","000002.sz","600036.sh"],"field":[1,2,3]})",  // the run from row 2
+      R"({"symbol":["600036.sh","600519.sh","000002.sz"],"field":[1,2,3]})",  // shuffled
+      R"({"symbol":["600519.sh","600036.sh"],"field":[1,3]})",                // a code left out
+      R"({"symbol":["nobody.sh","600519.sh","000002.sz"],"field":[9,2,3]})",  // a stranger first
+      R"({"symbol":["600519.sh","600519.sh","000002.sz"],"field":[1,5,3]})",  // a code twice
       R"({"symbol":["600000.sh","000001.sz","600519.sh","000002.sz","600036.sh","x.sh"],"field":[1,2,3,4,5,6]})",
   };
   const int positions[] = {-1, 0, 2, 4, 5, 1000};

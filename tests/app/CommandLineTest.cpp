@@ -32,7 +32,7 @@ class CommandLineTest : public ::testing::Test {
   verdan_test::TempDir dir_;
 };
 
-const char* const kCommands[] = {"analysis", "block", "competition", "init", "keys", "logon", "menu",
+const char* const kCommands[] = {"analysis", "block", "competition", "init", "keys",   "logon", "menu",
                                  "open",     "plans", "report",      "run",  "search", "tree"};
 
 TEST_F(CommandLineTest, EveryCommandHasItsOwnHelpOnStandardOutput) {
@@ -72,7 +72,8 @@ TEST_F(CommandLineTest, MistakesAreNamedOnStandardError) {
   const Case cases[] = {
       {{"report", "--securities", "600000.sh", "--index", "G", "--filter"}, "verdan report: --filter needs a value"},
       {{"report", "--block", "岚峰行业分类-沪深"}, "verdan report: --block needs 2 values"},
-      {{"report", "--securities", "600000.sh", "--index", "G", "--bogus"}, "verdan report: unexpected argument --bogus"},
+      {{"report", "--securities", "600000.sh", "--index", "G", "--bogus"},
+       "verdan report: unexpected argument --bogus"},
       {{"report", "--securities", "600000.sh"}, "verdan report: --index GUID[,GUID...] or --plan NAME is required"},
       {{"analysis", "--page"}, "verdan analysis: --page needs a value"},
       {{"competition", "--html", "x.html"}, "verdan competition: --block is required"},
@@ -152,7 +153,8 @@ TEST_F(CommandOnServicesTest, NoAnswerTakesTheDefaultsAndSaysWhich) {
   // Standard output holds the table and nothing else: no prompt, no progress bar.
   EXPECT_EQ(0u, r.out.rfind("证券代码", 0)) << r.out;
   EXPECT_EQ(3u, (size_t)std::count(r.out.begin(), r.out.end(), '\n')) << r.out;
-  EXPECT_NE(std::string::npos, r.err.find("no answer on standard input: \"参数面板-营业收入\" takes its defaults\n  年份 = "))
+  EXPECT_NE(std::string::npos,
+            r.err.find("no answer on standard input: \"参数面板-营业收入\" takes its defaults\n  年份 = "))
       << r.err;
   EXPECT_EQ(std::string::npos, r.err.find("100%")) << "a progress bar where nobody watches";
 }
@@ -161,7 +163,8 @@ TEST_F(CommandOnServicesTest, CancelledOrForbiddenDialogDownloadsNothing) {
   ProgramResult cancelled = Report("esc\n");
   EXPECT_EQ(1, cancelled.status);
   EXPECT_EQ("", cancelled.out);
-  EXPECT_NE(std::string::npos, cancelled.err.find("the parameter dialog of 营业收入 was cancelled; nothing was downloaded"))
+  EXPECT_NE(std::string::npos,
+            cancelled.err.find("the parameter dialog of 营业收入 was cancelled; nothing was downloaded"))
       << cancelled.err;
 
   ProgramResult refused = Report("", true);
@@ -186,8 +189,10 @@ TEST_F(CommandOnServicesTest, RawCsvHasTheStoredValues) {
   size_t header = ungrouped.find('\n') + 1;
   std::string body = ungrouped.substr(header);
   for (size_t p = 0; (p = body.find(',', p)) != std::string::npos;)
-    if (p > 0 && isdigit((unsigned char)body[p - 1]) && isdigit((unsigned char)body[p + 1])) body.erase(p, 1);
-    else ++p;
+    if (p > 0 && isdigit((unsigned char)body[p - 1]) && isdigit((unsigned char)body[p + 1]))
+      body.erase(p, 1);
+    else
+      ++p;
   EXPECT_EQ(ungrouped.substr(0, header) + body, raw.out);
   EXPECT_EQ(std::string::npos, raw.out.find("--")) << raw.out;
 }
@@ -244,13 +249,15 @@ TEST_F(CommandOnServicesTest, TreeListsClassificationsAndMissesListWhatExists) {
   ProgramResult miss = Verdan({"tree", "岚峰行业分类-沪深|岚峰"});
   EXPECT_EQ(1, miss.status);
   EXPECT_EQ("", miss.out);
-  EXPECT_NE(std::string::npos, miss.err.find("verdan tree: no classification \"岚峰\"; the classifications are:\n  岚峰行业分类 ("))
+  EXPECT_NE(std::string::npos,
+            miss.err.find("verdan tree: no classification \"岚峰\"; the classifications are:\n  岚峰行业分类 ("))
       << miss.err;
 
   ProgramResult block = Verdan({"block", "岚峰行业分类-沪深", "没有这个行业"});
   EXPECT_EQ(1, block.status);
   EXPECT_EQ("", block.out);
-  EXPECT_NE(std::string::npos, block.err.find("no node \"没有这个行业\" in \"岚峰行业分类-沪深\"; its top nodes are:\n"))
+  EXPECT_NE(std::string::npos,
+            block.err.find("no node \"没有这个行业\" in \"岚峰行业分类-沪深\"; its top nodes are:\n"))
       << block.err;
   EXPECT_NE(std::string::npos, block.err.find("\n    银行\n")) << block.err;
 

@@ -142,7 +142,8 @@ class PlanCommandTest : public ::testing::Test {
     for (const auto* ind : indicators) {
       guids += (guids.empty() ? "" : ",") + ind->guid;
       for (const auto& p : ind->params)
-        if (p.paramname != "scode") params.insert(params.end(), {"--param", ind->guid + ":" + p.paramname + "=" + ValueFor(p.type)});
+        if (p.paramname != "scode")
+          params.insert(params.end(), {"--param", ind->guid + ":" + p.paramname + "=" + ValueFor(p.type)});
     }
     std::vector<std::string> args{"--index", guids};
     args.insert(args.end(), params.begin(), params.end());

@@ -35,9 +35,7 @@ std::string ProgramPath() {
   return dir.substr(0, dir.rfind('/')) + "/verdan";
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // Runs a shell command; its standard output (and error, when asked) and exit status.
 int RunShell(const std::string& command, std::string& out) {
@@ -77,31 +75,39 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
   const std::string answers = dir.path() + "answers.txt";
   WriteFile(script, std::string("open 财务报表\n"
                                 "block 岚峰行业分类-沪深 城商行\n"
-                                "index ") + kRevenue + "\n"
-                    "download\n"
-                    "filter \"营业收入 > 0\"\n"
-                    "sort 营业收入\n"
-                    "table\n"
-                    "export " + xlsx + "\n"
-                    "snapshot " + frame + "\n"
-                    "open 公司分析\n"
-                    "securities 600000.sh,600519.sh,601318.sh\n"
-                    "page 市场倍数分析\n"
-                    "label 1\n"
-                    "picture " + page + "\n"
-                    "quit\n");
+                                "index ") +
+                        kRevenue +
+                        "\n"
+                        "download\n"
+                        "filter \"营业收入 > 0\"\n"
+                        "sort 营业收入\n"
+                        "table\n"
+                        "export " +
+                        xlsx +
+                        "\n"
+                        "snapshot " +
+                        frame +
+                        "\n"
+                        "open 公司分析\n"
+                        "securities 600000.sh,600519.sh,601318.sh\n"
+                        "page 市场倍数分析\n"
+                        "label 1\n"
+                        "picture " +
+                        page +
+                        "\n"
+                        "quit\n");
   // The dialogs answer from the terminal: the parameter dialog (report period,
   // choices, 确定 by Enter), then 退出 in the exit dialog.
   WriteFile(answers, "\n\n\n\n\n1\n");
 
   std::string out;
-  int status = RunShell("cd " + dir.path() + " && " + program + " --home " + home + " run --script " + script + " < " +
-                       answers + " 2>&1",
-                   out);
+  int status = RunShell(
+      "cd " + dir.path() + " && " + program + " --home " + home + " run --script " + script + " < " + answers + " 2>&1",
+      out);
   ASSERT_EQ(status, 0) << out;
-  for (const char* expected : {"[host] main window shown, Initialize 1", "column 1: 营业收入 ",
-                               "sorted by 营业收入, ascending", "exported " , "analysis 市值溢价分析: 3 companies",
-                               "page 市场倍数分析: 3 companies", "[host] quote context saved"})
+  for (const char* expected :
+       {"[host] main window shown, Initialize 1", "column 1: 营业收入 ", "sorted by 营业收入, ascending", "exported ",
+        "analysis 市值溢价分析: 3 companies", "page 市场倍数分析: 3 companies", "[host] quote context saved"})
     EXPECT_NE(out.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << out;
   size_t kept = out.find("filter kept ");
   ASSERT_NE(kept, std::string::npos) << out;
@@ -113,20 +119,21 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
   // The workbook: one sheet named after the workspace, the captions as the list
   // shows them, the kept rows in the displayed (ascending) order, all positive.
   const std::string check = dir.path() + "check.py";
-  WriteFile(check,
-            "import sys, openpyxl\n"
-            "wb = openpyxl.load_workbook(sys.argv[1])\n"
-            "ws = wb.active\n"
-            "print('sheets', '|'.join(wb.sheetnames))\n"
-            "rows = [[c.value for c in r] for r in ws.iter_rows() if any(v is not None for v in [c.value for c in r])]\n"
-            "print('captions', '|'.join(str(v).split('\\n')[0] for v in rows[0]))\n"
-            "print('rows', len(rows) - 1)\n"
-            "vals = [float(str(r[2]).replace(',', '')) for r in rows[1:]]\n"
-            "print('positive', all(v > 0 for v in vals))\n"
-            "print('ascending', all(a <= b for a, b in zip(vals, vals[1:])))\n"
-            "print('codes', '|'.join(str(r[0]) for r in rows[1:]))\n"
-            "need = max(min(400, sum(7 if ord(ch) < 128 else 13 for ch in str(r[2])) + 20) for r in rows[1:])\n"
-            "print('widthC %.3f %d' % (ws.column_dimensions['C'].width, need))\n");
+  WriteFile(
+      check,
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb.active\n"
+      "print('sheets', '|'.join(wb.sheetnames))\n"
+      "rows = [[c.value for c in r] for r in ws.iter_rows() if any(v is not None for v in [c.value for c in r])]\n"
+      "print('captions', '|'.join(str(v).split('\\n')[0] for v in rows[0]))\n"
+      "print('rows', len(rows) - 1)\n"
+      "vals = [float(str(r[2]).replace(',', '')) for r in rows[1:]]\n"
+      "print('positive', all(v > 0 for v in vals))\n"
+      "print('ascending', all(a <= b for a, b in zip(vals, vals[1:])))\n"
+      "print('codes', '|'.join(str(r[0]) for r in rows[1:]))\n"
+      "need = max(min(400, sum(7 if ord(ch) < 128 else 13 for ch in str(r[2])) + 20) for r in rows[1:])\n"
+      "print('widthC %.3f %d' % (ws.column_dimensions['C'].width, need))\n");
   std::string workbook;
   ASSERT_EQ(RunShell("/usr/bin/python3 " + check + " " + xlsx + " 2>&1", workbook), 0) << workbook;
   EXPECT_NE(workbook.find("sheets 财务报表\n"), std::string::npos) << workbook;
@@ -198,19 +205,20 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
   verdan_test::TempDir dir;
   const std::string script = dir.path() + "session.txt";
   const std::string answers = dir.path() + "answers.txt";
-  WriteFile(script, "frame\n"
-                    "quotes\n"
-                    "open 财务报表\n"
-                    "block 自定义-沪深 自定义\n"
-                    "find 营业利润\n"
-                    "pick 1\n"
-                    "open 公司分析\n"
-                    "tab 1\n"
-                    "close 2\n"
-                    "close 9\n"
-                    "quit\n"
-                    "tab\n"
-                    "quit\n");
+  WriteFile(script,
+            "frame\n"
+            "quotes\n"
+            "open 财务报表\n"
+            "block 自定义-沪深 自定义\n"
+            "find 营业利润\n"
+            "pick 1\n"
+            "open 公司分析\n"
+            "tab 1\n"
+            "close 2\n"
+            "close 9\n"
+            "quit\n"
+            "tab\n"
+            "quit\n");
   // The parameter dialog of the picked indicator (year, two choices, 确定), then the
   // exit question: 取消, then 退出.
   WriteFile(answers, "\n\n\n\n3\n1\n");
@@ -244,9 +252,9 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
   EXPECT_NE(out.find("column 1: 营业利润 "), std::string::npos) << out;
 
   for (const char* expected : {"verdan> tab 1\n  1 [沪深行情]  *\n  2 [财务报表]\n  3 [(E100)公司分析]\n",
-                               "closed [财务报表]\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n",
-                               "close: N is 1 to 2\n", "staying in the session\n",
-                               "verdan> tab\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n", "[host] quote context saved"})
+                               "closed [财务报表]\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n", "close: N is 1 to 2\n",
+                               "staying in the session\n", "verdan> tab\n  1 [沪深行情]  *\n  2 [(E100)公司分析]\n",
+                               "[host] quote context saved"})
     EXPECT_NE(out.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << out;
 
   // The competitor groups were fetched at start-up (the cache file is the server's
@@ -262,8 +270,8 @@ TEST(ScriptedSession, FrameTabsCloseAndTheExitQuestion) {
       if (code.find(".sh") != std::string::npos || code.find(".sz") != std::string::npos) custom.insert(code);
     }
   ASSERT_FALSE(custom.empty());
-  std::string chosen = "block 自定义: " + std::to_string(custom.size()) + " securities (navigation pane)\nreport: " +
-                       std::to_string(custom.size()) + " securities\n";
+  std::string chosen = "block 自定义: " + std::to_string(custom.size()) +
+                       " securities (navigation pane)\nreport: " + std::to_string(custom.size()) + " securities\n";
   EXPECT_NE(out.find(chosen), std::string::npos) << chosen << " in\n" << out;
 
   // One browse record per tab: the closed one first, the others when leaving.

@@ -45,12 +45,9 @@ TEST_F(DialogTest, RelogonAnswers) {
     ScriptedAnswer answer;
     long result;
   } cases[] = {
-      {"退出", ScriptedAnswer::PressText("退出"), 2},
-      {"重新登录", ScriptedAnswer::PressText("重新登录"), 1},
-      {"取消", ScriptedAnswer::PressText("取消"), 0},
-      {"Escape", ScriptedAnswer::Escape(), 0},
-      {"close box", ScriptedAnswer::Close(), 0},
-      {"Enter", ScriptedAnswer::Enter(), 2},
+      {"退出", ScriptedAnswer::PressText("退出"), 2}, {"重新登录", ScriptedAnswer::PressText("重新登录"), 1},
+      {"取消", ScriptedAnswer::PressText("取消"), 0}, {"Escape", ScriptedAnswer::Escape(), 0},
+      {"close box", ScriptedAnswer::Close(), 0},      {"Enter", ScriptedAnswer::Enter(), 2},
   };
   for (const auto& c : cases) {
     driver_->Push(c.answer);

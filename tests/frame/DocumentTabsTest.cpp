@@ -56,8 +56,8 @@ class DocumentTabsTest : public verdan_test::FrameMenuFixture {
     quotes_ = V::GlobalHQData::GetInstance();
     quotes_->SetStock("", "", "600519.sh");
     HQInterface::GetInstance()->SetGlobalHQData(quotes_);
-    uwpMyRegister("test@TabWatcher", []() -> TavModule9* { return new TabWatcher(); },
-                  [](TavModule9* m) { delete m; }, 0, 0);
+    uwpMyRegister(
+        "test@TabWatcher", []() -> TavModule9* { return new TabWatcher(); }, [](TavModule9* m) { delete m; }, 0, 0);
     ORBPanelCreateFactory::Register(
         kWatchedKind, []() { return new ORBPanelContainer(kWatchedKind); },
         [](ORBPanelContainer* c) {

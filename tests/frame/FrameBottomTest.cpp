@@ -91,20 +91,20 @@ class FrameBottomTest : public verdan_test::FrameMenuFixture {
     MessageLoop::Instance().AdvanceClock(V::ORBFrameBottom::kSessionPeriodMs);
     ASSERT_TRUE(MessageLoop::Instance().RunUntil([&] { return bottom_->GetSessionReplies() == replies; },
                                                  std::chrono::seconds(10)));
-    EXPECT_TRUE(MessageLoop::Instance().RunUntil([&] { return SessionChecks() == expectedChecks; },
-                                                 std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        MessageLoop::Instance().RunUntil([&] { return SessionChecks() == expectedChecks; }, std::chrono::seconds(5)));
   }
   std::string WriteViewer() {
     const std::string out = Home() + "viewer.out";
-    WriteHomeFile("ExplorerDialog.exe", "#!/bin/sh\nprintf '%s' \"$1\" > '" + out + ".tmp' && mv '" + out + ".tmp' '" +
-                                            out + "'\n");
+    WriteHomeFile("ExplorerDialog.exe",
+                  "#!/bin/sh\nprintf '%s' \"$1\" > '" + out + ".tmp' && mv '" + out + ".tmp' '" + out + "'\n");
     chmod((Home() + "ExplorerDialog.exe").c_str(), 0755);
     return out;
   }
   std::string WaitViewerOutput(const std::string& out) {
     std::string text;
-    EXPECT_TRUE(MessageLoop::Instance().RunUntil([&] { return Quillon::Path::ReadFile(out, text); },
-                                                 std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        MessageLoop::Instance().RunUntil([&] { return Quillon::Path::ReadFile(out, text); }, std::chrono::seconds(10)));
     return text;
   }
 
@@ -186,8 +186,8 @@ TEST_F(FrameBottomTest, UnusableSessionRepliesReArmTheCheck) {
 
 TEST_F(FrameBottomTest, DataExecutionTimersReachTheQuoteInterfaceAndTheKeyboardService) {
   HWND w = bottom_->GetSafeHwnd();
-  for (UINT_PTR t : {V::ORBFrameBottom::kTimerFinance, V::ORBFrameBottom::kTimerRelation,
-                     V::ORBFrameBottom::kTimerKeyboard})
+  for (UINT_PTR t :
+       {V::ORBFrameBottom::kTimerFinance, V::ORBFrameBottom::kTimerRelation, V::ORBFrameBottom::kTimerKeyboard})
     SetTimer(w, t, 1000);
   MessageLoop::Instance().AdvanceClock(1000);
   MessageLoop::Instance().RunUntilIdle();
@@ -226,8 +226,8 @@ TEST_F(FrameBottomTest, TheHostQuoteFeedPushesMovingIndexQuotesToTheStrip) {
   Quillon::Host::QuoteFeed feed;
   ASSERT_TRUE(feed.Start(services_->BaseUrl(), 3000));
   EXPECT_NE(std::find(feed.Codes().begin(), feed.Codes().end(), "000001.sh"), feed.Codes().end());
-  ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil([&] { return feed.Applied() >= 1; },
-                                                              std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      Quillon::Host::MessageLoop::Instance().RunUntil([&] { return feed.Applied() >= 1; }, std::chrono::seconds(20)));
   Quillon::Host::QuoteSnapshot q;
   ASSERT_TRUE(Quillon::Host::GetQuoteSnapshot(sh->id, q));
   EXPECT_GT(q.price, 0);
@@ -318,7 +318,8 @@ TEST_F(FrameBottomTest, PageLinksBecomeTerminalActions) {
 TEST_F(FrameBottomTest, ShownNoteIdentifiersAreKeptNewestFirstAndCappedAt3000) {
   const std::string path = Home() + "notes.ini";
   Quillon::Host::ProfileBatch batch(path);
-  for (int i = 0; i < 3000; ++i) batch.Set("Notice", Quillon::Text::Format("InvestNote%d", i), std::to_string(1000 + i));
+  for (int i = 0; i < 3000; ++i)
+    batch.Set("Notice", Quillon::Text::Format("InvestNote%d", i), std::to_string(1000 + i));
   batch.Set("Notice", "CountNotice", "3000");
   ASSERT_TRUE(batch.Commit());
   V::ShownNoteStore store(path);

@@ -32,17 +32,18 @@ TEST_F(FrameLeftPseudoUrlTest, CommandsOpenWhatTheyNameAndReportHandled) {
   const UrlCase cases[] = {
       {"http://quillon.chrome.function/?fun=cmd_jump&name=%E8%B4%A2%E5%8A%A1%E6%8A%A5%E8%A1%A8", TRUE, "财务报表"},
       {"http://quillon.chrome.function/?fun=cmd_jump&name=%E6%97%A0%E6%AD%A4%E9%A1%B9", TRUE, ""},  // unknown name
-      {"http://quillon.chrome.function/?fun=CMD_JUMP&name=x", FALSE, ""},  // cmd_jump is exact
-      {"http://quillon.chrome.function/?fun=CMD_JumpUrl&name=%E8%B5%84%E6%96%99&url=http%3A%2F%2Fweb.example%2Fa.html%3Fcid%3D77",
+      {"http://quillon.chrome.function/?fun=CMD_JUMP&name=x", FALSE, ""},                           // cmd_jump is exact
+      {"http://quillon.chrome.function/"
+       "?fun=CMD_JumpUrl&name=%E8%B5%84%E6%96%99&url=http%3A%2F%2Fweb.example%2Fa.html%3Fcid%3D77",
        TRUE, "资料"},
       {"http://quillon.chrome.function/?fun=cmd_jumpurl&name=x&url=javascript%3Aalert(1)", TRUE, ""},
       {"http://quillon.chrome.function/?fun=cmd_jumpurl&name=x&url=file%3A%2F%2F%2Fetc%2Fpasswd", TRUE, ""},
-      {"http://quillon.chrome.function/?name=x", FALSE, ""},                 // no "fun"
-      {"http://quillon.chrome.function/?fun=format_disk", FALSE, ""},        // unknown command
+      {"http://quillon.chrome.function/?name=x", FALSE, ""},           // no "fun"
+      {"http://quillon.chrome.function/?fun=format_disk", FALSE, ""},  // unknown command
       {"http://quillon.chrome.function.evil.example/?fun=cmd_jump&name=x", FALSE, ""},
       {"http://quillon.chrome.function@evil.example/?fun=cmd_jump&name=x", FALSE, ""},
       {"http://evil.example/?h=quillon.chrome.function&fun=cmd_jump", FALSE, ""},
-      {"http://quillon.chrome.function/?fun=cmd_jump&name=%ZZ", FALSE, ""},   // malformed escape: invalid
+      {"http://quillon.chrome.function/?fun=cmd_jump&name=%ZZ", FALSE, ""},  // malformed escape: invalid
       {"", FALSE, ""},
       {"not a url", FALSE, ""},
   };

@@ -119,7 +119,7 @@ TEST_F(FrameLeftRoutingTest, RefusedItemOpensTheNoRightPageAndNothingElse) {
     EXPECT_EQ(r[i].keys[V::Config::kKeyCefUrl], V::GetUnrestrictUrl());
   }
   EXPECT_EQ(r[0].keys[V::Config::kKeyCefTitle], "港股行情");
-  EXPECT_EQ(r[2].msg, 26093u);  // not premium: allowed
+  EXPECT_EQ(r[2].msg, 26093u);                           // not premium: allowed
   ASSERT_EQ(V::DownloadUserAuthority(account_, ""), 1);  // back to full rights for the other tests
 }
 

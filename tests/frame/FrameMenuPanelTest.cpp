@@ -163,8 +163,8 @@ TEST_F(FrameMenuFeedbackTest, UnreadReplyFromTheServiceSwitchesTheImagesAndThePa
   SendMessage(Top()->GetSafeHwnd(), WM_COMMAND, V::ORBFrameMenuNew::kCmdFeedback, 0);
   auto dialogs = Quillon::Host::BrowserDialogs();
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].url, "http://" + V::FrameMenu::GetInstance().GetWebDomain() +
-                                "/verdoNew/feedback.html?userid=unread01");
+  EXPECT_EQ(dialogs[0].url,
+            "http://" + V::FrameMenu::GetInstance().GetWebDomain() + "/verdoNew/feedback.html?userid=unread01");
   EXPECT_EQ(dialogs[0].width, 660);
   EXPECT_EQ(dialogs[0].title, "意见反馈");
   ASSERT_TRUE(loop.RunUntil([&] { return FeedbackImage() == 97; }, std::chrono::seconds(10)));
@@ -178,7 +178,8 @@ TEST_F(FrameMenuFeedbackTest, UnreadReplyFromTheServiceSwitchesTheImagesAndThePa
 }
 
 TEST_F(FrameMenuPanelTest, ClassicMenuOpensSecondLevelRowsAndParsesTheStatusFile) {
-  auto status = V::ORBFrameMenu::ParseMenuStatus("沪深行情;1;2\r\n港股行情;3;4;#FF0000\r\nbad;x;1\r\n全球指数;1;2;3;4\r\n");
+  auto status =
+      V::ORBFrameMenu::ParseMenuStatus("沪深行情;1;2\r\n港股行情;3;4;#FF0000\r\nbad;x;1\r\n全球指数;1;2;3;4\r\n");
   ASSERT_EQ(status.size(), 2u);
   EXPECT_TRUE(status["港股行情"].hasColor);
   EXPECT_EQ(status["港股行情"].color, 0x0000FFu);
@@ -195,8 +196,8 @@ TEST_F(FrameMenuPanelTest, ClassicMenuOpensSecondLevelRowsAndParsesTheStatusFile
   PostMessage(classic->GetSafeHwnd(), V::kMsgOpenSecondMenu, 0, 4);
   auto r = TakeRecords();
   EXPECT_TRUE(HasLine("[ORBFrameMenu::ClickSecondMenu] Menu [0][4]"));
-  EXPECT_TRUE(HasLine("[ORBFrameMenu::ClickSecondMenu] Open [行情->板块]  ID=" +
-                      std::to_string(Item("板块")->GetId())));
+  EXPECT_TRUE(
+      HasLine("[ORBFrameMenu::ClickSecondMenu] Open [行情->板块]  ID=" + std::to_string(Item("板块")->GetId())));
   EXPECT_EQ(ListTexts(), (std::vector<std::string>{"行业板块", "概念板块"}));
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].name, "行业板块");

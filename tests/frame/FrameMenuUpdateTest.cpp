@@ -44,9 +44,14 @@ TEST_F(FrameMenuUpdateTest, FirstUpdateFetchesEveryWorkspaceFileIntoFoldersMirro
   // Every kind-1 item landed where its folders say, with the server's content.
   const std::string ws = WorkspaceDir();
   const std::vector<std::string> expected = {
-      ws + "行情/沪深行情.vws",          ws + "行情/港股行情.vws",        ws + "行情/全球指数.vws",
-      ws + "行情/板块/行业板块.vws",     ws + "行情/板块/概念板块.vws",   ws + "报表/报表版式",
-      ws + "数据分析/分析模板/估值分析模板.vws", ws + "公司研究/公司档案.vws",
+      ws + "行情/沪深行情.vws",
+      ws + "行情/港股行情.vws",
+      ws + "行情/全球指数.vws",
+      ws + "行情/板块/行业板块.vws",
+      ws + "行情/板块/概念板块.vws",
+      ws + "报表/报表版式",
+      ws + "数据分析/分析模板/估值分析模板.vws",
+      ws + "公司研究/公司档案.vws",
   };
   EXPECT_EQ(Sorted(menu.GetFetchedFiles()), Sorted(expected));
   ASSERT_EQ(menu.GetFileItems().size(), expected.size());
@@ -159,8 +164,8 @@ TEST_F(FrameMenuUpdateTest, RejectedRepliesSaveNothingAndKeepTheModel) {
   noGroup.body = "{\"menu\":[]}";
   Fault menuNotArray;
   menuNotArray.body = "{\"group\":\"standard\",\"menu\":{}}";
-  for (const Case& c : {Case{"status 500", status500, 1}, Case{"not JSON", garbage, 0},
-                        Case{"no group", noGroup, 1}, Case{"menu not an array", menuNotArray, 1}}) {
+  for (const Case& c : {Case{"status 500", status500, 1}, Case{"not JSON", garbage, 0}, Case{"no group", noGroup, 1},
+                        Case{"menu not an array", menuNotArray, 1}}) {
     SCOPED_TRACE(c.what);
     services_->SetFault("/sx-api/API/sxGetMenu", c.fault);
     remove((ws + "downloadmenu.json").c_str());
@@ -219,8 +224,7 @@ TEST_F(FrameMenuUpdateTest, FailedFileDownloadKeepsTheOldFileAndIsRetriedNextTim
 // item stays in the menu, only the files such names would write are refused (and
 // logged); names that merely look odd ("更多...", "时段 09:30") are ordinary folders.
 TEST_F(FrameMenuUpdateTest, UnsafeNamesKeepTheirItemsButNeverWriteOutsideTheWorkspaceFolder) {
-  const std::string fileUrl =
-      services_->BaseUrl() + Quillon::Services::kWorkspaceFilePrefix + "hq/hs_quote.vws";
+  const std::string fileUrl = services_->BaseUrl() + Quillon::Services::kWorkspaceFilePrefix + "hq/hs_quote.vws";
   const std::string md5 = Md5_Encode(Quillon::Services::WorkspaceFileContent(services_->Data(), "hq/hs_quote.vws"));
   Quillon::Services::Endpoint hostile;
   hostile.path = "/sx-api/API/sxGetMenu";
@@ -277,8 +281,9 @@ TEST_F(FrameMenuUpdateTest, UnsafeNamesKeepTheirItemsButNeverWriteOutsideTheWork
   // Files are written for the safe names only, in the folders the menu shows.
   std::vector<std::string> fetched = menu.GetFetchedFiles();
   std::sort(fetched.begin(), fetched.end());
-  EXPECT_EQ(fetched, (std::vector<std::string>{WorkspaceDir() + "时段 09:30/早盘.vws", WorkspaceDir() + "更多.../港股.vws",
-                                               WorkspaceDir() + "行情/沪深行情.vws"}));
+  EXPECT_EQ(fetched,
+            (std::vector<std::string>{WorkspaceDir() + "时段 09:30/早盘.vws", WorkspaceDir() + "更多.../港股.vws",
+                                      WorkspaceDir() + "行情/沪深行情.vws"}));
   for (const char* name :
        {"payload", "deeper", "../../../escaped", "   ", "a\\b", "localmenu", "DownloadMenu", "__@Admin@__", ".~vd.1"}) {
     EXPECT_TRUE(HasLine(std::string("[FrameMenu::ParseMenu] unsafe menu name '") + name +

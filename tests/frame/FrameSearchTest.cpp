@@ -245,12 +245,12 @@ TEST_F(FrameSearchTest, AChosenCompanyOpensItsBackgroundPageAndBecomesTheCurrent
     ASSERT_EQ(o.size(), 1u);
     EXPECT_EQ(o[0].url, web_ + "/verdoNew/companybgc.html?userid=" + account_ + "&cid=" + std::to_string(c->companyId) +
                             "&isRoad=" + (roadshow ? "true" : "false"));
-    EXPECT_EQ(o[0].title, Quillon::Text::Format(roadshow ? "(%d-B%d)[路演]企业背景" : "(%d-B%d)企业背景",
-                                                c->companyId, n));
+    EXPECT_EQ(o[0].title,
+              Quillon::Text::Format(roadshow ? "(%d-B%d)[路演]企业背景" : "(%d-B%d)企业背景", c->companyId, n));
     const std::string id = std::to_string(c->companyId);
-    EXPECT_EQ(roadshow ? V::GrobalCompanyID::GetInstance().GetRoadshowID()
-                       : V::GrobalCompanyID::GetInstance().GetListedID(),
-              id);
+    EXPECT_EQ(
+        roadshow ? V::GrobalCompanyID::GetInstance().GetRoadshowID() : V::GrobalCompanyID::GetInstance().GetListedID(),
+        id);
   }
   // Typing again forgets the choice: the general page opens.
   Type("浦发");

@@ -168,7 +168,8 @@ TEST(IndexEditSearchReplyTest, OnlyASuccessWithStringPathsFillsTheList) {
   } cases[] = {
       {R"({"code":0,"nodepath":[{"nodeName":"a/x","guidpath":"1/g1"},{"nodeName":"a/y","guidpath":"1/g2"}]})", 2},
       {R"({"code":0,"nodepath":[{"nodeName":"a/x"},{"guidpath":"1/g"},{"nodeName":3,"guidpath":"1/g"},7,
-          {"nodeName":"a/z","guidpath":"1/g3"}]})", 1},
+          {"nodeName":"a/z","guidpath":"1/g3"}]})",
+       1},
       {R"({"code":1,"message":"unknown sectionid","nodepath":[{"nodeName":"a/x","guidpath":"1/g1"}]})", 0},
       {R"({"code":"0","nodepath":[{"nodeName":"a/x","guidpath":"1/g1"}]})", 0},
       {R"({"nodepath":[{"nodeName":"a/x","guidpath":"1/g1"}]})", 0},

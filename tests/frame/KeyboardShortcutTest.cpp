@@ -145,14 +145,17 @@ TEST(KeyboardGoToFile, LinesIntoClasses) {
     std::map<uint16_t, std::string> expected;
   };
   const Case cases[] = {
-      {"one category, both exchanges", "沪深股票:个股资料\r\n",
+      {"one category, both exchanges",
+       "沪深股票:个股资料\r\n",
        {{KeyboardClassKey(0, 1), "个股资料"}, {KeyboardClassKey(1, 1), "个股资料"}}},
       {"unknown category ignored", "美国股票:美股\r\n外汇:外汇行情", {{KeyboardClassKey(6, 9), "外汇行情"}}},
       {"no colon ignored", "外汇外汇行情\r\n", {}},
       {"category compared exactly", "外汇 :外汇行情\r\n", {}},
       {"workspace keeps later colons", "外汇:行情:实时\r\n", {{KeyboardClassKey(6, 9), "行情:实时"}}},
       {"later line wins", "外汇:A\r\n外汇:B\r\n", {{KeyboardClassKey(6, 9), "B"}}},
-      {"line feeds alone end lines too", "外汇:A\n组合:P\n", {{KeyboardClassKey(6, 9), "A"}, {V::kPortfolioClassKey, "P"}}},
+      {"line feeds alone end lines too",
+       "外汇:A\n组合:P\n",
+       {{KeyboardClassKey(6, 9), "A"}, {V::kPortfolioClassKey, "P"}}},
       {"empty file", "", {}},
   };
   for (const Case& c : cases) {
@@ -181,18 +184,25 @@ TEST(KeyboardIndexFile, LinesIntoEntries) {
   const Case cases[] = {
       {"three fields, in order", "MA;均线;1\r\nKDJ;随机指标;2\r\n", {{"MA", "均线", 1}, {"KDJ", "随机指标", 2}}, {}},
       {"two or four fields ignored", "MA;均线\r\nMA;均线;1;x\r\nRSI;相对强弱;0", {{"RSI", "相对强弱", 0}}, {}},
-      {"blanks trimmed around the line, kind like atoi", "  BOLL;布林线;abc \r\nWR;威廉;1x\r\n",
-       {{"BOLL", "布林线", 0}, {"WR", "威廉", 1}}, {}},
+      {"blanks trimmed around the line, kind like atoi",
+       "  BOLL;布林线;abc \r\nWR;威廉;1x\r\n",
+       {{"BOLL", "布林线", 0}, {"WR", "威廉", 1}},
+       {}},
       {"line feeds alone end lines too", "MA;均线;1\nVOL;成交量;2\n", {{"MA", "均线", 1}, {"VOL", "成交量", 2}}, {}},
-      {"key of 15 kept, 16 skipped", "ABCDEFGHIJKLMNO;k15;1\r\nABCDEFGHIJKLMNOP;k16;1\r\n",
-       {{"ABCDEFGHIJKLMNO", "k15", 1}}, {2}},
-      {"long name cut to 15 characters", "MACD;平滑异同移动平均线指标的副图显示形式;2",
-       {{"MACD", "平滑异同移动平均线指标的副图显", 2}}, {}},
+      {"key of 15 kept, 16 skipped",
+       "ABCDEFGHIJKLMNO;k15;1\r\nABCDEFGHIJKLMNOP;k16;1\r\n",
+       {{"ABCDEFGHIJKLMNO", "k15", 1}},
+       {2}},
+      {"long name cut to 15 characters",
+       "MACD;平滑异同移动平均线指标的副图显示形式;2",
+       {{"MACD", "平滑异同移动平均线指标的副图显", 2}},
+       {}},
   };
   for (const Case& c : cases) {
     std::vector<int> skipped;
     std::vector<Entry> got;
-    for (const V::tagKeyboardIndex& e : V::ParseKeyboardIndex(c.text, &skipped)) got.push_back({e.Key(), e.Name(), e.kind});
+    for (const V::tagKeyboardIndex& e : V::ParseKeyboardIndex(c.text, &skipped))
+      got.push_back({e.Key(), e.Name(), e.kind});
     EXPECT_EQ(c.expected.size(), got.size()) << c.what;
     EXPECT_TRUE(c.expected == got) << c.what;
     EXPECT_EQ(c.skipped, skipped) << c.what;
@@ -288,8 +298,8 @@ TEST_F(KeyboardShortcutTest, SystemNames) {
     int kind;
     int expected;
   };
-  const Case cases[] = {{"", 0, 1}, {"@system", 4, 1}, {"@System", 2, 1}, {"行情", 1, 0},
-                        {"@System", 5, 0}, {"", -1, 0}, {"@NoJump", 0, 0}};
+  const Case cases[] = {{"", 0, 1},        {"@system", 4, 1}, {"@System", 2, 1}, {"行情", 1, 0},
+                        {"@System", 5, 0}, {"", -1, 0},       {"@NoJump", 0, 0}};
   for (const Case& c : cases) EXPECT_EQ(c.expected, keyboard_->IsSystem(c.text, c.kind)) << c.text << "/" << c.kind;
 }
 
@@ -308,7 +318,8 @@ TEST_F(KeyboardShortcutTest, WorkspacePerSecurityClass) {
       {"CSI index", "沪深指数:指数概览", "000300.ci", "指数概览"},
       {"forex", "外汇:外汇行情", "USDCNY.fe", "外汇行情"},
       {"futures", "期货:外汇行情", "IF2506.cf", "外汇行情"},
-      {"Hong Kong stock without a line falls back to 其他", "沪深股票:个股资料\r\n其他:综合信息", "00001.hk", "综合信息"},
+      {"Hong Kong stock without a line falls back to 其他", "沪深股票:个股资料\r\n其他:综合信息", "00001.hk",
+       "综合信息"},
       {"no line and no 其他: nothing", "沪深股票:个股资料", "00001.hk", ""},
       {"fund is not a stock", "沪深股票:个股资料", "512610.sh", ""},
   };
@@ -325,8 +336,9 @@ TEST_F(KeyboardShortcutTest, WorkspacePerSecurityClass) {
       ASSERT_EQ(1u, posted.size()) << c.what;
       EXPECT_EQ((WPARAM)ItemId(c.opened), posted[0].wp) << c.what;
       EXPECT_TRUE(HasLine(std::string("[KeyboardShortcut::OnGoTo] Open ") + c.opened)) << c.what;
-      EXPECT_TRUE(HasLine(Quillon::Text::Format(
-          "[KeyboardShortcut::OnGoTo] post message to left frame to open [name:%s,id:%d].", c.opened, ItemId(c.opened))))
+      EXPECT_TRUE(HasLine(
+          Quillon::Text::Format("[KeyboardShortcut::OnGoTo] post message to left frame to open [name:%s,id:%d].",
+                                c.opened, ItemId(c.opened))))
           << c.what;
     } else {
       EXPECT_TRUE(posted.empty()) << c.what;

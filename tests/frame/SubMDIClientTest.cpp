@@ -29,8 +29,8 @@ RECT Rect(HWND h) {
   if (r.left == x && r.top == y && r.right - r.left == w && r.bottom - r.top == hgt)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "(" << r.left << "," << r.top << "," << r.right - r.left << "x"
-                                       << r.bottom - r.top << ") expected (" << x << "," << y << "," << w << "x"
-                                       << hgt << ")";
+                                       << r.bottom - r.top << ") expected (" << x << "," << y << "," << w << "x" << hgt
+                                       << ")";
 }
 
 class SubMDIClientTest : public verdan_test::HostFixture {
@@ -89,7 +89,8 @@ TEST_F(SubMDIClientTest, AttachCreatesFivePanelsWithCaptionsAndVisibility) {
   EXPECT_EQ("右侧导航", client_->GetRightPanel()->GetName());
   EXPECT_FALSE(IsWindowVisible(client_->GetRightPanel()->m_hWnd));
   EXPECT_TRUE(Quillon::Path::Exists(client_->m_strRightPanelConfig));  // the empty configuration was written
-  EXPECT_EQ(client_->GetPanel(V::SubMDIClient::kLeft), client_->GetPanel(V::SubMDIClient::kTop)->GetFriendPanelContainer());
+  EXPECT_EQ(client_->GetPanel(V::SubMDIClient::kLeft),
+            client_->GetPanel(V::SubMDIClient::kTop)->GetFriendPanelContainer());
   EXPECT_EQ(5, client_->m_nLayout[0]);
   EXPECT_EQ(10, client_->m_nLayout[1]);
   EXPECT_EQ(8, client_->m_nLayout[2]);
@@ -235,8 +236,9 @@ class DocumentRelayTest : public SubMDIClientTest {
  protected:
   void SetUp() override {
     SubMDIClientTest::SetUp();
-    uwpMyRegister("test@WorkspaceModule", [] () -> TavModule9* { return new WorkspaceModule(); },
-                  [](TavModule9* m) { delete m; }, 0, 0);
+    uwpMyRegister(
+        "test@WorkspaceModule", []() -> TavModule9* { return new WorkspaceModule(); }, [](TavModule9* m) { delete m; },
+        0, 0);
     quotes_ = V::GlobalHQData::GetInstance();
   }
   void TearDown() override {
@@ -253,9 +255,7 @@ class DocumentRelayTest : public SubMDIClientTest {
     containers_.push_back(c);
     return frame_.AddDocument(title, c);
   }
-  std::vector<std::pair<HWND, std::string>> OpenRecords() {
-    return opened_;
-  }
+  std::vector<std::pair<HWND, std::string>> OpenRecords() { return opened_; }
   void WatchOpen(TavMDIChildWnd* doc) {
     Quillon::Host::SetWindowProc(doc->m_hView, [this, doc](HWND h, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
       if (msg == WM_ORB_GETPANELCONTAINER && wp) {

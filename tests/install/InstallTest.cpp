@@ -22,18 +22,19 @@ TEST(Install, InitFromAnyFolderSeedsTheHomeFromTheInstalledDataFolder) {
   verdan_test::TempDir dir;
   const std::string prefix = dir.path() + "prefix";
   std::string out;
-  ASSERT_EQ(RunShell(std::string("'") + VERDAN_CMAKE_COMMAND + "' --install '" + verdan_test::BesideTest("") + "' --prefix '" +
-                         prefix + "'",
+  ASSERT_EQ(RunShell(std::string("'") + VERDAN_CMAKE_COMMAND + "' --install '" + verdan_test::BesideTest("") +
+                         "' --prefix '" + prefix + "'",
                      out),
             0)
       << out;
 
-  for (const char* installed : {"bin/verdan", "bin/verdan-services", "lib/libverdan.so", "lib/libverdanhost.so",
-                                "lib/libverdan_services.so", "share/verdan/jsAndCss/vue.min.js",
-                                "share/verdan/jsAndCss/jquery2.1.4.min.js", "share/verdan/jsAndCss/element-ui.js",
-                                "share/verdan/jsAndCss/element-ui.css",
-                                "share/verdan/jsAndCss/fonts/element-icons.woff"})
-    EXPECT_TRUE(Exists(prefix + "/" + installed)) << installed << " not installed (./scripts/setup.sh stages the scripts)";
+  for (const char* installed :
+       {"bin/verdan", "bin/verdan-services", "lib/libverdan.so", "lib/libverdanhost.so", "lib/libverdan_services.so",
+        "share/verdan/jsAndCss/vue.min.js", "share/verdan/jsAndCss/jquery2.1.4.min.js",
+        "share/verdan/jsAndCss/element-ui.js", "share/verdan/jsAndCss/element-ui.css",
+        "share/verdan/jsAndCss/fonts/element-icons.woff"})
+    EXPECT_TRUE(Exists(prefix + "/" + installed))
+        << installed << " not installed (./scripts/setup.sh stages the scripts)";
 
   // The program's own libraries resolve inside the prefix ("<prefix>/bin/../lib/").
   ASSERT_EQ(RunShell("ldd '" + prefix + "/bin/verdan'", out), 0) << out;

@@ -41,14 +41,51 @@ TEST(FixedDecimalTest, EdgeValuesMatchSnprintf) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double cases[] = {
-      0.0, -0.0, 0.5, 1.5, 2.5, -0.5, -2.5,                   // ties at zero decimals go to even
-      0.005, 0.015, 0.025, 0.125, 0.375, -0.125, 2.675, 1.005,  // near and exact ties at two decimals
-      9.995, 99.995, 999.9951, -9.995, 0.0000005, 0.0000015, 0.0000025,
-      -0.001, -0.0049, -1e-300,                               // negative values that round to zero keep "-"
-      4.9406564584124654e-324, 2.2250738585072014e-308, -1e-320,  // subnormals and the smallest normal
-      123456.785, 1e15 + 0.3, 4503599627370495.5, 9007199254740993.0,
-      9.2233720368547758e18, 1.8446744073709550e19, 1.8446744073709552e19, 1e19, 1e20, -3.4e38, 1e300,
-      std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), inf, -inf, nan, -nan,
+      0.0,
+      -0.0,
+      0.5,
+      1.5,
+      2.5,
+      -0.5,
+      -2.5,  // ties at zero decimals go to even
+      0.005,
+      0.015,
+      0.025,
+      0.125,
+      0.375,
+      -0.125,
+      2.675,
+      1.005,  // near and exact ties at two decimals
+      9.995,
+      99.995,
+      999.9951,
+      -9.995,
+      0.0000005,
+      0.0000015,
+      0.0000025,
+      -0.001,
+      -0.0049,
+      -1e-300,  // negative values that round to zero keep "-"
+      4.9406564584124654e-324,
+      2.2250738585072014e-308,
+      -1e-320,  // subnormals and the smallest normal
+      123456.785,
+      1e15 + 0.3,
+      4503599627370495.5,
+      9007199254740993.0,
+      9.2233720368547758e18,
+      1.8446744073709550e19,
+      1.8446744073709552e19,
+      1e19,
+      1e20,
+      -3.4e38,
+      1e300,
+      std::numeric_limits<double>::max(),
+      -std::numeric_limits<double>::max(),
+      inf,
+      -inf,
+      nan,
+      -nan,
   };
   for (double v : cases)
     for (int decimals = 0; decimals <= FD::kMaxDecimals; ++decimals) EXPECT_EQ(Mismatch(v, decimals), "");

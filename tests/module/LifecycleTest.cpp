@@ -26,7 +26,8 @@ namespace {
 
 const char* kEmulation = "SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION\\";
 const char* kIe = "SOFTWARE\\Microsoft\\Internet Explorer\\";
-const char* kSetCapture = "SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BLOCK_SETCAPTURE_XDOMAIN\\";
+const char* kSetCapture =
+    "SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BLOCK_SETCAPTURE_XDOMAIN\\";
 const char* kRedirect =
     "SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_CROSS_DOMAIN_REDIRECT_MITIGATION\\";
 const char* kZone3 = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\3\\";
@@ -65,10 +66,14 @@ struct VersionCase {
 
 TEST_F(RegistrySettingTest, EmulationValueFollowsInstalledVersion) {
   const VersionCase cases[] = {
-      {nullptr, nullptr, false, 0, false},        {"svcVersion", "7.0.6000", false, 0, false},
-      {"svcVersion", "16.0.1", false, 0, false},  {"Version", "8.0.7601", true, 8888, true},
-      {"Version", "9.11.9600", true, 9999, true}, {"svcVersion", "10.0.9200", true, 10001, false},
-      {"svcVersion", "11.0.9600", true, 10011, false}, {"svcVersion", "15.1", true, 10051, false},
+      {nullptr, nullptr, false, 0, false},
+      {"svcVersion", "7.0.6000", false, 0, false},
+      {"svcVersion", "16.0.1", false, 0, false},
+      {"Version", "8.0.7601", true, 8888, true},
+      {"Version", "9.11.9600", true, 9999, true},
+      {"svcVersion", "10.0.9200", true, 10001, false},
+      {"svcVersion", "11.0.9600", true, 10011, false},
+      {"svcVersion", "15.1", true, 10051, false},
       {"svcVersion", "garbage", false, 0, false},
   };
   for (const VersionCase& c : cases) {
@@ -166,9 +171,8 @@ TEST_F(DictionaryImportTest, ImportsOnlyGlobalEntriesOfTextOrNumberType) {
     const char* value;
     bool imported;
   } entries[] = {
-      {0, "@G_Server", 1, "10.0.0.1", true},   {0, "@g_lowercase", 2, "42", true},
-      {0, "@G_Type3", 3, "x", false},          {1, "@G_Kind1", 1, "x", false},
-      {0, "G_NoAt", 1, "x", false},            {0, "@G", 1, "short", false},
+      {0, "@G_Server", 1, "10.0.0.1", true}, {0, "@g_lowercase", 2, "42", true}, {0, "@G_Type3", 3, "x", false},
+      {1, "@G_Kind1", 1, "x", false},        {0, "G_NoAt", 1, "x", false},       {0, "@G", 1, "short", false},
       {0, "@G_Empty", 1, "", true},
   };
   for (auto& e : entries) dict_.Add({e.kind, e.name, e.type, e.value});
@@ -231,10 +235,14 @@ TEST_F(StartupTest, RunsTheTenStepsInOrder) {
     return &marker;
   });
   EXPECT_EQ(1, V::Initialize());
-  std::vector<std::string> expected = {"BuildQuoteContext",   "LoadQuoteContext",
-                                       "LoadKeyboardData",    "InstallUserTracking",
-                                       "LoadClassificationData(flag=0)", "LoadCompetitorData",
-                                       "LoadHttpClientConfig", "LoadStockHistory",
+  std::vector<std::string> expected = {"BuildQuoteContext",
+                                       "LoadQuoteContext",
+                                       "LoadKeyboardData",
+                                       "InstallUserTracking",
+                                       "LoadClassificationData(flag=0)",
+                                       "LoadCompetitorData",
+                                       "LoadHttpClientConfig",
+                                       "LoadStockHistory",
                                        "FrameMenuImageList"};
   EXPECT_EQ(expected, order);
   EXPECT_EQ(&marker, _kwbMDITabmgr->GetTabManageImageFile());
@@ -368,19 +376,32 @@ TEST_F(SplashTest, HandOverWithoutSplashStillShowsMainWindow) {
 // ---- registrations ----
 
 TEST(Registrations, EveryTypeNameAndPanelKindIsKnownToTheHost) {
-  const char* names[] = {"_@Tutu_VRN_CMRDataAnalysis_",   "_@Tutu_VRN_CompDataAnalysis_",
-                         "_@Tutu_VRN_DataAnalysis_",      "_@Tutu_VRN_CMLDataAnalysis_",
-                         "_@Tutu_VRN_IPODataAnalysis_",   "_@Tutu_VRN_OperDataAnalysis_",
-                         "_@Tutu_ORB_VRD_FBOTTOM",        "_@Tutu_ORB_VRD_FLEFT",
-                         "_@Tutu_ORB_VRD_FMENU",          "_@Tutu_ORB_VRD_FMENU_NEW",
-                         "_@Tutu_ORB_VRD_FSEARCH",        "@Verdan_NaviTree",
-                         "@Verdan_MarketNav",             "@Verdan_SelfComm_Navi",
-                         "_@TuTU_VRN_ReportData_",        "_@TuTU_VRN_ReportData2_",
-                         "_@TuTU_VRN_ReportMyIndex_",     "_@TuTU_VRN_ReportMyHKIndex_",
-                         "_@TuTU_VRN_ReportMyNOTCBBIndex_", "_@TuTU_VRN_ReportMyGBIndex_",
-                         "_@TuTU_VRN_ReportIndexTree_",   "_@TuTU_VRN_ReportNOIndexTree_",
-                         "_@TuTU_VRN_ReportHKIndexTree_", "_@TuTU_VRN_ReportGBIndexTree_",
-                         "@Verdan_ReportNav",             "@Verdan_ReportNormal",
+  const char* names[] = {"_@Tutu_VRN_CMRDataAnalysis_",
+                         "_@Tutu_VRN_CompDataAnalysis_",
+                         "_@Tutu_VRN_DataAnalysis_",
+                         "_@Tutu_VRN_CMLDataAnalysis_",
+                         "_@Tutu_VRN_IPODataAnalysis_",
+                         "_@Tutu_VRN_OperDataAnalysis_",
+                         "_@Tutu_ORB_VRD_FBOTTOM",
+                         "_@Tutu_ORB_VRD_FLEFT",
+                         "_@Tutu_ORB_VRD_FMENU",
+                         "_@Tutu_ORB_VRD_FMENU_NEW",
+                         "_@Tutu_ORB_VRD_FSEARCH",
+                         "@Verdan_NaviTree",
+                         "@Verdan_MarketNav",
+                         "@Verdan_SelfComm_Navi",
+                         "_@TuTU_VRN_ReportData_",
+                         "_@TuTU_VRN_ReportData2_",
+                         "_@TuTU_VRN_ReportMyIndex_",
+                         "_@TuTU_VRN_ReportMyHKIndex_",
+                         "_@TuTU_VRN_ReportMyNOTCBBIndex_",
+                         "_@TuTU_VRN_ReportMyGBIndex_",
+                         "_@TuTU_VRN_ReportIndexTree_",
+                         "_@TuTU_VRN_ReportNOIndexTree_",
+                         "_@TuTU_VRN_ReportHKIndexTree_",
+                         "_@TuTU_VRN_ReportGBIndexTree_",
+                         "@Verdan_ReportNav",
+                         "@Verdan_ReportNormal",
                          "@iRptMyPlan"};
   for (const char* n : names) EXPECT_TRUE(Quillon::Host::IsModuleTypeRegistered(n)) << n;
   for (int kind : {45, 46, 47, 48, 49, 50}) EXPECT_TRUE(ORBPanelCreateFactory::IsRegistered(kind)) << kind;

@@ -26,8 +26,10 @@ bool LibraryRead(const std::string& text, Json::Value& out) {
 std::string Exact(const Json::Value& v) {
   std::string out;
   switch (v.type()) {
-    case Json::intValue: return "i" + std::to_string(v.asInt64());
-    case Json::uintValue: return "u" + std::to_string(v.asUInt64());
+    case Json::intValue:
+      return "i" + std::to_string(v.asInt64());
+    case Json::uintValue:
+      return "u" + std::to_string(v.asUInt64());
     case Json::realValue: {
       std::ostringstream s;
       s.precision(17);
@@ -40,25 +42,49 @@ std::string Exact(const Json::Value& v) {
     case Json::objectValue:
       for (auto it = v.begin(); it != v.end(); ++it) out += it.name() + "=" + Exact(*it) + ",";
       return "{" + out + "}";
-    case Json::stringValue: return "s" + v.asString();
-    case Json::booleanValue: return v.asBool() ? "true" : "false";
-    default: return "null";
+    case Json::stringValue:
+      return "s" + v.asString();
+    case Json::booleanValue:
+      return v.asBool() ? "true" : "false";
+    default:
+      return "null";
   }
 }
 
 TEST(PlainJsonReader, BuildsWhatTheLibraryBuilds) {
   const char* const cases[] = {
-      "0", "-0", "7", "-7", "1.5", "-0.0", "0.1", "1e3", "1E-3", "2.5e+10", "1e308", "2.2250738585072014e-308",
-      "9223372036854775807",                  // Int64 max: an integer
-      "9223372036854775808",                  // above: UInt64
-      "18446744073709551615",                 // UInt64 max
-      "18446744073709551616",                 // above: a double
-      "-9223372036854775808",                 // Int64 min
-      "-9223372036854775809",                 // below: a double
-      "123456789012345678901234567890",       // long integers become doubles
-      "29.686499999999999", "-7.2194000000000003",
-      "\"\"", "\"600000.sh\"", "\"浦发银行\"", "\"q\\\"\\\\\\/\\b\\f\\n\\r\\t\"",
-      "true", "false", "null", "[]", "{}", " [ ] ", "\t{\r\n}\n",
+      "0",
+      "-0",
+      "7",
+      "-7",
+      "1.5",
+      "-0.0",
+      "0.1",
+      "1e3",
+      "1E-3",
+      "2.5e+10",
+      "1e308",
+      "2.2250738585072014e-308",
+      "9223372036854775807",             // Int64 max: an integer
+      "9223372036854775808",             // above: UInt64
+      "18446744073709551615",            // UInt64 max
+      "18446744073709551616",            // above: a double
+      "-9223372036854775808",            // Int64 min
+      "-9223372036854775809",            // below: a double
+      "123456789012345678901234567890",  // long integers become doubles
+      "29.686499999999999",
+      "-7.2194000000000003",
+      "\"\"",
+      "\"600000.sh\"",
+      "\"浦发银行\"",
+      "\"q\\\"\\\\\\/\\b\\f\\n\\r\\t\"",
+      "true",
+      "false",
+      "null",
+      "[]",
+      "{}",
+      " [ ] ",
+      "\t{\r\n}\n",
       "[1,2.5,\"x\",null,true,[],{}]",
       "{\"enddate\":\"2025-06-30\",\"field\":[11.4422,null,\"-3.0455\",454531214024],\"symbol\":[\"600000.sh\"]}",
       "{\"b\":1,\"a\":{\"c\":[[[\"deep\"]]]},\"esc\\\"aped\":2}",
@@ -74,11 +100,44 @@ TEST(PlainJsonReader, BuildsWhatTheLibraryBuilds) {
 
 TEST(PlainJsonReader, LeavesEverythingElseToTheLibrary) {
   const char* const cases[] = {
-      "", "   ", "01", "-", "+1", "1.", ".5", "1e", "1e+", "-a", "1.5.3", "NaN", "Infinity", "-Infinity",
-      "1e400", "-1e400", "1e-400", "4.9e-324",  // out of range, underflow, subnormal
-      "tru", "nul", "truex", "[1,]", "[1 2]", "{\"a\":1,}", "{\"a\" 1}", "{a:1}", "{'a':1}", "[", "{\"a\":",
-      "\"open", "\"tab\there\"", "\"\\u0041\"", "\"\\x\"", "{\"a\":1,\"a\":2}", "[1] [2]", "1 // comment",
-      "/* c */ 1", "\xEF\xBB\xBF{}",
+      "",
+      "   ",
+      "01",
+      "-",
+      "+1",
+      "1.",
+      ".5",
+      "1e",
+      "1e+",
+      "-a",
+      "1.5.3",
+      "NaN",
+      "Infinity",
+      "-Infinity",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "4.9e-324",  // out of range, underflow, subnormal
+      "tru",
+      "nul",
+      "truex",
+      "[1,]",
+      "[1 2]",
+      "{\"a\":1,}",
+      "{\"a\" 1}",
+      "{a:1}",
+      "{'a':1}",
+      "[",
+      "{\"a\":",
+      "\"open",
+      "\"tab\there\"",
+      "\"\\u0041\"",
+      "\"\\x\"",
+      "{\"a\":1,\"a\":2}",
+      "[1] [2]",
+      "1 // comment",
+      "/* c */ 1",
+      "\xEF\xBB\xBF{}",
   };
   for (const char* text : cases) {
     Json::Value v(42);

@@ -28,13 +28,19 @@ TEST(MarketPlacementTest, SymbolsGoToTheirMarketList) {
     int list;
     const char* zg;
   } cases[] = {
-      {"600000.sh", C::kShsz, ""},      {"000001.sz", C::kShsz, ""},     {"830001.oc", C::kOc, ""},
-      {"00700.hk", C::kHk, ""},         {"AAPL-US", C::kFg, ""},         {"AAPL-US.zg", C::kFg, "AAPL-US"},
-      {"4280032", C::kRoad, ""},        {"600000.xx", -1, ""},           {"ABC.us", -1, ""},
-      {".sh", -1, ""},                  // only a leading ".sh": not after the first character
-      {"-12", -1, ""},                  // a leading '-' is no separator, yet the symbol has one
-      {"x.sh.hk", C::kShsz, ""},        // ".sh" wins over ".hk"
-      {"A-B.hk", C::kHk, ""},           // ".hk" wins over '-'
+      {"600000.sh", C::kShsz, ""},
+      {"000001.sz", C::kShsz, ""},
+      {"830001.oc", C::kOc, ""},
+      {"00700.hk", C::kHk, ""},
+      {"AAPL-US", C::kFg, ""},
+      {"AAPL-US.zg", C::kFg, "AAPL-US"},
+      {"4280032", C::kRoad, ""},
+      {"600000.xx", -1, ""},
+      {"ABC.us", -1, ""},
+      {".sh", -1, ""},            // only a leading ".sh": not after the first character
+      {"-12", -1, ""},            // a leading '-' is no separator, yet the symbol has one
+      {"x.sh.hk", C::kShsz, ""},  // ".sh" wins over ".hk"
+      {"A-B.hk", C::kHk, ""},     // ".hk" wins over '-'
       {"", -1, ""},
   };
   for (const Case& c : cases) {
@@ -82,13 +88,13 @@ TEST_F(SecuritiesFileTest, FileReadingMatchesTheValueTree) {
       R"({"symbols":["600000.sh","00700.hk","830001.oc"],"names":["浦发\"银行","腾讯\\控股"]})",  // escapes
       R"({"symbols":["600000.sh",5,null,{"a":[1]},"AAPL-US.zg",""],"names":[1,"b","c","d",null,"e"]})",
       R"( { "md5" : "x" , "names" : [ "a" ] , "extra" : {"k":[true,false]}, "symbols" : [ "600000.sh" , "00700.hk" ] } )",
-      R"({"names":["a"],"symbols":"600000.sh"})",            // symbols not an array
-      R"({"symbols":["600000.sh"]})",                         // names missing
+      R"({"names":["a"],"symbols":"600000.sh"})",  // symbols not an array
+      R"({"symbols":["600000.sh"]})",              // names missing
       R"({"names":[],"symbols":[]})",
       R"({})",
-      R"(["600000.sh"])",                                     // root not an object
+      R"(["600000.sh"])",                                                   // root not an object
       R"({"names":["a"],"symbols":["600000.sh"],"symbols":["00700.hk"]})",  // repeated member
-      R"({"names":["a"],"symbols":["600000.sh"]} trailing)",  // text after the document
+      R"({"names":["a"],"symbols":["600000.sh"]} trailing)",                // text after the document
       R"({"names":["a"], /* note */ "symbols":["600000.sh"]})",
       R"({"names":["浦"],"symbols":["600000.sh"]})",
       R"({"names":["a"],"symbols":["600000.sh",]})",
@@ -281,7 +287,8 @@ TEST_F(ClassificationLoadTest, StartupLoadsAllHoldersLogsAndRaisesTheFlag) {
   EXPECT_TRUE(HasLine("[LoadAllClassificationData] end."));
   std::string dir = Home() + "classificationdata/";
   EXPECT_TRUE(HasLine("[ClassificationData::LoadData] start load file=" + dir + "标签分类-沪深.json"));
-  EXPECT_TRUE(HasLineContaining("[ClassificationData::LoadData] read to json. file=" + dir + "标签分类-沪深.json, ticket="));
+  EXPECT_TRUE(
+      HasLineContaining("[ClassificationData::LoadData] read to json. file=" + dir + "标签分类-沪深.json, ticket="));
   EXPECT_TRUE(HasLineContaining("[ClassificationData::LoadData] file=" + dir + "标签分类-沪深.json, ticket="));
   EXPECT_TRUE(HasLineContaining("[ClassificationDataNew::LoadData] file=" + dir + "lfhyfl.json, ticket="));
   EXPECT_TRUE(HasLineContaining("[ClassificationDataNew::LoadNodeStock] ticket="));

@@ -191,13 +191,21 @@ TEST_F(CompetitorTest, CompanyIdFromAPageQuery) {
   } cases[] = {
       {{{"cid", "NaN"}}, "3167", "4280032", "[GrobalCompanyID::SetCompanyID] id = NaN error"},
       {{{"cid", "nan"}, {"name", "x"}}, "3167", "4280032", "[GrobalCompanyID::SetCompanyID] id = nan error"},
-      {{{"cid", "123"}, {"name", "ABC[路演]"}}, "3167", "123",
+      {{{"cid", "123"}, {"name", "ABC[路演]"}},
+       "3167",
+       "123",
        "[GrobalCompanyID::SetCompanyID] set roadshow company id = 123. name is ABC[路演]"},
-      {{{"cid", "124"}, {"name", "[ABC]"}}, "124", "4280032",
+      {{{"cid", "124"}, {"name", "[ABC]"}},
+       "124",
+       "4280032",
        "[GrobalCompanyID::SetCompanyID] set listed company id = 124. name is [ABC]"},
-      {{{"cid", "125"}}, "125", "4280032",
+      {{{"cid", "125"}},
+       "125",
+       "4280032",
        "[GrobalCompanyID::SetCompanyID] set listed company id = 125. name is empty"},
-      {{{"cid", "126"}, {"name", "%E5%85%AC%E5%8F%B8%5B1%5D"}}, "3167", "126",
+      {{{"cid", "126"}, {"name", "%E5%85%AC%E5%8F%B8%5B1%5D"}},
+       "3167",
+       "126",
        "[GrobalCompanyID::SetCompanyID] set roadshow company id = 126. name is 公司[1]"},
   };
   for (const auto& c : cases) {
@@ -216,7 +224,8 @@ TEST_F(CompetitorTest, CompanyIdFromASuggestion) {
   ids.SetCompanyID(CompanyItem{"某路演公司", 7002, true});
   EXPECT_EQ(ids.GetListedID(), "5001");
   EXPECT_EQ(ids.GetRoadshowID(), "7002");
-  EXPECT_TRUE(HasLine("[GrobalCompanyID::SetCompanyID] set listed company id = 5001. company name 上海浦东发展银行股份有限公司"));
+  EXPECT_TRUE(HasLine(
+      "[GrobalCompanyID::SetCompanyID] set listed company id = 5001. company name 上海浦东发展银行股份有限公司"));
   EXPECT_TRUE(HasLine("[GrobalCompanyID::SetCompanyID] set roadshow company id = 7002. company name 某路演公司"));
 }
 

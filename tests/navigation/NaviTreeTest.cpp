@@ -69,7 +69,8 @@ class NaviTreeTest : public verdan_test::HostFixture {
 
     workspace_ = Quillon::Host::CreateHostWindow([this](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
       if (msg == V::kMsgNewBlock)
-        workspaceGot_.push_back({msg, wp, lp, CodeSet(std::make_shared<HQ::StockList>(*reinterpret_cast<const HQ::StockList*>(wp)))});
+        workspaceGot_.push_back(
+            {msg, wp, lp, CodeSet(std::make_shared<HQ::StockList>(*reinterpret_cast<const HQ::StockList*>(wp)))});
       return 0;
     });
     MoveWindow(workspace_, 0, 0, 300, 600, FALSE);
@@ -231,10 +232,10 @@ TEST_F(NaviSearchTest, ExactMatchesComeFirstThenPrefixesThenContains) {
   } cases[] = {
       {"银行", {"银行", "银行业", "银行A", "城商银行"}},
       {"BANK", {"Bank", "bank of x"}},
-      {"t3", {"Bank"}},          // the code "T3" is the second text
-      {"商银", {"城商银行"}},    // contains only
+      {"t3", {"Bank"}},        // the code "T3" is the second text
+      {"商银", {"城商银行"}},  // contains only
       {"证券", {}},
-      {"标签", {}},              // a prefix of the classification's name is no node's text
+      {"标签", {}},  // a prefix of the classification's name is no node's text
       {"根", {"根"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Search(c.text), c.labels) << c.text;
@@ -299,8 +300,7 @@ class NaviRefreshTest : public verdan_test::HostFixture {
   bool Update(const C::NaviTreeItemPtr& node) {
     std::atomic<int> state{-1};
     node->UpdateData([&state](bool ok) { state = ok ? 1 : 0; });
-    Quillon::Host::MessageLoop::Instance().RunUntil([&state] { return state.load() >= 0; },
-                                                    std::chrono::seconds(20));
+    Quillon::Host::MessageLoop::Instance().RunUntil([&state] { return state.load() >= 0; }, std::chrono::seconds(20));
     return state.load() == 1;
   }
   static Quillon::Services::SampleServices* services_;

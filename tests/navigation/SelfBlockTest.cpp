@@ -113,7 +113,10 @@ TEST_F(SelfBlockTest, EditingOpensTheEditorAndReloadsTheGroups) {
   // until the reload is in force, then shows the server's, nothing selected.
   EXPECT_EQ(Names(), (std::vector<std::string>{"甲组", "乙组"}));
   ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil(
-      [&] { return Names() != std::vector<std::string>{"甲组", "乙组"}; }, std::chrono::seconds(10)));
+      [&] {
+        return Names() != std::vector<std::string>{"甲组", "乙组"};
+      },
+      std::chrono::seconds(10)));
   std::shared_ptr<V::CompetitorData> holder = V::CompetitorData::GetInstance();
   std::vector<std::string> expected;
   for (int i = 0; i < holder->GetGroupCount(); ++i) expected.push_back(holder->GetGroup(i)->GetName());

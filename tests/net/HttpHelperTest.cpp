@@ -62,7 +62,8 @@ TEST_F(HttpHelperTest, LogonRoundTripWithMaskedLogLines) {
       "[HttpHelper::HTTPDownload] PostData:{\"logontype\":1,\"user\":\"alice\",\"password\":\"***\",\"os\":\"PC\","
       "\"identifiy\":\"00-11-22-33-44-55\",\"ip\":\"10.0.0.1\"} \r\n",
       "[HttpHelper::HTTPDownload] queryinfostatuscode  statuscode=200",
-      "[HttpHelper::HTTPDownload] recvdata   {\"code\":0,\"northsea\":\"***\",\"session\":\"***\",\"userid\":\"alice\"}",
+      "[HttpHelper::HTTPDownload] recvdata   "
+      "{\"code\":0,\"northsea\":\"***\",\"session\":\"***\",\"userid\":\"alice\"}",
   };
   EXPECT_EQ(capture.Texts(), expected);
   for (const auto& line : capture.Texts()) {

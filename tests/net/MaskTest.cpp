@@ -25,8 +25,7 @@ const MaskCase kCases[] = {
      "\"identifiy\":\"00-11\",\"ip\":\"10.0.0.1\"}",
      "{\"logontype\":1,\"user\":\"alice\",\"password\":\"***\",\"os\":\"PC\",\"identifiy\":\"00-11\",\"ip\":\"10.0.0."
      "1\"}"},
-    {"UnescapedQuoteInUser",
-     "{\"logontype\":0,\"user\":\"al\"ice\",\"password\":\"pa\"ss,word\",\"os\":\"PC\"}",
+    {"UnescapedQuoteInUser", "{\"logontype\":0,\"user\":\"al\"ice\",\"password\":\"pa\"ss,word\",\"os\":\"PC\"}",
      "{\"logontype\":0,\"user\":\"al\"ice\",\"password\":\"***\",\"os\":\"PC\"}"},
     {"LogonReply",
      "{\"code\":0,\"userid\":\"u1\",\"session\":\"tok-123\",\"northsea\":{\"user\":\"ns\",\"password\":\"nspw\"},"
@@ -34,7 +33,8 @@ const MaskCase kCases[] = {
      "{\"code\":0,\"userid\":\"u1\",\"session\":\"***\",\"northsea\":\"***\",\"group\":\"g\"}"},
     {"SpacesAndCase", "{ \"PassWord\" : \"x\" , \"Token\":12345 }", "{ \"PassWord\" : \"***\" , \"Token\":\"***\" }"},
     {"NestedArrayValue", "{\"secrets\":[\"a\",\"b\"],\"k\":1}", "{\"secrets\":\"***\",\"k\":1}"},
-    {"ValuesNamedLikeSecretsStay", "{\"kind\":\"password\",\"x\":\"session\"}", "{\"kind\":\"password\",\"x\":\"session\"}"},
+    {"ValuesNamedLikeSecretsStay", "{\"kind\":\"password\",\"x\":\"session\"}",
+     "{\"kind\":\"password\",\"x\":\"session\"}"},
     {"EscapedName", "{\"\\u0073ession\":\"s-123\",\"k\":1}", "{\"\\u0073ession\":\"***\",\"k\":1}"},
     {"EscapedUpperHexName", "{\"pass\\u0057ord\":\"pw\"}", "{\"pass\\u0057ord\":\"***\"}"},
     {"EscapedQuoteInName", "{\"a\\\"token\":\"t\"}", "{\"a\\\"token\":\"***\"}"},

@@ -131,10 +131,10 @@ TEST(ProxyConfigLimits, RepairedProxyTextIsCutTo63Characters) {
   LoadCpprestClientConfig();
   std::string text = host + ":8080";
   std::string cut = ("http://" + text).substr(0, 63);
-  EXPECT_EQ(capture.Texts(), std::vector<std::string>({"[LoadCpprestClientConfig] proxy=" + text,
-                                                       "[LoadCpprestClientConfig] proxy=" + text + " is invalid",
-                                                       "[LoadCpprestClientConfig] proxy2=" + cut,
-                                                       "[LoadCpprestClientConfig] final proxy=" + cut}))
+  EXPECT_EQ(capture.Texts(),
+            std::vector<std::string>(
+                {"[LoadCpprestClientConfig] proxy=" + text, "[LoadCpprestClientConfig] proxy=" + text + " is invalid",
+                 "[LoadCpprestClientConfig] proxy2=" + cut, "[LoadCpprestClientConfig] final proxy=" + cut}))
       << capture.Dump();
   __proxy_server__.clear();
   __proxy_port__ = 0;

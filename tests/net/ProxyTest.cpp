@@ -170,7 +170,8 @@ TEST_F(ProxyTest, HttpDownloadUsesTheNamedProxyWithCredentials) {
   __proxy_password__ = "wrong";
   out.clear();
   EXPECT_EQ(Quillon::ORB::VERDAN::HttpHelper::HTTPDownload(services_->BaseUrl() + "/verdan/echo", "{\"a\":1}", out), 0);
-  EXPECT_EQ(capture.CountContaining("[HttpHelper::HTTPDownload] queryinfostatuscode  statuscode=40"), 1) << capture.Dump();
+  EXPECT_EQ(capture.CountContaining("[HttpHelper::HTTPDownload] queryinfostatuscode  statuscode=40"), 1)
+      << capture.Dump();
   EXPECT_EQ(services_->AccessLog().size(), 1u);
 }
 

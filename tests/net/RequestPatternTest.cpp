@@ -162,8 +162,8 @@ TEST_F(RequestPatternTest, UrlPostLogForm) {
   NetLogCapture capture;
   Net::SendAndWait(r);
   std::string body = "{\"n\":42,\"name\":\"浦发银行\",\"userid\":\"alice\"}";
-  EXPECT_TRUE(capture.Has("[VirtualListData::DownloadTask] url:" + services_->BaseUrl() + "/verdan/echo. Post:\r\n" +
-                          body))
+  EXPECT_TRUE(
+      capture.Has("[VirtualListData::DownloadTask] url:" + services_->BaseUrl() + "/verdan/echo. Post:\r\n" + body))
       << capture.Dump();
 }
 
@@ -233,9 +233,8 @@ TEST_F(RequestPatternTest, TextReadersGetOnlyPlainReplies) {
     bool ownerTakes;
     bool textCalled, jsonCalled, parsed;
   } cases[] = {
-      {R"({"a":[1,"x"]})", 1, true, true, false, true},
-      {R"({"a":[1,"x"]})", 0, true, true, false, true},
-      {R"({"a":[1,"x"]})", 1, false, true, true, true},          // declined: value path
+      {R"({"a":[1,"x"]})", 1, true, true, false, true},       {R"({"a":[1,"x"]})", 0, true, true, false, true},
+      {R"({"a":[1,"x"]})", 1, false, true, true, true},        // declined: value path
       {"{\"a\":\"\xff\xfe\"}", 1, true, false, false, false},  // refused by the library
       {"{\"a\":\"\xff\xfe\"}", 0, true, false, false, false},
   };

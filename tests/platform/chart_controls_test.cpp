@@ -27,7 +27,7 @@ TEST_F(ControlsTest, NegativePlacementCountsFromTheRightAndBottom) {
     long left, top, right, bottom;
   };
   const Case cases[] = {
-      {184, 136, -20, 30, 184, 136, 780, 166},  // title line to 20 pixels from the right
+      {184, 136, -20, 30, 184, 136, 780, 166},   // title line to 20 pixels from the right
       {-200, -70, -20, 30, 600, 530, 780, 560},  // date line near the bottom right
       {-100, 22, 80, 22, 700, 22, 780, 44},      // button
       {20, 65, 60, 30, 20, 65, 80, 95},

@@ -267,11 +267,10 @@ TEST_F(ChartContainerTest, ExtendPaintPositionsCountNegativeEdgesFromTheOpposite
     long left, top, right, bottom;
   };
   const Case cases[] = {
-      {90, 65, -1, 32, 90, 65, 800, 97},     // width to the right edge, height 32
-      {20, 14, -20, 38, 20, 14, 781, 52},    // right edge 20 pixels in (-1 is the edge)
-      {0, 0, 0, 0, 0, 0, 800, 600},          // margins 0: the whole client
-      {20, 379, -74, -10, 20, 379, 727, 591},
-      {192, 300, -74, 59, 192, 300, 727, 359},
+      {90, 65, -1, 32, 90, 65, 800, 97},   // width to the right edge, height 32
+      {20, 14, -20, 38, 20, 14, 781, 52},  // right edge 20 pixels in (-1 is the edge)
+      {0, 0, 0, 0, 0, 0, 800, 600},        // margins 0: the whole client
+      {20, 379, -74, -10, 20, 379, 727, 591}, {192, 300, -74, 59, 192, 300, 727, 359},
       {700, 10, -200, 20, 700, 10, 700, 30},  // right before left: empty
   };
   IExtendPainting* e = chart.CreateChartExtendPaint(10199, "L", nullptr);

@@ -13,10 +13,10 @@
 #include "platform/RenderPixels.h"
 
 using namespace Quillon::UI;
+using Quillon::ORB::VERDAN::DataAnalysisCptMktLines::tagQuadrantItem;
 using render_test::CountNear;
 using render_test::Ink;
 using render_test::Near;
-using Quillon::ORB::VERDAN::DataAnalysisCptMktLines::tagQuadrantItem;
 
 namespace {
 

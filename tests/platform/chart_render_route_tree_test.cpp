@@ -90,11 +90,11 @@ TEST_F(WidgetRenderTest, TreeRowsAreIndentedTextWithTheSelectedRowMarked) {
   tree.SelectItem(insurance);
   RenderedImage img = Render();
   // Rows of 19 pixels from y 10: root, 银行, 保险 (selected), 证券; nothing below.
-  EXPECT_GT(Ink(img, 29, 10, 200, 29, 0xFFFFFF), 40);   // root label from x 10 + 19
-  EXPECT_GT(Ink(img, 10, 10, 29, 29, 0xFFFFFF), 10);    // its expand button
-  EXPECT_GT(Ink(img, 48, 29, 120, 48, 0xFFFFFF), 20);   // child label from x 10 + 38
-  EXPECT_EQ(Ink(img, 10, 29, 46, 48, 0xFFFFFF), 0);     // indentation of a leaf: empty
-  EXPECT_TRUE(Near(img.At(200, 57), 0xCCE4F7, 8));      // the selected row
+  EXPECT_GT(Ink(img, 29, 10, 200, 29, 0xFFFFFF), 40);  // root label from x 10 + 19
+  EXPECT_GT(Ink(img, 10, 10, 29, 29, 0xFFFFFF), 10);   // its expand button
+  EXPECT_GT(Ink(img, 48, 29, 120, 48, 0xFFFFFF), 20);  // child label from x 10 + 38
+  EXPECT_EQ(Ink(img, 10, 29, 46, 48, 0xFFFFFF), 0);    // indentation of a leaf: empty
+  EXPECT_TRUE(Near(img.At(200, 57), 0xCCE4F7, 8));     // the selected row
   EXPECT_EQ(Ink(img, 10, 90, 260, 200, 0xFFFFFF), 0);
   // Collapsed, only the root row is left.
   tree.Expand(root, TVE_COLLAPSE);
@@ -113,11 +113,11 @@ TEST_F(WidgetRenderTest, GridShowsHeaderCellsAndColumnLines) {
   grid.InsertItem(0, "银行估值");
   grid.SetItemText(0, 1, "2024-01-02");
   RenderedImage img = Render();
-  EXPECT_GT(Ink(img, 0, 0, 120, 24, 0xF2F2F2), 30);    // header caption
-  EXPECT_GT(Ink(img, 0, 24, 119, 48, 0xFFFFFF), 30);   // cell (0, 0)
-  EXPECT_GT(Ink(img, 121, 24, 269, 48, 0xFFFFFF), 30); // cell (0, 1)
+  EXPECT_GT(Ink(img, 0, 0, 120, 24, 0xF2F2F2), 30);               // header caption
+  EXPECT_GT(Ink(img, 0, 24, 119, 48, 0xFFFFFF), 30);              // cell (0, 0)
+  EXPECT_GT(Ink(img, 121, 24, 269, 48, 0xFFFFFF), 30);            // cell (0, 1)
   EXPECT_GT(CountNear(img, 119, 24, 120, 48, 0xDDDDDD, 12), 20);  // column line
-  EXPECT_EQ(Ink(img, 2, 50, 290, 190, 0xFFFFFF), 0);   // no more rows
+  EXPECT_EQ(Ink(img, 2, 50, 290, 190, 0xFFFFFF), 0);              // no more rows
   // A window holding only the grid is drawn on its own too.
   RenderedImage own;
   EXPECT_TRUE(RenderHostWindow(chart.GetSafeHwnd(), own));

@@ -34,9 +34,7 @@ int Ink(const RenderedImage& img, int l, int t, int r, int b, uint32_t backgroun
   return n;
 }
 
-std::string TempPng(const char* name) {
-  return "/tmp/verdan_" + std::to_string(getpid()) + "_" + name + ".png";
-}
+std::string TempPng(const char* name) { return "/tmp/verdan_" + std::to_string(getpid()) + "_" + name + ".png"; }
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -179,8 +177,8 @@ TEST_F(RenderTest, ChineseTextIsDrawnWithRealGlyphs) {
   HWND h = chart.GetSafeHwnd();
   Control::ControlCreator creator(h);
   UIFont* font = UIFont::Create("微软雅黑", -18, 700);
-  Control::SingleControl* title =
-      creator.CreateStatic("CHART_EXTEND_STATIC", "行业市值倍数分析", 20, 20, 300, 30, Control::CA_LEFT, font, 0x000000);
+  Control::SingleControl* title = creator.CreateStatic("CHART_EXTEND_STATIC", "行业市值倍数分析", 20, 20, 300, 30,
+                                                       Control::CA_LEFT, font, 0x000000);
   font->Release();
   ASSERT_NE(title, nullptr);
   RenderStats stats;
@@ -299,7 +297,9 @@ TEST(ImageFileListTest, IconEntriesAreDecoded) {
   // A 2 x 2 icon with one 32-bit bitmap entry: red, green / blue, transparent.
   std::string ico;
   auto le16 = [&](int v) { ico += (char)(v & 0xFF), ico += (char)((v >> 8) & 0xFF); };
-  auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) ico += (char)((v >> (8 * i)) & 0xFF); };
+  auto le32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) ico += (char)((v >> (8 * i)) & 0xFF);
+  };
   le16(0);
   le16(1);
   le16(1);

@@ -52,7 +52,7 @@ TEST_F(ProfileTest, AValueCannotWriteOtherEntries) {
   EXPECT_EQ("none", GetPrivateProfileString("Other", "k", "none", path));
   std::string text;
   ASSERT_TRUE(Quillon::Path::ReadFile(path, text));
-  EXPECT_EQ(3, std::count(text.begin(), text.end(), '\n')) << text;  // section line and two keys
+  EXPECT_EQ(3, std::count(text.begin(), text.end(), '\n')) << text;   // section line and two keys
   ASSERT_TRUE(WritePrivateProfileString("A\nB", "K\nL", "v", path));  // names too
   EXPECT_EQ("v", GetPrivateProfileString("A B", "K L", "", path));
 }
@@ -90,7 +90,10 @@ TEST(Text, CutCharsNeverSplitsASequence) {
     size_t max;
     std::string out;
   } cases[] = {
-      {"abcdef", 3, "abc"}, {"行情概览", 2, "行情"}, {"a行b", 2, "a行"}, {"ab", 5, "ab"},
+      {"abcdef", 3, "abc"},
+      {"行情概览", 2, "行情"},
+      {"a行b", 2, "a行"},
+      {"ab", 5, "ab"},
       {std::string("a\xE8\xA1"), 5, "a"},  // truncated sequence at the end is dropped
   };
   for (auto& c : cases) EXPECT_EQ(c.out, Quillon::Text::CutChars(c.in, c.max)) << c.in;
@@ -111,8 +114,7 @@ TEST(Text, EscapeHtmlTurnsMarkupIntoEntities) {
 }
 
 TEST(Path, MakeNormalisesTemplates) {
-  EXPECT_EQ("/opt/v/syswsp/u1/localmenu.json",
-            Quillon::Path::Make("%ssyswsp\\%s\\localmenu.json", "/opt/v/", "u1"));
+  EXPECT_EQ("/opt/v/syswsp/u1/localmenu.json", Quillon::Path::Make("%ssyswsp\\%s\\localmenu.json", "/opt/v/", "u1"));
   EXPECT_EQ("/opt/v/config/System.config", Quillon::Path::Make("%sconfig/System.config", "/opt/v/"));
   EXPECT_EQ("/opt/v/", Quillon::Path::WithTrailingSeparator("/opt/v//"));
 }
@@ -121,8 +123,8 @@ TEST(Path, SafeComponents) {
   struct Case {
     const char* name;
     bool safe;
-  } cases[] = {{"报表", true},   {"report.json", true}, {"", false},   {"   ", false}, {"..", false},
-               {"a/b", false},  {"a\\b", false},       {"..x", false}, {"c:", false},  {".", false}};
+  } cases[] = {{"报表", true}, {"report.json", true}, {"", false},    {"   ", false}, {"..", false},
+               {"a/b", false}, {"a\\b", false},       {"..x", false}, {"c:", false},  {".", false}};
   for (auto& c : cases) EXPECT_EQ(c.safe, Quillon::Path::IsSafeComponent(c.name)) << c.name;
 }
 

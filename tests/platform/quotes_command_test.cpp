@@ -120,10 +120,18 @@ TEST(RecordSet, DatesMustBeCalendarDates) {
     int32_t date;
   };
   const Case cases[] = {
-      {"\"2024-02-29\"", true, 20240229}, {"\"2023-02-29\"", false, 0}, {"\"2024-13-01\"", false, 0},
-      {"\"2024-04-31\"", false, 0},       {"\"20240431\"", false, 0},   {"20000229", true, 20000229},
-      {"19000229", false, 0},             {"\"2024-3-15\"", false, 0},  {"\"2024-03-15x\"", false, 0},
-      {"\"2024-03/15\"", false, 0},       {"\"\"", false, 0},           {"20240315.5", false, 0},
+      {"\"2024-02-29\"", true, 20240229},
+      {"\"2023-02-29\"", false, 0},
+      {"\"2024-13-01\"", false, 0},
+      {"\"2024-04-31\"", false, 0},
+      {"\"20240431\"", false, 0},
+      {"20000229", true, 20000229},
+      {"19000229", false, 0},
+      {"\"2024-3-15\"", false, 0},
+      {"\"2024-03-15x\"", false, 0},
+      {"\"2024-03/15\"", false, 0},
+      {"\"\"", false, 0},
+      {"20240315.5", false, 0},
   };
   for (const Case& c : cases) {
     TavRecordSet rs;
@@ -136,8 +144,14 @@ TEST(RecordSet, DatesMustBeCalendarDates) {
 
 TEST(RecordSet, MalformedDocumentsLeaveItEmpty) {
   const char* docs[] = {
-      "", "not json", "[]", R"({"rows":[]})", R"({"fields":"seccode","rows":[]})",
-      R"({"fields":[1],"rows":[]})", R"({"fields":["a"],"rows":[["x","y"]]})", R"({"fields":["a"],"rows":["x"]})",
+      "",
+      "not json",
+      "[]",
+      R"({"rows":[]})",
+      R"({"fields":"seccode","rows":[]})",
+      R"({"fields":[1],"rows":[]})",
+      R"({"fields":["a"],"rows":[["x","y"]]})",
+      R"({"fields":["a"],"rows":["x"]})",
       R"({"fields":["a"],"rows":[[{"b":1}]]})",
   };
   for (const char* doc : docs) {
@@ -197,8 +211,10 @@ TEST_F(CommandQuery, HistoryCapitalReplyArrivesThroughTheLoop) {
     EXPECT_GT(date, last) << row;
     last = date;
     int64_t capital = 0;
-    if (rs.GetInt64(row, "capital", &capital)) EXPECT_GT(capital, 0) << row;
-    else EXPECT_EQ(row, rs.GetRowCount() - 1) << "only the announced last change has no capital";
+    if (rs.GetInt64(row, "capital", &capital))
+      EXPECT_GT(capital, 0) << row;
+    else
+      EXPECT_EQ(row, rs.GetRowCount() - 1) << "only the announced last change has no capital";
   }
 
   // The same question gets the same answer; a bare code names the same stock.

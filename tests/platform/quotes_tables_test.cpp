@@ -159,9 +159,8 @@ TEST_F(QuoteTables, StockAttributes) {
     int market, kind;
   };
   const Case cases[] = {
-      {"600030.sh", TRUE, 2, 1}, {"000001.sh", TRUE, 2, 2}, {"00001.hk", TRUE, 3, 1},
-      {"HSI.hk", TRUE, 3, 2},    {"USDCNY.fe", TRUE, 0, 5}, {"cu2509.sh", TRUE, 0, 6},
-      {"M0000612.mi", FALSE, -1, -1},
+      {"600030.sh", TRUE, 2, 1}, {"000001.sh", TRUE, 2, 2}, {"00001.hk", TRUE, 3, 1},       {"HSI.hk", TRUE, 3, 2},
+      {"USDCNY.fe", TRUE, 0, 5}, {"cu2509.sh", TRUE, 0, 6}, {"M0000612.mi", FALSE, -1, -1},
   };
   for (const Case& c : cases) {
     int market = -1, kind = -1;
@@ -183,7 +182,7 @@ TEST(StockOrderTest, NextAndPreviousWrapAroundByIdentifier) {
 
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(order->AddStock(Stock(i, ("60000" + std::to_string(i)).c_str())));
   EXPECT_FALSE(order->AddStock(Stock(2, "600002")));  // already in the order
-  EXPECT_FALSE(order->AddStock(tagStockIndex{}));      // no security
+  EXPECT_FALSE(order->AddStock(tagStockIndex{}));     // no security
   EXPECT_EQ(order->GetCount(), 3);
 
   struct Case {
@@ -268,8 +267,11 @@ TEST(HistoryCapital, RecordsArePacked12BytesLittleEndian) {
     int32_t day;
     int64_t capital;
   };
-  const Case cases[] = {{19991109, 0}, {19991110, 1500000000LL}, {20240314, 1500000000LL},
-                        {20240315, 29352080397LL}, {20991231, 29352080397LL}};
+  const Case cases[] = {{19991109, 0},
+                        {19991110, 1500000000LL},
+                        {20240314, 1500000000LL},
+                        {20240315, 29352080397LL},
+                        {20991231, 29352080397LL}};
   for (const Case& k : cases) EXPECT_EQ(h.GetCapital(k.day), k.capital) << k.day;
 
   EXPECT_EQ(h.SetHistoryCapitalData(nullptr, 3), 0);

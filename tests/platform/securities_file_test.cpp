@@ -131,9 +131,11 @@ TEST(SecuritiesCsv, BadLinesAreSkippedAndReported) {
 TEST(SecuritiesCsv, ToleratesBomCrLfBlankLinesAndNoHeader) {
   std::vector<SecurityRecord> out;
   std::vector<int> lines;
-  ParseSecuritiesCsv("\xEF\xBB\xBF" "code,name,market,kind,table,id\r\n\r\n600000.sh,浦发银行,2,1,0,1\r\n"
-                     "HSI.hk,恒生指数,3,2,5,2",
-                     out, &lines);
+  ParseSecuritiesCsv(
+      "\xEF\xBB\xBF"
+      "code,name,market,kind,table,id\r\n\r\n600000.sh,浦发银行,2,1,0,1\r\n"
+      "HSI.hk,恒生指数,3,2,5,2",
+      out, &lines);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], (SecurityRecord{"600000.sh", "浦发银行", 2, 1, 0, 1}));
   EXPECT_EQ(out[1], (SecurityRecord{"HSI.hk", "恒生指数", 3, 2, 5, 2}));

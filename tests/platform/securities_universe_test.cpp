@@ -83,17 +83,17 @@ TEST(SecuritiesUniverse, HoldsTheWellKnownSecurities) {
     int table, market, kind;
   };
   const Case cases[] = {
-      {"600000.sh", nullptr, 0, 2, 1},   {"600030.sh", nullptr, 0, 2, 1},
-      {"000001.sh", "上证指数", 0, 2, 2},   {"019536.sh", nullptr, 0, 2, 3},
-      {"512610.sh", nullptr, 0, 2, 4},      {"688981.sh", nullptr, 0, 2, 1},
-      {"000001.sz", nullptr, 1, 2, 1},   {"300750.sz", nullptr, 1, 2, 1},
-      {"399001.sz", "深证成指", 1, 2, 2},   {"00001.hk", nullptr, 5, 3, 1},
-      {"HSI.hk", "恒生指数", 5, 3, 2},      {"AAPL.us", nullptr, 4, 4, 1},
+      {"600000.sh", nullptr, 0, 2, 1},        {"600030.sh", nullptr, 0, 2, 1},
+      {"000001.sh", "上证指数", 0, 2, 2},     {"019536.sh", nullptr, 0, 2, 3},
+      {"512610.sh", nullptr, 0, 2, 4},        {"688981.sh", nullptr, 0, 2, 1},
+      {"000001.sz", nullptr, 1, 2, 1},        {"300750.sz", nullptr, 1, 2, 1},
+      {"399001.sz", "深证成指", 1, 2, 2},     {"00001.hk", nullptr, 5, 3, 1},
+      {"HSI.hk", "恒生指数", 5, 3, 2},        {"AAPL.us", nullptr, 4, 4, 1},
       {"USDCNY.fe", "美元兑人民币", 6, 0, 5}, {"899001.st", "三板成指", 2, 5, 2},
       {"000001.of", "华夏成长混合", 3, 2, 4}, {"IF2509.cf", "沪深300股指2509", 8, 0, 6},
-      {"cu2509.sh", "沪铜2509", 9, 0, 6},   {"m2509.dc", "豆粕2509", 10, 0, 6},
-      {"SR509.cz", "白糖2509", 11, 0, 6},   {"M0000612.mi", "CPI:当月同比", 12, 0, 0},
-      {"930050.ci", "中证A50", 13, 2, 2},   {"AU9999.gd", "黄金9999", 14, 0, 7},
+      {"cu2509.sh", "沪铜2509", 9, 0, 6},     {"m2509.dc", "豆粕2509", 10, 0, 6},
+      {"SR509.cz", "白糖2509", 11, 0, 6},     {"M0000612.mi", "CPI:当月同比", 12, 0, 0},
+      {"930050.ci", "中证A50", 13, 2, 2},     {"AU9999.gd", "黄金9999", 14, 0, 7},
   };
   for (const Case& c : cases) {
     const SecurityRecord* r = Find(Universe(), c.code);
@@ -126,7 +126,8 @@ TEST(SecuritiesUniverse, StocksBelongToAnIndustryTheirNameShows) {
     auto it = industries.find(r.code);
     ASSERT_NE(it, industries.end()) << r.code;
     bool named = false;
-    for (const std::string& tail : table[(size_t)it->second].tails) named = named || r.name.find(tail) != std::string::npos;
+    for (const std::string& tail : table[(size_t)it->second].tails)
+      named = named || r.name.find(tail) != std::string::npos;
     EXPECT_TRUE(named) << r.code << " " << r.name << " is not named as a " << table[(size_t)it->second].level2;
   }
   EXPECT_EQ(industries.size(), stocks);

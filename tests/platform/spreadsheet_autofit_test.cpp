@@ -41,7 +41,6 @@ class SpreadsheetAutoFitTest : public ::testing::Test {
   TavExcel9::_Worksheet sheet;
 };
 
-
 TEST_F(SpreadsheetAutoFitTest, RowsTakeTheLinesTheirTextNeeds) {
   // A row is at least one line of the standard font (Latin and Chinese) high;
   // lines of Latin text alone are lower than lines with Chinese.
@@ -110,8 +109,9 @@ TEST_F(SpreadsheetAutoFitTest, ColumnWidthsCountDigitsOfTheStandardFont) {
 TEST(CellTextFitTest, OneLineBoundHoldsEveryTextOnOneLine) {
   using namespace TavExcel9::CellTextFit;
   const FontSpec fonts[] = {{"微软雅黑", 12, false}, {"Calibri", 11, false}, {"微软雅黑", 12, true}};
-  const char* const texts[] = {"3,923,106.800000", "-9,223,372,036,854,775,808", "WWWWMMMM@@@@", "iiii....",
-                               "浦发银行", "四川矿业-U", "万科Ａ（集团）", "2026年 三季度 (本位币)", "--", " "};
+  const char* const texts[] = {
+      "3,923,106.800000", "-9,223,372,036,854,775,808", "WWWWMMMM@@@@", "iiii....", "浦发银行", "四川矿业-U",
+      "万科Ａ（集团）",   "2026年 三季度 (本位币)",     "--",           " "};
   for (const FontSpec& font : fonts)
     for (const char* text : texts) {
       SCOPED_TRACE(font.name + " " + text);

@@ -98,7 +98,7 @@ TEST_F(QuoteContextTest, MarketSuffixTable) {
     int index, selector;
     const char* suffix;
     int number;
-  } cases[] = {{0, 0, "sh", 0}, {8, 0, "cf", 101}, {9, 0, "sh", 102}, {11, 0, "cz", 99},
+  } cases[] = {{0, 0, "sh", 0},  {8, 0, "cf", 101},   {9, 0, "sh", 102},  {11, 0, "cz", 99},
                {14, 0, "gd", 0}, {15, 0, nullptr, 0}, {0, 1, nullptr, 0}, {-1, 0, nullptr, 0}};
   for (auto& c : cases) {
     const auto* s = data.GetMarketSuffix(c.index, c.selector);

@@ -29,8 +29,8 @@
 
 namespace {
 
-using verdan_test::ChildProgram;
 using Quillon::Services::SampleServices;
+using verdan_test::ChildProgram;
 
 // 营业收入 (as reported) of the 沪深 section of the sample catalogue.
 std::string RevenueGuid() {
@@ -54,7 +54,8 @@ std::string SeededTemplate() {
   const int lock = open(verdan_test::BesideTest("careless-user-home.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
   if (lock >= 0) flock(lock, LOCK_EX);
   if (!Quillon::Path::Exists(templ + "seeded")) {
-    ChildProgram init(verdan_test::BesideTest("verdan"), {"--home", templ, "init"}, templ.substr(0, templ.size() - 1) + ".err");
+    ChildProgram init(verdan_test::BesideTest("verdan"), {"--home", templ, "init"},
+                      templ.substr(0, templ.size() - 1) + ".err");
     if (init.Wait(std::chrono::seconds(300)).status == 0) Quillon::Path::WriteFileAtomic(templ + "seeded", "");
   }
   if (lock >= 0) close(lock);
@@ -143,8 +144,10 @@ TEST_F(CarelessUserTest, OutputTargetsThatAreNoFilesAreRefused) {
   struct Target {
     std::string path, kind;
   };
-  const std::vector<Target> targets = {{d + "fifo", "is a FIFO"},        {d + "link", "is a symbolic link"},
-                                       {"/dev/null", "is a device"},     {d + "folder", "is a directory"},
+  const std::vector<Target> targets = {{d + "fifo", "is a FIFO"},
+                                       {d + "link", "is a symbolic link"},
+                                       {"/dev/null", "is a device"},
+                                       {d + "folder", "is a directory"},
                                        {sockPath, "is a socket"}};
   for (const auto& t : targets) {
     const std::vector<std::vector<std::string>> commands = {
@@ -175,9 +178,17 @@ TEST_F(CarelessUserTest, FailedReportTellsAndKeepsTheEarlierExport) {
   SampleServices services;
   ASSERT_TRUE(services.Start({}));
   const std::string book = dir_.path() + "report.xlsx";
-  const std::vector<std::string> args{"--home",     Home(),   "--api",    services.BaseUrl(),
-                                      "report",     "--securities", "600000.sh,600519.sh",
-                                      "--index",    RevenueGuid(),   "--export", book};
+  const std::vector<std::string> args{"--home",
+                                      Home(),
+                                      "--api",
+                                      services.BaseUrl(),
+                                      "report",
+                                      "--securities",
+                                      "600000.sh,600519.sh",
+                                      "--index",
+                                      RevenueGuid(),
+                                      "--export",
+                                      book};
   auto good = Verdan(args);
   ASSERT_EQ(good.status, 0) << good.err;
   const std::string before = Read(book);
@@ -193,8 +204,8 @@ TEST_F(CarelessUserTest, FailedReportTellsAndKeepsTheEarlierExport) {
   EXPECT_EQ(Read(book), before);
 
   // A reply later than the deadline set in the edition configuration.
-  ASSERT_TRUE(WritePrivateProfileString("Network", "RequestDeadlineSeconds", "1",
-                                        Home() + "locache/config/verdan.config.ini"));
+  ASSERT_TRUE(
+      WritePrivateProfileString("Network", "RequestDeadlineSeconds", "1", Home() + "locache/config/verdan.config.ini"));
   Quillon::Services::Fault slow;
   slow.delayMs = 4000;
   services.SetFault(kReportPath, slow);
@@ -277,8 +288,8 @@ TEST_F(CarelessUserTest, CsvOutputCannotBeTurnedAgainstItsReader) {
   SampleServices services;
   ASSERT_TRUE(services.Start({}));
   for (bool csv : {true, false}) {
-    std::vector<std::string> args{"--home", Home(), "--api", services.BaseUrl(), "report", "--securities", "600000.sh",
-                                  "--index", RevenueGuid()};
+    std::vector<std::string> args{"--home",       Home(),      "--api",   services.BaseUrl(), "report",
+                                  "--securities", "600000.sh", "--index", RevenueGuid()};
     if (csv) args.push_back("--csv");
     auto r = Verdan(args);
     EXPECT_EQ(r.status, 0) << r.err;

@@ -43,7 +43,6 @@ using Files = std::map<std::string, std::string>;
 
 constexpr const char* kConfigFile = "locache/config/verdan.config.ini";
 
-
 // Every file of the home except the log (appended by every run).
 Files Snapshot(const std::string& home) {
   Files out;
@@ -157,8 +156,8 @@ class CrashSafetyTest : public ::testing::Test {
 
   // A writer that loops between two versions: each round starts it, waits for its
   // first complete save, kills it after a short random delay and checks the home.
-  void KillLoopingWriter(const std::vector<std::string>& args, const std::string& home, const Files& a,
-                         const Files& b, int rounds) {
+  void KillLoopingWriter(const std::vector<std::string>& args, const std::string& home, const Files& a, const Files& b,
+                         int rounds) {
     for (int round = 0; round < rounds && !HasFatalFailure(); ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
       const Files before = Snapshot(home);

@@ -94,7 +94,8 @@ class DroppingServer {
         if (request.size() >= end + 4 + bodyNeeded) break;
       }
       const std::string reply =
-          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4096\r\n\r\n{\"symbol\":[\"600000.sh\",";
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+          "4096\r\n\r\n{\"symbol\":[\"600000.sh\",";
       send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
       ++answered_;
       shutdown(c, SHUT_RDWR);
@@ -254,7 +255,8 @@ TEST_P(FaultTableTest, ReportDownloadKeepsItsCellsAndClosesTheSplash) {
   list->SetMarket("沪深");
   list->AttachView(chart_.get(), paint, owner);
   for (const auto& s : FirstStocks(services_->Data(), 8)) list->AddSecurity(s.code, s.name);
-  list->AddColumn(std::make_shared<ReportIndexData>("收盘价", ClosingPriceGuid(services_->Data()), kValueDecimal, "double"));
+  list->AddColumn(
+      std::make_shared<ReportIndexData>("收盘价", ClosingPriceGuid(services_->Data()), kValueDecimal, "double"));
   auto done = [&] {
     return MessageLoop::Instance().RunUntil([&] { return !list->IsDownloading() && SplashClosed(); },
                                             std::chrono::seconds(20));
@@ -305,8 +307,7 @@ TEST_P(FaultTableTest, AnalysisDownloadKeepsItsCellsAndFinishes) {
     if (!store->RequestData()) return false;
     return MessageLoop::Instance().RunUntil(
         // The completion message ends the progress: the module closes its splash on it.
-        [&] { return finished.size() >= count && !store->IsDownloading(); },
-        std::chrono::seconds(20));
+        [&] { return finished.size() >= count && !store->IsDownloading(); }, std::chrono::seconds(20));
   };
   auto texts = [&] {
     std::vector<std::string> out;
@@ -350,7 +351,7 @@ TEST_P(FaultTableTest, MenuUpdateKeepsTheMenuFilesAndWorkspaceFiles) {
 
   Inject(kMenuPath, [](const std::string& base) { V::FrameMenu::SetApiBaseOverride(base); });
   auto started = std::chrono::steady_clock::now();
-  V::FrameMenu again;  // takes the API base in force now
+  V::FrameMenu again;            // takes the API base in force now
   again.UpdateMenu("standard");  // returns: 0 for a failed request, 1 for a rejected document
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   EXPECT_EQ(menu.GetTopItems().size(), topItems);

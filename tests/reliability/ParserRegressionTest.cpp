@@ -22,8 +22,8 @@ Json::Value Parse(const std::string& text) {
 TEST(ParserRegressionTest, IndexSearchReplyWithACodeBeyondInt64IsRejectedNotThrown) {
   using Quillon::ORB::VERDAN::ReportView::TreeIndexData::IndexSearchOperation;
   // An unsigned code that does not fit a signed 64-bit integer made the reader throw.
-  for (const char* text : {R"({"code":10731578367241005735})",
-                           R"({"code":18446744073709551615,"nodepath":[{"name":"a"}]})"}) {
+  for (const char* text :
+       {R"({"code":10731578367241005735})", R"({"code":18446744073709551615,"nodepath":[{"name":"a"}]})"}) {
     std::vector<Quillon::ORB::VERDAN::ReportView::TreeIndexData::IndexSearchEntry> entries;
     EXPECT_NO_THROW(entries = IndexSearchOperation::ParseReply(Parse(text))) << text;
     EXPECT_TRUE(entries.empty()) << text;

@@ -59,8 +59,9 @@ std::string Exchange(int port, const std::string& request, std::chrono::millisec
 }
 
 std::string Post(const std::string& path, const std::string& body, const std::string& host = "127.0.0.1") {
-  return "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\nContent-Type: application/json\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  return "POST " + path + " HTTP/1.1\r\nHost: " + host +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
 }
 
 TEST(ServicesSoakTest, AnswersWhileIdleAndSlowClientsHangAndStopsOnSigterm) {
@@ -73,7 +74,8 @@ TEST(ServicesSoakTest, AnswersWhileIdleAndSlowClientsHangAndStopsOnSigterm) {
   std::vector<int> idle, slow;
   for (int i = 0; i < 60; ++i) idle.push_back(Connect(port));
   const std::string head =
-      "POST /verdan/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{";
+      "POST /verdan/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+      "100000\r\n\r\n{";
   for (int i = 0; i < 200; ++i) {
     int fd = Connect(port);
     if (fd >= 0) send(fd, head.data(), head.size(), MSG_NOSIGNAL);

@@ -62,8 +62,8 @@ TEST(MyIndexDataTest, ReplyHandling) {
       R"({"code":0,"myindex":[{"name":"A","market":"沪深","date":"2019-12-31","index":[]},{"name":"B","market":"港股","date":"1","index":[]}]})")));
 
   // Failures leave the store as it is.
-  for (const char* bad : {R"({"code":1,"myindex":[]})", R"({"code":0})", R"({"code":0,"myindex":null})",
-                          R"({"myindex":{}})", "[]"}) {
+  for (const char* bad :
+       {R"({"code":1,"myindex":[]})", R"({"code":0})", R"({"code":0,"myindex":null})", R"({"myindex":{}})", "[]"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(store.ParseReply(Parse(bad)));
     EXPECT_EQ(store.GetItems("沪深").size(), 1u);

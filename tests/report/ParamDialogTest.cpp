@@ -119,9 +119,8 @@ TEST_F(ParamDialogTest, ReportDateChoicesInJanuary2020) {
   }
   auto model = LastModel();
   EXPECT_EQ(model.title, "参数面板-净利润");
-  EXPECT_EQ(model.choices[0].options,
-            (std::vector<std::string>{"20191231", "20200331", "20200630", "20200930", "20190331", "20190630",
-                                      "20190930", "自定义"}));
+  EXPECT_EQ(model.choices[0].options, (std::vector<std::string>{"20191231", "20200331", "20200630", "20200930",
+                                                                "20190331", "20190630", "20190930", "自定义"}));
   EXPECT_EQ(model.choices[1].options, (std::vector<std::string>{"一季", "半年报", "三季", "年报"}));
 }
 
@@ -363,11 +362,12 @@ TEST_F(RecvDataTest, RequestKeepsItsShapeAndEscapesText) {
   one->SetParameter("year", "2019");
   auto none = Index({}, "无参");
   CDlgRecvData dlg({"600000.sh", "000001\",\"x"}, {two, one, none});
-  EXPECT_EQ(dlg.BuildRequestText(),
-            "{\"userid\":\"analyst01\",\"scode\":[\"600000.sh\",\"000001\\\",\\\"x\"],\"index\":["
-            "{\"guid\":\"GUID-1\",\"title\":\"名称\\\"引号\\\"\",\"query\":[{\"field\":\"sdate\",\"value\":\"20200101\"}]},"
-            "{\"guid\":\"GUID-1\",\"title\":\"年度指标\",\"query\":[{\"field\":\"year\",\"value\":\"2019\"}]},"
-            "{\"guid\":\"GUID-1\",\"title\":\"无参\"}]}");
+  EXPECT_EQ(
+      dlg.BuildRequestText(),
+      "{\"userid\":\"analyst01\",\"scode\":[\"600000.sh\",\"000001\\\",\\\"x\"],\"index\":["
+      "{\"guid\":\"GUID-1\",\"title\":\"名称\\\"引号\\\"\",\"query\":[{\"field\":\"sdate\",\"value\":\"20200101\"}]},"
+      "{\"guid\":\"GUID-1\",\"title\":\"年度指标\",\"query\":[{\"field\":\"year\",\"value\":\"2019\"}]},"
+      "{\"guid\":\"GUID-1\",\"title\":\"无参\"}]}");
 }
 
 TEST_F(RecvDataTest, PreviewAgainstTheReportIndexService) {
@@ -378,8 +378,8 @@ TEST_F(RecvDataTest, PreviewAgainstTheReportIndexService) {
   {
     CDlgRecvData dlg({code}, {index});
     ASSERT_TRUE(dlg.Request());
-    ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil([&] { return dlg.IsFinished(); },
-                                                                std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        Quillon::Host::MessageLoop::Instance().RunUntil([&] { return dlg.IsFinished(); }, std::chrono::seconds(20)));
     EXPECT_EQ(dlg.m_nCode, 0);
     EXPECT_EQ(dlg.m_titles, (std::vector<std::string>{"证券代码", ind.name}));
     ASSERT_EQ(dlg.m_result.size(), 1u);
@@ -388,8 +388,8 @@ TEST_F(RecvDataTest, PreviewAgainstTheReportIndexService) {
   auto unknown = std::make_shared<ReportIndexData>("x", "NO-SUCH-GUID", 4, "double");
   CDlgRecvData bad({code}, {unknown});
   ASSERT_TRUE(bad.Request());
-  ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil([&] { return bad.IsFinished(); },
-                                                              std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      Quillon::Host::MessageLoop::Instance().RunUntil([&] { return bad.IsFinished(); }, std::chrono::seconds(20)));
   EXPECT_NE(bad.m_nCode, 0);
   EXPECT_TRUE(bad.m_titles.empty());
   EXPECT_EQ(HttpMsgData::LiveCount(), 0);
@@ -406,8 +406,8 @@ TEST_F(RecvDataTest, ReplyCodesBeyondTheIntRangeAreFailuresNotThrows) {
     services_->SetFault(kReportIndexApiPath, Quillon::Services::Fault{0, false, body});
     CDlgRecvData dlg({"600000.sh"}, {index});
     ASSERT_TRUE(dlg.Request());
-    ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil([&] { return dlg.IsFinished(); },
-                                                                std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        Quillon::Host::MessageLoop::Instance().RunUntil([&] { return dlg.IsFinished(); }, std::chrono::seconds(20)));
     EXPECT_EQ(dlg.m_nCode, -1);
     EXPECT_TRUE(dlg.m_titles.empty());
   }

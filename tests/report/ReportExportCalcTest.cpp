@@ -70,9 +70,9 @@ std::vector<Word> FirstPageWords(const std::string& bbox) {
 // One exported table and what the page must show of it.
 struct Expected {
   std::string file;
-  std::vector<std::string> captions;            // "\r" between caption lines
-  std::vector<std::vector<std::string>> rows;   // cell texts, display order
-  std::vector<std::string> wrapped;             // texts that may take several lines
+  std::vector<std::string> captions;           // "\r" between caption lines
+  std::vector<std::vector<std::string>> rows;  // cell texts, display order
+  std::vector<std::string> wrapped;            // texts that may take several lines
 };
 
 // Checks the first page of one workbook. Cells are left-aligned and sit at the
@@ -85,7 +85,9 @@ void CheckPage(const Expected& e, const std::string& layout, const std::string& 
   SCOPED_TRACE(e.file + ", page text:\n" + layout);
   ASSERT_FALSE(layout.empty());
   const std::vector<Word> words = FirstPageWords(bbox);
-  auto isWrapped = [&](const std::string& t) { return std::find(e.wrapped.begin(), e.wrapped.end(), t) != e.wrapped.end(); };
+  auto isWrapped = [&](const std::string& t) {
+    return std::find(e.wrapped.begin(), e.wrapped.end(), t) != e.wrapped.end();
+  };
 
   // Column starts from the captions' first words; the header's bottom from the
   // first caption (one line, at the bottom of the header row).
@@ -128,9 +130,8 @@ void CheckPage(const Expected& e, const std::string& layout, const std::string& 
   for (size_t r = 0; r < e.rows.size(); ++r) {
     SCOPED_TRACE("row " + std::to_string(r + 1));
     const std::vector<std::string>& row = e.rows[r];
-    auto code = std::find_if(words.begin(), words.end(), [&](const Word& w) {
-      return w.text == row[0] && (w.y0 + w.y1) / 2 > top;
-    });
+    auto code = std::find_if(words.begin(), words.end(),
+                             [&](const Word& w) { return w.text == row[0] && (w.y0 + w.y1) / 2 > top; });
     ASSERT_NE(code, words.end()) << "row missing: " << row[0];
     const double bottom = code->y1 + 1;
     bool singleLines = true;
@@ -193,9 +194,9 @@ class ReportExportCalcTest : public verdan_test::HostFixture {
     for (const auto& r : rows) l->table->AddSecurity(r.first, r.second);
     std::vector<int> ids;
     for (size_t i = 0; i < columns.size(); ++i)
-      ids.push_back(l->table->AddColumn(std::make_shared<ReportIndexData>(
-          columns[i].caption.substr(0, columns[i].caption.find('\r')), "G" + std::to_string(i), columns[i].valuetype,
-          "double")));
+      ids.push_back(l->table->AddColumn(
+          std::make_shared<ReportIndexData>(columns[i].caption.substr(0, columns[i].caption.find('\r')),
+                                            "G" + std::to_string(i), columns[i].valuetype, "double")));
     l->list->SetColumnCount((int)columns.size() + 2);
     l->list->SetColumn(0, "证券代码", 90);
     l->list->SetColumn(1, "证券简称", 100);
@@ -255,14 +256,14 @@ TEST_F(ReportExportCalcTest, CalcShowsEveryCellWholeInItsRowAndEveryCaptionLine)
   pages.push_back(Export(*names, "长名称", {longName}));
 
   // Columns and no rows: the header alone, captions wrapped at the default width.
-  auto empty = MakeList({}, {{"营业收入\r2026年 三季度 (本位币)", kValueDecimal, {}},
-                             {"每股收益\r2026年 年报", kValueDecimal, {}}});
+  auto empty = MakeList(
+      {}, {{"营业收入\r2026年 三季度 (本位币)", kValueDecimal, {}}, {"每股收益\r2026年 年报", kValueDecimal, {}}});
   pages.push_back(Export(*empty, "空表", {"营业收入\r2026年 三季度 (本位币)", "每股收益\r2026年 年报"}));
   EXPECT_TRUE(pages.back().rows.empty());
 
   // A 20-row report, sorted by its first indicator.
-  const char* const kNames[] = {"浦发银行", "平安银行", "万科Ａ", "贵州茅台", "中国平安", "招商银行", "五粮液",
-                                "格力电器", "美的集团", "海康威视", "比亚迪", "宁德时代", "隆基绿能", "中信证券",
+  const char* const kNames[] = {"浦发银行", "平安银行", "万科Ａ",   "贵州茅台", "中国平安", "招商银行", "五粮液",
+                                "格力电器", "美的集团", "海康威视", "比亚迪",   "宁德时代", "隆基绿能", "中信证券",
                                 "长江电力", "中国中免", "药明康德", "恒瑞医药", "紫金矿业", "中国神华"};
   std::vector<std::pair<std::string, std::string>> rows;
   Column revenue{"营业收入\r2026年 三季度", kValueDecimal, {}};

@@ -30,7 +30,8 @@ using verdan_test::ReadWorkbook;
 // Height in points of a row of `lines` lines of the export's font.
 double RowHeight(int lines) {
   return (lines * TavExcel9::GetFontHeight(ReportExport::kFontName, ReportExport::kFontSize) +
-          ReportExport::kRowPadding) * 72.0 / TavExcel9::GetScreenLogPixelsY();
+          ReportExport::kRowPadding) *
+         72.0 / TavExcel9::GetScreenLogPixelsY();
 }
 
 class ReportExportTest : public verdan_test::HostFixture {
@@ -51,7 +52,8 @@ class ReportExportTest : public verdan_test::HostFixture {
 TEST_F(ReportExportTest, WorkbookHoldsTheTableAsDisplayedWithItsStyling) {
   std::vector<int> progress;
   std::string error;
-  ASSERT_TRUE(ReportExport::Write(Table(), "沪深财务报表", Path("out.xlsx"), [&](int p) { progress.push_back(p); }, error))
+  ASSERT_TRUE(ReportExport::Write(
+      Table(), "沪深财务报表", Path("out.xlsx"), [&](int p) { progress.push_back(p); }, error))
       << error;
   EXPECT_EQ(progress, (std::vector<int>{25, 50, 75, 100, 100}));
   Json::Value wb = ReadWorkbook(Path("out.xlsx"));
@@ -103,8 +105,10 @@ TEST_F(ReportExportTest, HeaderOnlyTableAndSheetNames) {
       {"", "Sheet1", {"证券代码", "证券简称"}, 1},
       {" 报表", "Sheet1", {"证券代码", "证券简称"}, 1},  // a title starting with a blank is not used
       {"a/b:c[1]", "a_b_c_1_", {"证券代码", "净利润\r2019年"}, 2},
-      {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二", "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一",
-       {"证券代码"}, 1},
+      {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二",
+       "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一",
+       {"证券代码"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -112,7 +116,9 @@ TEST_F(ReportExportTest, HeaderOnlyTableAndSheetNames) {
     t.captions = c.captions;
     std::string error;
     std::vector<int> progress;
-    ASSERT_TRUE(ReportExport::Write(t, c.title, Path("h.xlsx"), [&](int p) { progress.push_back(p); }, error)) << error;
+    ASSERT_TRUE(ReportExport::Write(
+        t, c.title, Path("h.xlsx"), [&](int p) { progress.push_back(p); }, error))
+        << error;
     EXPECT_EQ(progress, std::vector<int>{100});
     Json::Value wb = ReadWorkbook(Path("h.xlsx"));
     ASSERT_TRUE(wb.isObject());

@@ -21,8 +21,8 @@ namespace {
 
 TEST(ReportFilterTest, OperatorTexts) {
   const char* shortTexts[] = {"=", "!=", "<", "<=", ">", ">=", "介于", "界外", "匹配", "不匹配"};
-  const char* longTexts[] = {"等于 =", "不等于 !=", "小于 <", "小于等于 <=", "大于 >", "大于等于 >=",
-                             "介于 BETWEEN", "界外 NOT BETWEEN", "匹配 LIKE", "不匹配 NOT LIKE"};
+  const char* longTexts[] = {"等于 =",      "不等于 !=",    "小于 <",           "小于等于 <=", "大于 >",
+                             "大于等于 >=", "介于 BETWEEN", "界外 NOT BETWEEN", "匹配 LIKE",   "不匹配 NOT LIKE"};
   for (int op = 0; op < kFilterOperatorCount; ++op) {
     SCOPED_TRACE(op);
     EXPECT_STREQ(FilterOperatorShortText(op), shortTexts[op]);

@@ -152,7 +152,9 @@ class ReportPlanTest : public verdan_test::HostFixture {
     return c;
   }
   static ORBVerdanRptNormal* Editor(ORBPanelContainer* c) { return dynamic_cast<ORBVerdanRptNormal*>(c->Modules()[0]); }
-  static ORBRptVerdanPlanMgr* Plans(ORBPanelContainer* c) { return dynamic_cast<ORBRptVerdanPlanMgr*>(c->Modules()[1]); }
+  static ORBRptVerdanPlanMgr* Plans(ORBPanelContainer* c) {
+    return dynamic_cast<ORBRptVerdanPlanMgr*>(c->Modules()[1]);
+  }
   static bool Settle(ORBPanelContainer* c) {
     return MessageLoop::Instance().RunUntil(
         [c] {
@@ -324,8 +326,10 @@ TEST_F(ReportPlanTest, DataPreviewFillsTheIndicatorCellsAndRefreshRefillsThem) {
   };
   auto previewed = [&] {
     return MessageLoop::Instance().RunUntil(
-        [&] { return editor->GetPreview() && editor->GetPreview()->IsFinished() &&
-                     MessageLoop::Instance().PendingMessages() == 0; },
+        [&] {
+          return editor->GetPreview() && editor->GetPreview()->IsFinished() &&
+                 MessageLoop::Instance().PendingMessages() == 0;
+        },
         std::chrono::seconds(20));
   };
   SendMessage(editor->GetSafeHwnd(), kRptCmdQuery, 0, 0);

@@ -343,9 +343,9 @@ TEST_F(ReportViewTest, UploadPostsTheTableAndWarnsOnFailure) {
   EXPECT_EQ(text.find("{\"jsonContent\":{\"indexcount\":3,\"indexlist\":[{\"name\":"), 0u);
 
   auto settled = [] {
-    return MessageLoop::Instance().RunUntil([] { return HttpMsgData::LiveCount() == 0 &&
-                                                        MessageLoop::Instance().PendingMessages() == 0; },
-                                            std::chrono::seconds(10));
+    return MessageLoop::Instance().RunUntil(
+        [] { return HttpMsgData::LiveCount() == 0 && MessageLoop::Instance().PendingMessages() == 0; },
+        std::chrono::seconds(10));
   };
   ASSERT_TRUE(data->Upload());
   ASSERT_TRUE(MessageLoop::Instance().RunUntil(

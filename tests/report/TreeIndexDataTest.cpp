@@ -48,8 +48,9 @@ class TreeIndexDataTest : public verdan_test::HostFixture {
   static void SetUpTestSuite() {
     services_ = Quillon::Testing::NetStartServices().release();
     ASSERT_TRUE(services_->IsRunning());
-    uwpMyRegister("test_tree_probe", +[]() -> TavModule9* { return new ProbeModule(); },
-                  +[](TavModule9* m) { delete static_cast<ProbeModule*>(m); }, 0, 0);
+    uwpMyRegister(
+        "test_tree_probe", +[]() -> TavModule9* { return new ProbeModule(); },
+        +[](TavModule9* m) { delete static_cast<ProbeModule*>(m); }, 0, 0);
   }
   static void TearDownTestSuite() {
     delete services_;
@@ -89,8 +90,10 @@ class TreeIndexDataTest : public verdan_test::HostFixture {
   }
   static bool Settle(ORBTreeIndexData* panel) {
     return MessageLoop::Instance().RunUntil(
-        [panel] { return panel->PendingDownloads() == 0 && !panel->IsOpeningPath() &&
-                         MessageLoop::Instance().PendingMessages() == 0; },
+        [panel] {
+          return panel->PendingDownloads() == 0 && !panel->IsOpeningPath() &&
+                 MessageLoop::Instance().PendingMessages() == 0;
+        },
         std::chrono::seconds(20));
   }
   size_t Requests(const std::string& path) const {
@@ -121,12 +124,18 @@ TEST(ReportNodeDataTest, ElementsOfAFolderReply) {
   const Case cases[] = {
       {R"({"sectionid": 12, "name": "利润表"})", ReportNodeData::ElementKind::Folder, "12", "利润表", 0},
       {R"({"sectionid": 7, "guid": "G", "name": "both"})", ReportNodeData::ElementKind::Folder, "7", "both", 0},
-      {R"({"guid": "G1", "index_name": "净利润", "returntype": "int"})", ReportNodeData::ElementKind::Indicator, "G1", "净利润", 1},
-      {R"({"guid": "G2", "index_name": "a", "returntype": "int64"})", ReportNodeData::ElementKind::Indicator, "G2", "a", 2},
-      {R"({"guid": "G3", "index_name": "a", "returntype": "string"})", ReportNodeData::ElementKind::Indicator, "G3", "a", 3},
-      {R"({"guid": "G4", "index_name": "a", "returntype": "double"})", ReportNodeData::ElementKind::Indicator, "G4", "a", 4},
-      {R"({"guid": "G5", "index_name": "a", "returntype": "date"})", ReportNodeData::ElementKind::Indicator, "G5", "a", 5},
-      {R"({"guid": "G6", "index_name": "a", "returntype": "float"})", ReportNodeData::ElementKind::Indicator, "G6", "a", 0},
+      {R"({"guid": "G1", "index_name": "净利润", "returntype": "int"})", ReportNodeData::ElementKind::Indicator, "G1",
+       "净利润", 1},
+      {R"({"guid": "G2", "index_name": "a", "returntype": "int64"})", ReportNodeData::ElementKind::Indicator, "G2", "a",
+       2},
+      {R"({"guid": "G3", "index_name": "a", "returntype": "string"})", ReportNodeData::ElementKind::Indicator, "G3",
+       "a", 3},
+      {R"({"guid": "G4", "index_name": "a", "returntype": "double"})", ReportNodeData::ElementKind::Indicator, "G4",
+       "a", 4},
+      {R"({"guid": "G5", "index_name": "a", "returntype": "date"})", ReportNodeData::ElementKind::Indicator, "G5", "a",
+       5},
+      {R"({"guid": "G6", "index_name": "a", "returntype": "float"})", ReportNodeData::ElementKind::Indicator, "G6", "a",
+       0},
       {R"({"name": "neither"})", ReportNodeData::ElementKind::Other, "", "", 0},
   };
   for (const Case& c : cases) {
@@ -174,7 +183,9 @@ TEST(ReportNodeDataTest, FolderRepliesWithNumbersBeyondInt64AreReadNotThrown) {
       {R"({"code": 0.0, "result": [{"sectionid": 1, "name": "a"}]})", true, {"a"}},
       {R"({"code": 0, "result": [{"guid": "G", "index_name": "x", "isIndex": 18446744073709551615},
                                  {"guid": "H", "index_name": "y", "isIndex": -1.5e19},
-                                 {"guid": "I", "index_name": "z", "isIndex": 0.0}]})", true, {"x", "y", "z"}},
+                                 {"guid": "I", "index_name": "z", "isIndex": 0.0}]})",
+       true,
+       {"x", "y", "z"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -183,7 +194,8 @@ TEST(ReportNodeDataTest, FolderRepliesWithNumbersBeyondInt64AreReadNotThrown) {
     ASSERT_NO_THROW(applied = panel.ApplyFolderReply(TVI_ROOT, Parse(c.reply)));
     EXPECT_EQ(applied, c.success);
     std::vector<std::string> texts;
-    for (HTREEITEM item : panel.GetTreeCtrl().GetChildren(TVI_ROOT)) texts.push_back(panel.GetTreeCtrl().GetItemText(item));
+    for (HTREEITEM item : panel.GetTreeCtrl().GetChildren(TVI_ROOT))
+      texts.push_back(panel.GetTreeCtrl().GetItemText(item));
     EXPECT_EQ(texts, c.items);
   }
   ORBTreeIndexData panel;
@@ -246,7 +258,8 @@ TEST_F(TreeIndexDataTest, ClickLoadsAFolderOnceAndReplacesThePlaceholder) {
   for (int id : folder.folders) expected.push_back(Catalogue().folders.at(id).name);
   for (size_t i : folder.indicators) expected.push_back(Catalogue().indicators[i].name);
   EXPECT_EQ(ChildTexts(tree, top), expected);
-  for (HTREEITEM sub : tree.GetChildren(top)) EXPECT_EQ(ChildTexts(tree, sub), std::vector<std::string>{kPlaceholderText});
+  for (HTREEITEM sub : tree.GetChildren(top))
+    EXPECT_EQ(ChildTexts(tree, sub), std::vector<std::string>{kPlaceholderText});
   EXPECT_EQ(Requests("/ehr-interface/sxAPI/treeList"), before + 1);
 
   // A loaded folder is not downloaded again.
@@ -332,8 +345,9 @@ TEST_F(TreeIndexDataTest, ChosenSearchResultOpensItsPathFolderByFolder) {
   IndexSearchOperation& search = panel->GetSearchOperation();
   ASSERT_TRUE(search.CreateDownloadTask("营业收入"));
   ASSERT_TRUE(MessageLoop::Instance().RunUntil([&] { return search.IsAsyncFinish(); }, std::chrono::seconds(20)));
-  EXPECT_TRUE(HasLine("[IndexSearchOperation::CreateDownloadTask]  post={\"userid\":\"analyst01\",\"indexname\":"
-                      "\"营业收入\",\"sectionid\":\"1\"}"));
+  EXPECT_TRUE(
+      HasLine("[IndexSearchOperation::CreateDownloadTask]  post={\"userid\":\"analyst01\",\"indexname\":"
+              "\"营业收入\",\"sectionid\":\"1\"}"));
   std::vector<IndexSearchEntry> entries = search.GetEntries();
   ASSERT_FALSE(entries.empty());
   // The deepest entry: three folders and the indicator.

@@ -91,8 +91,8 @@ class VirtualListDataTest : public verdan_test::ServicesFixture {
   }
 
   bool WaitDone() {
-    return MessageLoop::Instance().RunUntil(
-        [this] { return !list_->IsDownloading() && !chart_->IsSplashEnabled(); }, std::chrono::seconds(20));
+    return MessageLoop::Instance().RunUntil([this] { return !list_->IsDownloading() && !chart_->IsSplashEnabled(); },
+                                            std::chrono::seconds(20));
   }
 
   std::string Cell(int row, int col) {
@@ -122,7 +122,6 @@ class VirtualListDataTest : public verdan_test::ServicesFixture {
   std::mutex splashMutex_;
   std::vector<std::pair<bool, std::string>> splash_;
 };
-
 
 // --- download ---
 
@@ -378,8 +377,13 @@ TEST(ReportItemDataStore, FormatsEachValueTypeOnce) {
 
 TEST(ReportCellTextGroup, GroupsTheIntegerPartOnly) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1234567.5", "1,234,567.5"}, {"-100", "-100"},     {"-1000", "-1,000"}, {"12", "12"},
-      {"999", "999"},               {"0.123456", "0.123456"}, {"-123456.00", "-123,456.00"},
+      {"1234567.5", "1,234,567.5"},
+      {"-100", "-100"},
+      {"-1000", "-1,000"},
+      {"12", "12"},
+      {"999", "999"},
+      {"0.123456", "0.123456"},
+      {"-123456.00", "-123,456.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReportCellText::Group(c.first), c.second) << c.first;
 }
@@ -389,7 +393,7 @@ TEST_F(VirtualListDataTest, CellQueries) {
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->GetCount(), 0);
   list_->AddSecurity("600000.sh", "浦发银行");
-  list_->AddSecurity("600000.sh", "again");   // already present
+  list_->AddSecurity("600000.sh", "again");    // already present
   list_->AddSecurity("t00001.sh", "ignored");  // "t" codes are ignored
   ASSERT_EQ(list_->GetRowCount(), 1);
   list_->AddColumn(Indicator("g", kValueDecimal));
@@ -510,14 +514,16 @@ TEST(VirtualListDataReplyText, FillsAsTheValuePathDoes) {
     const char* reply;
     bool byText;
   } cases[] = {
-      {R"({"code":0,"data":[1234567.5,"89.125",-3,18446744073709551615,null,true,[1],"2019-12-31"],"index":{"guid":"G1"},"symbol":["600000.sh","000001.sz","600519.sh","000002.sz","600036.sh","601318.sh","000858.sz","300750.sz"]})", true},
-      {R"({"symbol":["600000.sh",5,"nobody.sh"],"data":["1","2","3"],"index":"G1","extra":{"a":[1,{"b":null}]}})", true},
+      {R"({"code":0,"data":[1234567.5,"89.125",-3,18446744073709551615,null,true,[1],"2019-12-31"],"index":{"guid":"G1"},"symbol":["600000.sh","000001.sz","600519.sh","000002.sz","600036.sh","601318.sh","000858.sz","300750.sz"]})",
+       true},
+      {R"({"symbol":["600000.sh",5,"nobody.sh"],"data":["1","2","3"],"index":"G1","extra":{"a":[1,{"b":null}]}})",
+       true},
       {R"({"symbol":["600000.sh"],"data":["1\n2"],"index":"G1"})", true},
-      {R"({"symbol":["600000.sh"],"data":[1],"index":null})", false},           // index null
-      {R"({"symbol":["600000.sh"],"data":[1]})", false},                        // index missing
-      {R"({"symbol":["600000.sh"],"data":[1,2],"index":"G1"})", false},         // sizes differ
+      {R"({"symbol":["600000.sh"],"data":[1],"index":null})", false},    // index null
+      {R"({"symbol":["600000.sh"],"data":[1]})", false},                 // index missing
+      {R"({"symbol":["600000.sh"],"data":[1,2],"index":"G1"})", false},  // sizes differ
       {R"({"symbol":"600000.sh","data":[1],"index":"G1"})", false},
-      {R"({"symbol":["\u0036"],"data":[1],"index":"G1"})", false},              // escape: value path
+      {R"({"symbol":["\u0036"],"data":[1],"index":"G1"})", false},  // escape: value path
       {R"({"symbol":["600000.sh"],"data":[1],"index":"G1"} x)", false},
   };
   const char* const codes[] = {"600000.sh", "000001.sz", "600519.sh", "000002.sz",

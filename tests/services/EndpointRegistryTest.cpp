@@ -31,12 +31,12 @@ TEST(EndpointRegistry, ShadowedPaths) {
   } cases[] = {
       {{"/a", "/b", "/c/*"}, ""},
       {{"/a", "/b", "/a"}, "/a"},
-      {{"/c/*", "/c/x"}, "/c/x"},        // the prefix answers first
-      {{"/c/x", "/c/*"}, "/c/x"},        // answered by registration order
-      {{"/c/*", "/c/d/*"}, "/c/d/*"},   // a narrower prefix under a wider one
+      {{"/c/*", "/c/x"}, "/c/x"},      // the prefix answers first
+      {{"/c/x", "/c/*"}, "/c/x"},      // answered by registration order
+      {{"/c/*", "/c/d/*"}, "/c/d/*"},  // a narrower prefix under a wider one
       {{"/c/*", "/c/*"}, "/c/*"},
-      {{"/c*", "/cd"}, "/cd"},            // the pattern is a plain prefix
-      {{"/c/*", "/c"}, ""},              // "/c" is not below "/c/"
+      {{"/c*", "/cd"}, "/cd"},  // the pattern is a plain prefix
+      {{"/c/*", "/c"}, ""},     // "/c" is not below "/c/"
       {{}, ""},
   };
   for (const auto& c : cases) {

@@ -31,7 +31,8 @@ class SampleEndpointsTest : public ::testing::Test {
   }
   static Json::Value Post(const std::string& path, const Json::Value& body) {
     web::http::client::http_client client(services_->BaseUrl());
-    web::http::http_response rs = client.request(web::http::methods::POST, path, Quillon::JsonText::CompactAscii(body), "application/json").get();
+    web::http::http_response rs =
+        client.request(web::http::methods::POST, path, Quillon::JsonText::CompactAscii(body), "application/json").get();
     EXPECT_EQ(rs.status_code(), 200) << path;
     Json::Value v;
     Json::Reader().parse(rs.extract_utf8string(true).get(), v);
@@ -100,7 +101,8 @@ TEST_F(SampleEndpointsTest, ReportCellsFollowTheirParameters) {
   }
   Json::Value date = Cell(*listed, c->code, {});
   char want[32];
-  snprintf(want, sizeof want, "%04d-%02d-%02d 00:00:00", c->listDate / 10000, c->listDate / 100 % 100, c->listDate % 100);
+  snprintf(want, sizeof want, "%04d-%02d-%02d 00:00:00", c->listDate / 10000, c->listDate / 100 % 100,
+           c->listDate % 100);
   EXPECT_EQ(date.asString(), want);
   IndicatorAt today;
   EXPECT_NEAR(AsNumber(Cell(*pe, c->code, {})), IndicatorNumber(Market(), *c, "市盈率", today).asDouble(), 0.0001);
@@ -196,7 +198,8 @@ TEST_F(SampleEndpointsTest, AnalysisPathsAnswerTheCompaniesOwnFigures) {
         EXPECT_TRUE(reply["field"][(Json::ArrayIndex)i].isNull());
         continue;
       }
-      EXPECT_NEAR(reply["field"][(Json::ArrayIndex)i].asDouble(), want.asDouble(), 1e-4 * std::max(1.0, std::fabs(want.asDouble())));
+      EXPECT_NEAR(reply["field"][(Json::ArrayIndex)i].asDouble(), want.asDouble(),
+                  1e-4 * std::max(1.0, std::fabs(want.asDouble())));
     }
   }
   body["name"] = "毛利率";

@@ -47,8 +47,8 @@ class SampleFeedTest : public ::testing::Test {
   }
   static Json::Value Pool(const std::string& name, int tick) {
     int status = 0;
-    Json::Value v = Call("POST", "/API/StockPool", "{\"pool\":[\"" + name + "\"],\"tick\":" + std::to_string(tick) + "}",
-                         &status);
+    Json::Value v =
+        Call("POST", "/API/StockPool", "{\"pool\":[\"" + name + "\"],\"tick\":" + std::to_string(tick) + "}", &status);
     EXPECT_EQ(status, 200) << v;
     return v["pool"][0]["list"];
   }

@@ -109,8 +109,8 @@ TEST(SampleMarket, RatiosAreInRangeAndGrowthMatchesTwoPeriods) {
     bool nullForFinancials;
   };
   const Range ranges[] = {
-      {"销售毛利率", 0, 100, true}, {"销售净利率", -100, 80, false}, {"资产负债率", 0, 97, false},
-      {"流动比率", 0.2, 15, true},  {"速动比率", 0.02, 15, true},     {"净资产收益率", -150, 80, false},
+      {"销售毛利率", 0, 100, true},      {"销售净利率", -100, 80, false}, {"资产负债率", 0, 97, false},
+      {"流动比率", 0.2, 15, true},       {"速动比率", 0.02, 15, true},    {"净资产收益率", -150, 80, false},
       {"总资产周转率", 0.001, 5, false},
   };
   for (const SampleCompany& c : Market().Companies()) {

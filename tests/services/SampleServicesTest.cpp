@@ -24,7 +24,7 @@ namespace {
 
 struct Reply {
   int status = 0;
-  std::string body;  // as received (not decompressed)
+  std::string body;                            // as received (not decompressed)
   std::map<std::string, std::string> headers;  // names in lower case
   Json::Value json;
   bool jsonOk = false;
@@ -111,7 +111,8 @@ TEST_F(SampleServicesTest, UniverseIsRealisticWithEveryMarketSuffix) {
   Reply r = Send(services_.BaseUrl(), methods::GET, "/verdan/securities?market=hk&limit=3");
   ASSERT_TRUE(r.jsonOk);
   ASSERT_EQ(r.json["data"].size(), 3u);
-  for (const auto& item : r.json["data"]) EXPECT_EQ(item["code"].asString().substr(item["code"].asString().size() - 3), ".hk");
+  for (const auto& item : r.json["data"])
+    EXPECT_EQ(item["code"].asString().substr(item["code"].asString().size() - 3), ".hk");
 }
 
 TEST_F(SampleServicesTest, SameSeedSameDataOtherSeedOtherData) {
@@ -132,7 +133,8 @@ TEST_F(SampleServicesTest, SameSeedSameDataOtherSeedOtherData) {
 TEST_F(SampleServicesTest, GzipOnlyWhenTheEndpointAndTheClientAgree) {
   Reply plain = Send(services_.BaseUrl(), methods::GET, "/verdan/securities");
   EXPECT_EQ(plain.headers.count("content-encoding"), 0u);
-  Reply zipped = Send(services_.BaseUrl(), methods::GET, "/verdan/securities", "", {{"Accept-Encoding", "gzip, deflate"}});
+  Reply zipped =
+      Send(services_.BaseUrl(), methods::GET, "/verdan/securities", "", {{"Accept-Encoding", "gzip, deflate"}});
   EXPECT_EQ(zipped.headers["content-encoding"], "gzip");
   EXPECT_LT(zipped.body.size(), plain.body.size());
   EXPECT_EQ(zipped.json, plain.json);

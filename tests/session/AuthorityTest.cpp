@@ -123,8 +123,8 @@ TEST_F(AuthorityTest, MenuRightsParsing) {
     const char* view;  // "查看" of group 10, page 10001
     bool attrSet;
   };
-  for (const Case& c : {Case{"view granted", "1", true}, Case{"view withheld", "0", false},
-                        Case{"view null", "null", false}}) {
+  for (const Case& c :
+       {Case{"view granted", "1", true}, Case{"view withheld", "0", false}, Case{"view null", "null", false}}) {
     SCOPED_TRACE(c.what);
     g_ORBEnvirormentVariables.Clear();
     V::MenuAuthorityManage registry;
@@ -148,7 +148,7 @@ TEST_F(AuthorityTest, MenuRightsParsing) {
   EXPECT_EQ(registry.GetGroupsByName().size(), 1u);
   auto report = registry.FindGroup("报表");
   ASSERT_TRUE(report);
-  ASSERT_EQ(report->GetPages().size(), 3u);  // the repeated page occurs once
+  ASSERT_EQ(report->GetPages().size(), 3u);                      // the repeated page occurs once
   EXPECT_EQ(report->GetPages()[0]->GetOperations().size(), 1u);  // nameless operation skipped
   EXPECT_TRUE(report->GetPages()[0]->Grants("查看"));
   EXPECT_FALSE(report->GetPages()[1]->Grants("查看"));

@@ -153,8 +153,7 @@ TEST_F(LogonTest, SuccessKeepsAndPublishesWhatTheServiceGrants) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   // Log: the user but no password, digest, session or remembered password.
-  EXPECT_TRUE(HasLine("[ZEVUVLogon::Logon] Url=" + services_->BaseUrl() + kLogonPath +
-                      ", User=analyst01, Pass=*****"));
+  EXPECT_TRUE(HasLine("[ZEVUVLogon::Logon] Url=" + services_->BaseUrl() + kLogonPath + ", User=analyst01, Pass=*****"));
   for (const auto& line : Lines()) {
     EXPECT_EQ(line.text.find(Md5_Encode("verdan")), std::string::npos) << line.text;
     EXPECT_EQ(line.text.find(session), std::string::npos) << line.text;

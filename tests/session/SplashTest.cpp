@@ -156,8 +156,8 @@ TEST_F(SplashFixture, CoverHandOver) {
     const char* cover;  // content of cover.png afterwards, nullptr when deleted
   };
   const Case cases[] = {
-      {"default", 1, true, nullptr},  {"DeFault", 1, true, nullptr}, {"", 1, true, nullptr},
-      {"研究部", 0, true, nullptr},   {"研究部", 1, true, "new"},    {"研究部", 1, false, "old"},
+      {"default", 1, true, nullptr}, {"DeFault", 1, true, nullptr}, {"", 1, true, nullptr},
+      {"研究部", 0, true, nullptr},  {"研究部", 1, true, "new"},    {"研究部", 1, false, "old"},
   };
   for (const Case& c : cases) {
     __logon_group__ = c.group;

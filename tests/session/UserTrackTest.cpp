@@ -135,7 +135,7 @@ TEST(UserTrackNames, ParenthesisedPrefixIsDropped) {
     const char* in;
     const char* out;
   };
-  const Case cases[] = {{"(3)行情", "行情"}, {"()行情", "行情"}, {"(12)(3)行情", "(3)行情"},
+  const Case cases[] = {{"(3)行情", "行情"}, {"()行情", "行情"},     {"(12)(3)行情", "(3)行情"},
                         {"(行情", "(行情"},  {"行情(3)", "行情(3)"}, {"", ""}};
   for (const Case& c : cases) EXPECT_EQ(c.out, V::UserTrackOperation::NormalizeName(c.in)) << c.in;
 }

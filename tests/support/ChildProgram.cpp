@@ -23,8 +23,7 @@ std::string BesideTest(const std::string& name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& errFile)
+ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errFile)
     : errFile_(errFile) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;

@@ -20,11 +20,11 @@ std::string BesideTest(const std::string& name);
 class ChildProgram {
  public:
   struct Result {
-    int status = -1;   // exit status, -1 when killed by a signal or not started
-    int signal = 0;    // the signal that ended it
+    int status = -1;  // exit status, -1 when killed by a signal or not started
+    int signal = 0;   // the signal that ended it
     bool timedOut = false;
-    std::string out;   // standard output
-    std::string err;   // standard error (the file's content)
+    std::string out;  // standard output
+    std::string err;  // standard error (the file's content)
   };
 
   ChildProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errFile);

@@ -8,7 +8,8 @@
 
 namespace verdan_test {
 
-// {"code": 0, "data": [{"stock_id", "data": "【竞争格局】<code>：...</script><script>window.__injected = true;</script>..."}]}
+// {"code": 0, "data": [{"stock_id", "data": "【竞争格局】<code>：...</script><script>window.__injected =
+// true;</script>..."}]}
 std::string CompetitionReplyQuotingMarkup(const std::vector<std::string>& codes);
 
 }  // namespace verdan_test

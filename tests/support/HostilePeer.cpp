@@ -158,7 +158,8 @@ void HostilePeer::Serve(int fd) {
     case FloodChunked: {
       const bool chunked = kind_ == FloodChunked;
       std::string head = "HTTP/1.1 200 OK\r\n" + type;
-      head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: " + std::to_string(floodBytes_) + "\r\n\r\n";
+      head += chunked ? "Transfer-Encoding: chunked\r\n\r\n"
+                      : "Content-Length: " + std::to_string(floodBytes_) + "\r\n\r\n";
       if (!Send(fd, head)) return;
       std::string block = "{\"symbol\":[\"" + std::string(64 * 1024 - 12, 'x');
       unsigned long long left = floodBytes_;
@@ -178,8 +179,8 @@ void HostilePeer::Serve(int fd) {
       return;
     }
     case GzipBomb:
-      Send(fd, "HTTP/1.1 200 OK\r\n" + type + "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb_.size()) +
-                   "\r\n\r\n" + bomb_);
+      Send(fd, "HTTP/1.1 200 OK\r\n" + type +
+                   "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb_.size()) + "\r\n\r\n" + bomb_);
       break;
     case Fixed:
       Send(fd, "HTTP/1.1 200 OK\r\n" + type + "Content-Length: " + std::to_string(body.size()) +

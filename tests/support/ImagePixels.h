@@ -23,9 +23,7 @@ inline int Blue(uint32_t argb) { return argb & 0xFF; }
 
 inline bool NotWhite(uint32_t argb) { return (argb & 0xFFFFFF) != 0xFFFFFF; }
 // Blue well above red and green, as the bars drawn in the blues of the pages.
-inline bool BlueDominant(uint32_t argb) {
-  return Blue(argb) > Red(argb) + 60 && Blue(argb) > Green(argb) + 20;
-}
+inline bool BlueDominant(uint32_t argb) { return Blue(argb) > Red(argb) + 60 && Blue(argb) > Green(argb) + 20; }
 // A clear colour rather than a grey (channels more than 60 apart).
 inline bool Coloured(uint32_t argb) {
   const int r = Red(argb), g = Green(argb), b = Blue(argb);

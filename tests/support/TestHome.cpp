@@ -28,8 +28,7 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   if (path_.empty()) return;
   nftw(
-      path_.c_str(),
-      [](const char* p, const struct stat*, int, struct FTW*) -> int { return remove(p); }, 16,
+      path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) -> int { return remove(p); }, 16,
       FTW_DEPTH | FTW_PHYS);
 }
 

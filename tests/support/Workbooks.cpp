@@ -105,8 +105,10 @@ Json::Value ReadWorkbook(const std::string& path) {
 
 bool ConvertToPdf(const std::vector<std::string>& workbooks, const std::string& outDir, const std::string& profileDir,
                   std::string& error) {
-  std::vector<std::string> argv = {"soffice", "-env:UserInstallation=file://" + profileDir, "--headless",
-                                   "--norestore", "--convert-to", "pdf", "--outdir", outDir};
+  std::vector<std::string> argv = {"soffice",      "-env:UserInstallation=file://" + profileDir,
+                                   "--headless",   "--norestore",
+                                   "--convert-to", "pdf",
+                                   "--outdir",     outDir};
   for (const auto& w : workbooks) argv.push_back(w);
   std::string out, err;
   const int status = RunProgram(argv, &out, &err);

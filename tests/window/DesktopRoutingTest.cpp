@@ -45,7 +45,7 @@ class DesktopRoutingTest : public ::testing::Test {
     module_ = Quillon::Host::CreateHostWindow(
         [this](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
           if (msg == WM_NOTIFY && lp) {
-            received_.push_back({msg, wp, (LPARAM)reinterpret_cast<const NMHDR*>(lp)->code});
+            received_.push_back({msg, wp, (LPARAM) reinterpret_cast<const NMHDR*>(lp)->code});
           } else if (msg != WM_CREATE && msg != WM_SIZE && msg != WM_SHOWWINDOW) {
             received_.push_back({msg, wp, lp});
           }
@@ -156,7 +156,10 @@ TEST_F(DesktopRoutingTest, ListHeaderRowsAndWheel) {
   };
   const Case cases[] = {
       {P(100 + 250, 50 + 5), 1, {Desk::kMsgListHeaderClick}, 2},  // header of column 2: sort
-      {P(100 + 150, 50 + 20 + 20 * 3 + 5), 1, {Desk::kMsgListRowClick, Desk::kMsgExtendClick, Desk::kMsgListNameClick}, 3},
+      {P(100 + 150, 50 + 20 + 20 * 3 + 5),
+       1,
+       {Desk::kMsgListRowClick, Desk::kMsgExtendClick, Desk::kMsgListNameClick},
+       3},
       {P(100 + 50, 50 + 20 + 5), 1, {Desk::kMsgListRowClick, Desk::kMsgExtendClick}, 0},
       {P(100 + 50, 50 + 20 + 5), 2, {Desk::kMsgListDoubleClick}, reinterpret_cast<WPARAM>(list)},
   };
@@ -270,8 +273,8 @@ TEST(DesktopTabsTest, PressOnATabActivatesItAndOnItsMarkClosesIt) {
     TavMDIFrameWnd frame;
     ASSERT_TRUE(frame.Create("Verdan", R(0, 0, 800, 600)));
     ShowWindow(frame.m_hWnd, SW_SHOW);
-    HWND strip = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
-                                                 frame.m_hWnd, "TavTabStrip");
+    HWND strip = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, frame.m_hWnd,
+                                                 "TavTabStrip");
     MoveWindow(strip, 0, 40, 600, 30, FALSE);
     ShowWindow(strip, SW_SHOW);
     frame.AddDocument("[沪深行情]", nullptr);

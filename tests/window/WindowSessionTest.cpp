@@ -111,7 +111,8 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& display)
 class WindowSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh installs them)";
+    if (!Have("Xvfb") || !Have("xdotool"))
+      GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup.sh installs them)";
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_TRUE(xvfb_.Start({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1600x900x24", "-nolisten", "tcp"}, {},
@@ -134,7 +135,8 @@ class WindowSessionTest : public ::testing::Test {
     if (dir && *dir) RunProgram({BuildDir() + "/xshot", display_, std::string(dir) + "/" + name + ".png"}, display_);
   }
   void Click(long x, long y) {
-    ASSERT_EQ(RunProgram({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, display_), 0);
+    ASSERT_EQ(
+        RunProgram({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, display_), 0);
   }
 
   Child xvfb_;
@@ -186,7 +188,8 @@ class ClickSession : public WindowSessionTest {
     return image.pixels;
   }
   // Waits until a part of the screen differs from `before`.
-  bool WaitChange(const RECT& a, const std::vector<uint32_t>& before, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  bool WaitChange(const RECT& a, const std::vector<uint32_t>& before,
+                  std::chrono::seconds limit = std::chrono::seconds(30)) {
     auto deadline = Clock::now() + limit;
     while (Clock::now() < deadline)
       if (Part(a) != before) return true;
@@ -204,8 +207,8 @@ class ClickSession : public WindowSessionTest {
   bool ClickChanges(Spot at, const RECT& watch, int clicks = 1) {
     std::vector<uint32_t> before = Part(watch);
     if (clicks == 2)
-      RunProgram({"/usr/bin/xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "--repeat",
-                  "2", "--delay", "80", "1"},
+      RunProgram({"/usr/bin/xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "--repeat", "2",
+                  "--delay", "80", "1"},
                  display_);
     else
       Click(at.x, at.y);
@@ -223,8 +226,9 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   ASSERT_TRUE(services->IsRunning());
   Quillon::Services::ClearUserTrackLog();
   Child verdan;
-  ASSERT_TRUE(verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
-                           {"DISPLAY=" + display_}));
+  ASSERT_TRUE(
+      verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
+                   {"DISPLAY=" + display_}));
   ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(60))) << verdan.text;
   // The splash had a window of its own before the main window took over.
   size_t splash = verdan.text.find("[window] splash window shown");

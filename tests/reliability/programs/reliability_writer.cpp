@@ -66,9 +66,8 @@ int Quotes(const std::string& home, const std::string symbols[2], bool once) {
   V::GlobalHQData data;
   data.LoadAll();
   data.SetSaveOnDestroy(false);
-  return Loop(once, [&](int i) {
-    return data.SetStock("CReliability", "reliability", symbols[i % 2]) == 1 && data.Save();
-  });
+  return Loop(once,
+              [&](int i) { return data.SetStock("CReliability", "reliability", symbols[i % 2]) == 1 && data.Save(); });
 }
 
 int NewBlock(const std::string& home, const std::string& code, const std::string urls[2], bool once) {
