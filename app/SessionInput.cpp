@@ -1,11 +1,16 @@
 #include "app/SessionInput.h"
 
+#include <histedit.h>
+#include <locale.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+
+#include "host/OutputFile.h"
+#include "host/SysKit.h"
 
 namespace verdan_app {
 
@@ -15,28 +20,130 @@ volatile std::sig_atomic_t g_interrupted = 0;
 
 void OnInterrupt(int) { g_interrupted = 1; }
 
-// Raw input (no line buffering, no echo) while a line is edited; signals stay on.
-struct RawMode {
-  explicit RawMode(int fd) : fd_(fd) {
-    ok_ = tcgetattr(fd_, &saved_) == 0;
-    if (!ok_) return;
-    termios raw = saved_;
-    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ok_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
-  }
-  ~RawMode() {
-    if (ok_) tcsetattr(fd_, TCSANOW, &saved_);
-  }
-  int fd_;
-  bool ok_ = false;
-  termios saved_{};
-};
-
 bool IsContinuation(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
 
+// The editor's text is UTF-8 whatever the environment's locale says (a session often
+// runs under "C"): libedit decodes, measures and encodes characters through the
+// calling thread's locale, so the session's thread reads lines under a UTF-8 one.
+locale_t NewUtf8Locale() {
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+    if (locale_t l = newlocale(LC_CTYPE_MASK, name, (locale_t)0)) return l;
+  return (locale_t)0;
+}
+
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(locale_t l) : previous_(l ? uselocale(l) : (locale_t)0) {}
+  ~ThreadLocale() {
+    if (previous_) uselocale(previous_);
+  }
+  ThreadLocale(const ThreadLocale&) = delete;
+  ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+// Keys bound on top of libedit's emacs map, for the sequences terminals send
+// (xterm and its kin, the Linux console, rxvt) whatever the terminal database says.
+struct KeyBinding {
+  const char* keys;
+  const char* function;
+};
+const KeyBinding kBindings[] = {
+    {"\033[3~", "ed-delete-next-char"},  // Delete
+    {"\033[H", "ed-move-to-beg"},        // Home
+    {"\033OH", "ed-move-to-beg"},       {"\033[1~", "ed-move-to-beg"}, {"\033[7~", "ed-move-to-beg"},
+    {"\033[F", "ed-move-to-end"},  // End
+    {"\033OF", "ed-move-to-end"},       {"\033[4~", "ed-move-to-end"}, {"\033[8~", "ed-move-to-end"},
+    {"\033[A", "ed-prev-history"},  // arrows
+    {"\033OA", "ed-prev-history"},      {"\033[B", "ed-next-history"}, {"\033OB", "ed-next-history"},
+    {"\033[C", "ed-next-char"},         {"\033OC", "ed-next-char"},    {"\033[D", "ed-prev-char"},
+    {"\033OD", "ed-prev-char"},         {"^U", "vi-kill-line-prev"},  // the line up to the cursor, as shells do
+    {"^W", "ed-delete-prev-word"},                                    // the word before the cursor
+    {"^I", "verdan-complete"},
+};
+
 }  // namespace
+
+struct SessionInput::Editor {
+  EditLine* el = nullptr;
+  ::History* lines = nullptr;
+  locale_t utf8 = (locale_t)0;
+  int fd = 0;
+  FILE* out = stdout;
+  std::string prompt;
+  SessionInput* owner = nullptr;
+
+  ~Editor() {
+    if (el) el_end(el);
+    if (lines) history_end(lines);
+    if (utf8) freelocale(utf8);
+  }
+
+  static Editor* Of(EditLine* el) {
+    void* data = nullptr;
+    el_get(el, EL_CLIENTDATA, &data);
+    return static_cast<Editor*>(data);
+  }
+
+  static char* Prompt(EditLine* el) { return &Of(el)->prompt[0]; }
+
+  // One character from the terminal, decoded from UTF-8 here (the editor's own
+  // reader retries a read that a signal broke, so Ctrl-C would need a second key).
+  static int ReadChar(EditLine* el, wchar_t* out) {
+    Editor* self = Of(el);
+    auto readByte = [self](unsigned char& b) -> int {
+      for (;;) {
+        ssize_t n = read(self->fd, &b, 1);
+        if (n == 1) return 1;
+        if (n < 0 && errno == EINTR && !SessionInterrupted()) continue;
+        return n == 0 ? 0 : -1;
+      }
+    };
+    *out = 0;
+    unsigned char b = 0;
+    if (int r = readByte(b); r != 1) return r;
+    const size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0) {
+      *out = 0xFFFD;
+      return 1;
+    }
+    uint32_t code = length == 1 ? b : (uint32_t)(b & (0x7F >> length));
+    for (size_t k = 1; k < length; ++k) {
+      if (int r = readByte(b); r != 1) return r;
+      if ((b & 0xC0) != 0x80) {
+        *out = 0xFFFD;
+        return 1;
+      }
+      code = (code << 6) | (b & 0x3F);
+    }
+    *out = (wchar_t)code;
+    return 1;
+  }
+
+  // Tab: completes the text before the cursor as far as the candidates agree, or
+  // lists them when they part at once.
+  static unsigned char Complete(EditLine* el, int) {
+    Editor* self = Of(el);
+    const LineInfo* info = el_line(el);
+    std::string typed(info->buffer, (size_t)(info->cursor - info->buffer));
+    const Completer& completer = self->owner->completer_;
+    std::vector<std::string> matches;
+    std::string done = CommonStart(typed, completer ? completer(typed) : std::vector<std::string>(), &matches);
+    if (done.size() > typed.size()) {
+      el_insertstr(el, done.c_str() + typed.size());
+      return CC_REFRESH;
+    }
+    if (matches.size() > 1) {
+      fprintf(self->out, "\n");
+      for (const auto& m : matches) fprintf(self->out, "  %s\n", m.c_str());
+      fflush(self->out);
+      return CC_REDISPLAY;
+    }
+    return CC_REFRESH_BEEP;
+  }
+};
 
 bool SessionInterrupted() { return g_interrupted != 0; }
 
@@ -48,8 +155,36 @@ void InstallInterruptHandler() {
   sigaction(SIGINT, &sa, nullptr);
 }
 
-SessionInput::SessionInput(FILE* in, bool editing, Completer completer)
-    : in_(in), editing_(editing), completer_(std::move(completer)) {}
+SessionInput::SessionInput(FILE* in, bool editing, Completer completer, std::string historyPath)
+    : in_(in), editing_(editing), completer_(std::move(completer)), historyPath_(std::move(historyPath)) {
+  if (!editing_) return;
+  editor_ = std::make_unique<Editor>();
+  Editor& e = *editor_;
+  e.owner = this;
+  e.fd = fileno(in_);
+  e.utf8 = NewUtf8Locale();
+  ThreadLocale utf8(e.utf8);
+  e.el = el_init("verdan", in_, stdout, stderr);
+  e.lines = history_init();
+  if (!e.el || !e.lines) {
+    editor_.reset();
+    editing_ = false;  // no editor: lines are read as the terminal's own line discipline gives them
+    return;
+  }
+  HistEvent ev;
+  history(e.lines, &ev, H_SETSIZE, (int)kHistoryLimit);
+  history(e.lines, &ev, H_SETUNIQUE, 1);
+  el_set(e.el, EL_CLIENTDATA, &e);
+  el_set(e.el, EL_EDITOR, "emacs");
+  el_set(e.el, EL_PROMPT, &Editor::Prompt);
+  el_set(e.el, EL_HIST, history, e.lines);
+  el_set(e.el, EL_GETCFN, &Editor::ReadChar);
+  el_set(e.el, EL_ADDFN, "verdan-complete", "complete the command or menu entry", &Editor::Complete);
+  for (const KeyBinding& b : kBindings) el_set(e.el, EL_BIND, b.keys, b.function, nullptr);
+  LoadHistory();
+}
+
+SessionInput::~SessionInput() = default;
 
 std::string SessionInput::CommonStart(const std::string& typed, const std::vector<std::string>& candidates,
                                       std::vector<std::string>* matches) {
@@ -74,7 +209,15 @@ bool SessionInput::ReadLine(const std::string& prompt, std::string& line) {
   line.clear();
   if (SessionInterrupted()) return false;
   bool ok = editing_ ? ReadEdited(prompt, line) : ReadPlain(line);
-  if (ok && !line.empty() && (history_.empty() || history_.back() != line)) history_.push_back(line);
+  if (ok && !line.empty() && (history_.empty() || history_.back() != line)) {
+    history_.push_back(line);
+    if (editing_) {
+      HistEvent ev;
+      ThreadLocale utf8(editor_->utf8);
+      ::history(editor_->lines, &ev, H_ENTER, line.c_str());
+      SaveHistory();
+    }
+  }
   return ok && !SessionInterrupted();
 }
 
@@ -91,79 +234,51 @@ bool SessionInput::ReadPlain(std::string& line) {
 }
 
 bool SessionInput::ReadEdited(const std::string& prompt, std::string& line) {
-  const int fd = fileno(in_);
-  RawMode raw(fd);
-  size_t cursor = 0;
-  size_t recalled = history_.size();
-  std::string pending;  // the line being typed while history is browsed
-  auto redraw = [&] {
-    printf("\r\x1b[K%s%s", prompt.c_str(), line.c_str());
-    // Move back over the characters after the cursor (wide ones take two columns).
-    size_t cols = 0;
-    for (size_t i = cursor; i < line.size(); ++i) {
-      if (IsContinuation(line[i])) continue;
-      cols += (unsigned char)line[i] < 0x80 ? 1 : 2;
-    }
-    if (cols) printf("\x1b[%zuD", cols);
+  Editor& e = *editor_;
+  e.prompt = prompt;
+  ThreadLocale utf8(e.utf8);
+  int count = 0;
+  const char* text = el_gets(e.el, &count);
+  if (!text || count <= 0) {
+    // End of input (Ctrl-D on an empty line) or Ctrl-C: the next output starts on
+    // a line of its own.
+    fprintf(stdout, "\n");
     fflush(stdout);
-  };
-  printf("%s", prompt.c_str());
-  fflush(stdout);
-  for (;;) {
-    char c;
-    ssize_t n = read(fd, &c, 1);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR && !SessionInterrupted()) continue;
-      printf("\n");
-      return false;
-    }
-    if (c == '\n' || c == '\r') {
-      printf("\n");
-      return true;
-    }
-    if (c == 4 && line.empty()) {  // Ctrl-D on an empty line
-      printf("\n");
-      return false;
-    }
-    if (c == 127 || c == 8) {
-      if (cursor == 0) continue;
-      size_t start = cursor - 1;
-      while (start > 0 && IsContinuation(line[start])) --start;
-      line.erase(start, cursor - start);
-      cursor = start;
-    } else if (c == '\t') {
-      std::string typed = line.substr(0, cursor);
-      std::vector<std::string> matches;
-      std::string done = CommonStart(typed, completer_ ? completer_(typed) : std::vector<std::string>(), &matches);
-      if (matches.size() > 1 && done == typed) {
-        printf("\n");
-        for (const auto& m : matches) printf("  %s\n", m.c_str());
-      }
-      line = done + line.substr(cursor);
-      cursor = done.size();
-    } else if (c == 27) {  // escape sequences: arrows
-      char seq[2];
-      if (read(fd, &seq[0], 1) != 1 || read(fd, &seq[1], 1) != 1 || seq[0] != '[') continue;
-      if (seq[1] == 'A' && recalled > 0) {
-        if (recalled == history_.size()) pending = line;
-        line = history_[--recalled];
-        cursor = line.size();
-      } else if (seq[1] == 'B' && recalled < history_.size()) {
-        ++recalled;
-        line = recalled == history_.size() ? pending : history_[recalled];
-        cursor = line.size();
-      } else if (seq[1] == 'C' && cursor < line.size()) {
-        ++cursor;
-        while (cursor < line.size() && IsContinuation(line[cursor])) ++cursor;
-      } else if (seq[1] == 'D' && cursor > 0) {
-        --cursor;
-        while (cursor > 0 && IsContinuation(line[cursor])) --cursor;
-      }
-    } else if ((unsigned char)c >= 0x20) {
-      line.insert(cursor++, 1, c);
-    }
-    redraw();
+    return false;
   }
+  line.assign(text, (size_t)count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return true;
+}
+
+// The history file: one line per entry, oldest first, UTF-8 as typed.
+void SessionInput::LoadHistory() {
+  std::string text;
+  if (historyPath_.empty() || !Quillon::Path::ReadFile(historyPath_, text)) return;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string entry = text.substr(start, end - start);
+    if (!entry.empty() && entry.back() == '\r') entry.pop_back();
+    if (!entry.empty()) history_.push_back(entry);
+    start = end + 1;
+  }
+  if (history_.size() > kHistoryLimit) history_.erase(history_.begin(), history_.end() - (long)kHistoryLimit);
+  HistEvent ev;
+  for (const std::string& entry : history_) ::history(editor_->lines, &ev, H_ENTER, entry.c_str());
+}
+
+// Rewritten whole after each line (a few kilobytes), readable by the user alone:
+// typed lines may name clients, holdings or plans.
+void SessionInput::SaveHistory() {
+  if (historyPath_.empty()) return;
+  if (history_.size() > kHistoryLimit) history_.erase(history_.begin(), history_.end() - (long)kHistoryLimit);
+  std::string text;
+  for (const std::string& entry : history_) text += entry + "\n";
+  std::string why;
+  if (!Quillon::Path::WriteOutputFile(historyPath_, text, why, 0600))
+    fprintf(stderr, "verdan run: cannot keep the line history in %s: %s\n", historyPath_.c_str(), why.c_str());
 }
 
 }  // namespace verdan_app

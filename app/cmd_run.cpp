@@ -56,6 +56,8 @@ constexpr const char* kEditionCode = "VERDAN";  // the reference host's edition
 // A click on a main-menu entry of the top menu: (painter id, entry index).
 constexpr UINT kTopMenuClick = 33840;
 constexpr WPARAM kTopMenuPainter = 10138;
+// The session's typed lines, kept in the home from one session to the next.
+constexpr const char* kHistoryFile = "session_history";
 
 void Pump(int ms) { Loop::Instance().RunFor(std::chrono::milliseconds(ms)); }
 
@@ -326,7 +328,10 @@ int RunTerminal(const Options& opt) {
   bool tty = !script && isatty(0);
   if (tty) Help();
   InstallInterruptHandler();
-  SessionInput input(script ? script : stdin, tty, Completions);
+  // The line editor only where a person types and sees its redraws: its escape
+  // sequences never reach a file or a pipe that standard output goes to.
+  const bool editing = tty && isatty(STDOUT_FILENO);
+  SessionInput input(script ? script : stdin, editing, Completions, editing ? session.home + kHistoryFile : "");
   Session work(frame, client, session.home);
   std::string line;
   int status = 0;
