@@ -5,6 +5,10 @@
 //   verdan analysis --page LABEL --block NAME NODE [--size WxH] --png FILE
 //   verdan analysis --page LABEL --securities CODE,CODE... [--size WxH] --png FILE
 //
+// LABEL is a page name (估值分析, 资本市场路线, ...) or an entry of a page's menu
+// (市场倍数分析): the page that holds the entry opens on it. Anything else fails with
+// the list of the pages and their entries.
+//
 // The command exits with 1 when a request of the page's download failed (the picture
 // is still written: it shows the page's empty state when nothing arrived).
 //
@@ -14,9 +18,12 @@
 // the uploaded address (--png is then optional).
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,7 +80,10 @@ bool ParseArgs(const std::vector<std::string>& args, AnalysisArgs& out, int& sta
   auto app = CommandParser("analysis");
   std::vector<std::string> blockArgs;
   std::string securities, size;
-  app->add_option("--page", out.page, "the analysis page: its name or a menu label on it")->type_name("LABEL");
+  app->add_option("--page", out.page,
+                  "the analysis page: its name (估值分析, 资本市场路线, 经营分析, ...) or an entry of a page's menu "
+                  "(市场倍数分析), which opens the page that holds it on that entry")
+      ->type_name("LABEL");
   app->add_option("--block", blockArgs, "the companies of a node of a classification")
       ->expected(2)
       ->allow_extra_args(false)
@@ -138,6 +148,115 @@ struct AnalysisWorkspace {
   }
 };
 
+// The analysis panel (kind 49) in a workspace window of the picture's size, showing
+// the page named `page`; the workspace hands the blocks it receives to `onBlock`.
+bool OpenPanel(AnalysisWorkspace& w, const std::string& page, int width, int height,
+               std::function<void(const HQ::StockList&)> onBlock) {
+  w.workspace = Quillon::Host::CreateHostWindow(
+      [onBlock](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
+        if (msg == V::kMsgNewBlock && wp && onBlock) onBlock(*reinterpret_cast<const HQ::StockList*>(wp));
+        return 0;
+      },
+      nullptr, "VerdanWorkspace", page);
+  MoveWindow(w.workspace, 0, 0, width + V::ORBDataAnalysisPanel::kNaviWidth, height, FALSE);
+  w.panel = dynamic_cast<V::ORBDataAnalysisPanel*>(
+      ORBPanelCreateFactory::CreateORBPanelContainer(V::ORBDataAnalysisPanel::kKind));
+  if (!w.panel) {
+    fprintf(stderr, "verdan analysis: the analysis panel (kind 49) is not registered\n");
+    return false;
+  }
+  RECT rc{};
+  rc.right = width + V::ORBDataAnalysisPanel::kNaviWidth;
+  rc.bottom = height;
+  w.panel->CreateContainerWindow(rc, w.workspace, 0);
+  w.panel->SetAttribute(V::ORBDataAnalysisPanel::kNameAttribute, page);
+  if (!w.panel->CreatePanelContent({}, 0)) {
+    fprintf(stderr, "verdan analysis: page \"%s\" (%s) is not available\n", page.c_str(),
+            w.panel->GetPage().id.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The pages the analysis panel tells apart, by the names the menus give them: the
+// company (valuation) page answers to its own name and to the sample menu's entry.
+const char* const kPageNames[] = {"估值分析", "公司分析",    "资本市场路线", "资本市场线",
+                                  "竞争分析", "IPO前景展望", "经营分析"};
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+  return true;
+}
+
+// The page name `page` gives (a "(n)" prefix as menus carry it left out), or null.
+const char* PageNamed(const std::string& page) {
+  const std::string label = V::ORBDataAnalysisPanel::PageLabel(page);
+  for (const char* name : kPageNames)
+    if (SameIgnoringAsciiCase(label, name)) return name;
+  return nullptr;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+// One page and the entries of its menu, as the panel builds them.
+struct PageMenu {
+  std::vector<std::string> names;  // the names that open it
+  std::string module;
+  std::vector<std::string> labels;
+};
+
+std::vector<PageMenu> PageMenus(int width, int height) {
+  std::vector<PageMenu> pages;
+  for (const char* name : kPageNames) {
+    const std::string module = V::ORBDataAnalysisPanel::ChoosePage(name).id;
+    auto same = std::find_if(pages.begin(), pages.end(), [&](const PageMenu& p) { return p.module == module; });
+    if (same != pages.end()) {
+      same->names.push_back(name);
+      continue;
+    }
+    PageMenu menu;
+    menu.names.push_back(name);
+    menu.module = module;
+    AnalysisWorkspace w;
+    if (OpenPanel(w, name, width, height, nullptr))
+      if (auto* analysis = dynamic_cast<DA::ORBDataAnalysis*>(w.panel->GetAnalysisModule()))
+        for (int i = 0; i < analysis->GetMenuCount(); ++i) menu.labels.push_back(analysis->GetMenuLabel(i));
+    pages.push_back(menu);
+  }
+  return pages;
+}
+
+// --page takes a page name or a label of a page's menu: the page that holds the
+// label opens on it. False (with the pages and their labels on standard error)
+// when neither matches.
+bool ResolvePage(AnalysisArgs& args, std::string& page) {
+  if (PageNamed(args.page)) {
+    page = args.page;
+    return true;
+  }
+  const std::vector<PageMenu> pages = PageMenus(args.width, args.height);
+  for (const PageMenu& p : pages)
+    if (std::find(p.labels.begin(), p.labels.end(), args.page) != p.labels.end()) {
+      page = p.names.front();
+      if (args.menu.empty()) args.menu = args.page;
+      return true;
+    }
+  fprintf(stderr, "verdan analysis: no analysis page or menu entry \"%s\"; the pages (and their menu entries) are:\n",
+          args.page.c_str());
+  for (const PageMenu& p : pages) {
+    std::string line = "  " + Joined(p.names);
+    if (!p.labels.empty()) line += ": " + Joined(p.labels);
+    fprintf(stderr, "%s\n", line.c_str());
+  }
+  return false;
+}
+
 void ShowProgress(const std::string& title, bool done) {
   if (!isatty(STDERR_FILENO)) return;  // a bar only where someone watches it
   int percent = 0;
@@ -163,6 +282,8 @@ int RunAnalysis(const Options& opt) {
   if (!StartHost(opt, session)) return 1;
   V::FrameMenu::SetApiBaseOverride(session.apiBase);
   if (__logon_account__.empty()) __logon_account__ = opt.user;
+  std::string page;
+  if (!ResolvePage(args, page)) return 2;
   if (!args.blockName.empty()) {
     V::Initialize();
     if (!Quillon::Host::MessageLoop::Instance().RunUntil(NaviDataReady, std::chrono::seconds(120))) {
@@ -173,33 +294,12 @@ int RunAnalysis(const Options& opt) {
 
   AnalysisWorkspace w;
   std::shared_ptr<HQ::StockList> received;
-  w.workspace = Quillon::Host::CreateHostWindow(
-      [&received](HWND, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
-        if (msg == V::kMsgNewBlock && wp)
-          received = std::make_shared<HQ::StockList>(*reinterpret_cast<const HQ::StockList*>(wp));
-        return 0;
-      },
-      nullptr, "VerdanWorkspace", args.page);
-  MoveWindow(w.workspace, 0, 0, args.width + V::ORBDataAnalysisPanel::kNaviWidth, args.height, FALSE);
-  w.panel = dynamic_cast<V::ORBDataAnalysisPanel*>(
-      ORBPanelCreateFactory::CreateORBPanelContainer(V::ORBDataAnalysisPanel::kKind));
-  if (!w.panel) {
-    fprintf(stderr, "verdan analysis: the analysis panel (kind 49) is not registered\n");
+  if (!OpenPanel(w, page, args.width, args.height,
+                 [&received](const HQ::StockList& block) { received = std::make_shared<HQ::StockList>(block); }))
     return 1;
-  }
-  RECT rc{};
-  rc.right = args.width + V::ORBDataAnalysisPanel::kNaviWidth;
-  rc.bottom = args.height;
-  w.panel->CreateContainerWindow(rc, w.workspace, 0);
-  w.panel->SetAttribute(V::ORBDataAnalysisPanel::kNameAttribute, args.page);
-  if (!w.panel->CreatePanelContent({}, 0)) {
-    fprintf(stderr, "verdan analysis: page \"%s\" (%s) is not available\n", args.page.c_str(),
-            w.panel->GetPage().id.c_str());
-    return 1;
-  }
   auto* module = dynamic_cast<DA::ORBDataAnalysis*>(w.panel->GetAnalysisModule());
   if (!module) {
-    fprintf(stderr, "verdan analysis: page \"%s\" opens %s, which cannot draw a picture yet\n", args.page.c_str(),
+    fprintf(stderr, "verdan analysis: page \"%s\" opens %s, which cannot draw a picture yet\n", page.c_str(),
             w.panel->GetPage().id.c_str());
     return 1;
   }
@@ -209,7 +309,7 @@ int RunAnalysis(const Options& opt) {
     for (int i = 0; i < module->GetMenuCount(); ++i)
       if (module->GetMenuLabel(i) == args.menu) found = i;
     if (found < 0) {
-      fprintf(stderr, "verdan analysis: page \"%s\" has no menu entry \"%s\"\n", args.page.c_str(), args.menu.c_str());
+      fprintf(stderr, "verdan analysis: page \"%s\" has no menu entry \"%s\"\n", page.c_str(), args.menu.c_str());
       return 1;
     }
     module->OnMenuItemSelected(found);
@@ -314,9 +414,8 @@ int RunAnalysis(const Options& opt) {
     fprintf(stderr, "verdan analysis: cannot save %s: %s\n", args.png.c_str(), error.c_str());
     return 1;
   }
-  printf("page %s (%s): %d companies, %zu series, picture %s (%dx%d)\n", module->GetCurrentMenu().c_str(),
-         args.page.c_str(), module->GetData()->GetRowCount(), module->GetCharts().size(), args.png.c_str(), args.width,
-         args.height);
+  printf("page %s (%s): %d companies, %zu series, picture %s (%dx%d)\n", module->GetCurrentMenu().c_str(), page.c_str(),
+         module->GetData()->GetRowCount(), module->GetCharts().size(), args.png.c_str(), args.width, args.height);
   // The picture shows what arrived; a request that brought no values fails the command.
   if (int failed = module->GetData()->GetFailed()) {
     fprintf(stderr, "verdan analysis: %d of %d requests of the download failed (%s; see %slog/verdan.log)\n", failed,
