@@ -3,6 +3,7 @@
 #include "host/MessageData.h"
 #include "host/Quotes.h"
 #include "module/Config.h"
+#include "window/QuoteTable.h"
 
 namespace verdan_app {
 
@@ -59,6 +60,17 @@ LRESULT DocumentArea::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     o.title = o.record;
   } else if (msg == kOpenLocal) {
     o.title = o.record;
+    // The host's own quote workspaces show its quote table.
+    auto path = o.keys.find(Config::kKeyWorkspacePath);
+    Quillon::Host::QuoteSheet sheet =
+        path != o.keys.end() ? Quillon::Host::QuoteSheetOfWorkspaceFile(path->second) : Quillon::Host::QuoteSheet::None;
+    if (sheet != Quillon::Host::QuoteSheet::None) {
+      RECT rc;
+      GetClientRect(frame_.m_hWndMDIClient, &rc);
+      container = Quillon::Host::CreateQuoteTablePanel(sheet, o.record, frame_.m_hWndMDIClient, rc,
+                                                       0x60000 + (UINT)(nextId_++ & 0xFFFF));
+      if (container) o.panelKind = Quillon::Host::kQuoteTablePanelKind;
+    }
   } else {
     auto t = o.keys.find(Config::kKeyCefTitle);
     if (t == o.keys.end()) t = o.keys.find(Config::kKeyIeTitle);

@@ -36,6 +36,7 @@
 #include "session/Authority.h"
 #include "session/Logon.h"
 #include "module/Splash.h"
+#include "window/QuoteTable.h"
 #include "session/UserAuthority.h"
 
 #ifdef VERDAN_APP_HAVE_GTK
@@ -294,12 +295,16 @@ int RunTerminal(const Options& opt) {
   for (auto& l : TavChartLog::StopCapture())
     if (l.text.compare(0, 12, "[Initialize]") == 0) printf("%s\n", l.text.c_str());
 
+  // This host is not the edition-branded terminal that draws a status strip of its
+  // own: the edition's bottom strip (index quotes) takes its row in the frame.
+  g_ORBEnvirormentVariables.SetEdition(false, false, false);
   V::SubMDIClient client;
   client.Attach(&frame, 0, 0);
   // The host's quote push, in the window and in the text session alike: the
   // session's index quotes reach the bottom strip.
   Quillon::Host::QuoteFeed quoteFeed;
   if (quoteFeed.Start(session.apiBase)) printf("[host] quote feed: %zu indexes\n", quoteFeed.Codes().size());
+  Quillon::Host::SetQuoteServiceBase(session.apiBase);  // the quote tables of the host's quote workspaces
 #ifdef VERDAN_APP_HAVE_GTK
   if (window) {
     // The window takes over when RunMainFrame shows the frame; the session ends

@@ -12,6 +12,7 @@
 #include "host/Grid.h"
 #include "host/TreeCtrl.h"
 #include "host/Controls.h"
+#include "host/FrameBottomIndex.h"
 #include "host/OutputFile.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -581,6 +582,36 @@ void DrawVerticalItems(Painter& p, IExtendPainting* e, COLORREF defaultText) {
   }
 }
 
+// The frame's bottom strip: each index's name, price, change and ratio side by
+// side, the values red when the change is up, green when it is down.
+void DrawFrameBottomIndexes(Painter& p, IExtendPainting* e, COLORREF defaultText) {
+  ChartData* data = e->GetChartData();
+  if (!data || data->GetTypeSize() < sizeof(tagFrameBottomIndex)) return;
+  RECT r = e->GetRect();
+  Painter::TextStyle name =
+      ExtendTextStyle(e, "Chart_Extend_HFONT_Text", e->GetColor("Chart_Extend_Text_Color", defaultText));
+  double x = r.left + 12;
+  const double h = r.bottom - r.top;
+  for (int i = 0; i < data->GetCount() && x < r.right; ++i) {
+    tagFrameBottomIndex item;
+    std::memcpy(&item, data->GetIndexData(i), sizeof item);
+    auto text = [](const char* s, size_t n) { return std::string(s, strnlen(s, n)); };
+    const std::string change = text(item.change, sizeof item.change);
+    Painter::TextStyle value = name;
+    const double moved = std::atof(change.c_str());
+    if (moved > 0)
+      value.color = 0x1D1DE0;
+    else if (moved < 0)
+      value.color = 0x229922;
+    x += p.Text(text(item.name, sizeof item.name), x, r.top, r.right - x, h, name) + 8;
+    for (const std::string& v : {text(item.price, sizeof item.price), change, text(item.ratio, sizeof item.ratio)}) {
+      if (x >= r.right) break;
+      x += p.Text(v, x, r.top, r.right - x, h, value) + 8;
+    }
+    x += 24;
+  }
+}
+
 // The horizontal scroll bar. With its image list ("Chart_Extend_Ptr_ImageList":
 // track 0-2, thumb 3-5, hovered thumb 6-8) the track pictures cover the whole
 // paint, brush included; without it a plain track and thumb are drawn.
@@ -652,6 +683,9 @@ void DrawExtend(Painter& p, ChartContainer* c, IExtendPainting* e, RenderStats* 
       break;
     case CHART_EXTEND_PICTURE_TYPE:
       DrawPictures(p, e);
+      break;
+    case CHART_EXTEND_FRAME_BOTTOM_TYPE:
+      DrawFrameBottomIndexes(p, e, text);
       break;
     case CHART_EXTEND_QUADRANT_TYPE:
       DrawQuadrant(p, e);

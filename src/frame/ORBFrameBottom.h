@@ -17,6 +17,7 @@
 #include "host/Browser.h"
 #include "host/ChartData.h"
 #include "host/DataExec.h"
+#include "host/FrameBottomIndex.h"
 #include "host/QuotePush.h"
 #include "host/Quotes.h"
 
@@ -24,20 +25,12 @@ namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 
+// One index of the row: the host's item table of the strip's painter.
+using ::tagFrameBottomIndex;
+
 class ORBFrameBottomPanel : public ORBFramePanelContainer {
  public:
   ORBFrameBottomPanel();
-};
-
-// One index of the row (texts of at most 31 characters).
-struct tagFrameBottomIndex {
-  char code[32];
-  int32_t market;
-  const tagStockIndex* stock;  // looked up once in the quote tables
-  char name[128];
-  char price[128];
-  char change[128];
-  char ratio[128];
 };
 
 class ORBFrameBottom : public ORBFrameChartModule, public IEInterface, public IQuotePushReceiver {

@@ -214,6 +214,18 @@ class ClickSession : public WindowSessionTest {
       Click(at.x, at.y);
     return WaitChange(watch, before);
   }
+  // Waits until a line of the program's log holds both texts.
+  bool WaitLogLine(const std::string& what, const std::string& also = std::string(),
+                   std::chrono::seconds limit = std::chrono::seconds(30)) {
+    auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      std::ifstream log(home_.path() + "home/log/verdan.log");
+      std::string line;
+      while (std::getline(log, line))
+        if (line.find(what) != std::string::npos && line.find(also) != std::string::npos) return true;
+    }
+    return false;
+  }
   bool KeyChanges(const char* key, const RECT& watch) {
     std::vector<uint32_t> before = Part(watch);
     RunProgram({"/usr/bin/xdotool", "key", key}, display_);
@@ -233,6 +245,17 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   // The splash had a window of its own before the main window took over.
   size_t splash = verdan.text.find("[window] splash window shown");
   EXPECT_TRUE(splash != std::string::npos && splash < verdan.text.find("[window] main window shown")) << verdan.text;
+
+  // The default 沪深行情 tab: the host's quote table with prices; a click on its third
+  // row makes that security the current one of the quote context. Below it the
+  // bottom strip shows the index quotes.
+  const RECT prices = R(540, 120, 640, 200), strip = R(0, 876, 900, 898);
+  ASSERT_TRUE(WaitInk(prices)) << "no quotes in the quote table";
+  ASSERT_TRUE(WaitInk(strip)) << "no index quotes in the bottom strip";
+  const std::vector<uint32_t> stripAtStart = Part(strip);
+  Click(400, 94 + 25 + 2 * 25 + 12);
+  ASSERT_TRUE(WaitLogLine("ClassName=沪深行情,ModuleName=__@Tutu_Host_QuoteTable__,Symbol="))
+      << "the row click did not reach the quote context";
 
   // 报表 from the top menu, found on the screen.
   Quillon::UI::RenderedImage image;
@@ -324,16 +347,8 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   RunProgram({"/usr/bin/xdotool", "type", "--delay", "60", "600000"}, display_);
   ASSERT_TRUE(WaitChange(wizard, beforeWizard)) << "no keyboard wizard";
   RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
-  bool chosen = false;
-  deadline = Clock::now() + std::chrono::seconds(30);
-  while (!chosen && Clock::now() < deadline) {
-    std::ifstream log(home_.path() + "home/log/verdan.log");
-    std::string line;
-    while (std::getline(log, line))
-      chosen = chosen || (line.find("ModuleName=__Tutu@键盘精灵__") != std::string::npos &&
-                          line.find("symbol=600000") != std::string::npos);
-  }
-  EXPECT_TRUE(chosen) << "the wizard's row did not reach the quote context";
+  EXPECT_TRUE(WaitLogLine("ModuleName=__Tutu@键盘精灵__", "symbol=600000"))
+      << "the wizard's row did not reach the quote context";
 
   // The 财务报表 tab closed by its mark: the close reaches the browse log service.
   std::vector<std::string> titles;
@@ -352,6 +367,10 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
     for (const auto& e : Quillon::Services::UserTrackLogEntries())
       uploaded = uploaded || e.content["workspacename"].asString() == "财务报表";
   EXPECT_TRUE(uploaded) << "the closed tab was not uploaded to tracking";
+
+  // The index quotes of the bottom strip have moved meanwhile (a new tick every three
+  // seconds).
+  EXPECT_TRUE(WaitChange(strip, stripAtStart)) << "the bottom strip's quotes did not move";
 
   // Leaving: Ctrl+Q asks the exit question; 退出 (Enter) closes, the quote context is saved.
   const RECT question = R(600, 380, 1000, 520);

@@ -1,0 +1,288 @@
+// The host's quote table: which securities a quote workspace lists, how a quote
+// reply fills them, what the cells show, the sort of a header click; and, as a
+// document in the window tree, quotes polled from the sample services and a row
+// click that makes its security the workspace's current one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/RenderWindow.h"
+#include "core/LoopHooks.h"
+#include "host/Chart.h"
+#include "host/Module.h"
+#include "host/Quotes.h"
+#include "host/Securities.h"
+#include "host/Window.h"
+#include "support/TestHome.h"
+#include "support/net_Services.h"
+#include "window/Desktop.h"
+#include "window/Geometry.h"
+#include "window/QuoteTable.h"
+
+namespace {
+
+namespace Host = Quillon::Host;
+namespace UI = Quillon::UI;
+using Host::QuoteSheet;
+using Host::QuoteTable;
+using Loop = Quillon::Host::MessageLoop;
+using window_test::P;
+using window_test::R;
+
+Host::SecurityRecord Sec(const char* code, const char* name, int market, int kind, int table, int id) {
+  Host::SecurityRecord r;
+  r.code = code;
+  r.name = name;
+  r.market = market;
+  r.kind = kind;
+  r.table = table;
+  r.id = id;
+  return r;
+}
+
+// Two Shanghai stocks, a Shenzhen stock, two indexes, a Hong Kong stock, a fund.
+class QuoteTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(
+        Host::InstallQuoteTables({Sec("000001.sh", "上证指数", 2, 2, 0, 1), Sec("600000.sh", "浦发银行", 2, 1, 0, 2),
+                                  Sec("600030.sh", "中信证券", 2, 1, 0, 3), Sec("512610.sh", "医药ETF", 2, 4, 0, 4),
+                                  Sec("000002.sz", "万科A", 2, 1, 1, 5), Sec("399001.sz", "深证成指", 2, 2, 1, 6),
+                                  Sec("00001.hk", "长和", 3, 1, 5, 7)}),
+        7);
+  }
+  void TearDown() override { Host::RemoveQuoteTables(); }
+  const IQuotesData& Tables() { return *HQInterface::GetInstance()->GetQuotesData(); }
+};
+
+std::vector<std::string> Codes(const QuoteTable& t) {
+  std::vector<std::string> out;
+  for (int i = 0; i < t.Count(); ++i) out.push_back(t.At(i).symbol);
+  return out;
+}
+
+TEST_F(QuoteTableTest, SheetsListTheirSecuritiesInTableOrder) {
+  struct Case {
+    QuoteSheet sheet;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {QuoteSheet::ChinaStocks, {"600000.sh", "600030.sh", "000002.sz"}},
+      {QuoteSheet::HongKongStocks, {"00001.hk"}},
+      {QuoteSheet::Indexes, {"000001.sh", "399001.sz"}},
+      {QuoteSheet::None, {}},
+  };
+  for (const Case& c : cases) {
+    QuoteTable t;
+    t.Fill(Tables(), c.sheet);
+    EXPECT_EQ(Codes(t), c.codes);
+  }
+}
+
+TEST_F(QuoteTableTest, WorkspaceFilesNameTheirSheetByKey) {
+  verdan_test::TempDir dir;
+  struct Case {
+    const char* content;
+    QuoteSheet sheet;
+  } cases[] = {
+      {"[Workspace]\r\nKey=hq/hs_quote.vws\r\nRevision=1\r\n", QuoteSheet::ChinaStocks},
+      {"[Workspace]\nKey = hq/hk_quote.vws \n", QuoteSheet::None},  // the key line is "Key=", as written
+      {"[Workspace]\nKey=hq/hk_quote.vws\n", QuoteSheet::HongKongStocks},
+      {"[Workspace]\r\nKey=hq/global_index.vws\r\n", QuoteSheet::Indexes},
+      {"[Workspace]\r\nKey=hq/blocks/industry.vws\r\n", QuoteSheet::None},
+      {"[Workspace]\r\nRows=20\r\n", QuoteSheet::None},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = dir.path() + "w" + std::to_string(n++) + ".vws";
+    std::ofstream(path) << c.content;
+    EXPECT_EQ(Host::QuoteSheetOfWorkspaceFile(path), c.sheet) << c.content;
+  }
+  EXPECT_EQ(Host::QuoteSheetOfWorkspaceFile(dir.path() + "missing.vws"), QuoteSheet::None);
+}
+
+TEST_F(QuoteTableTest, RepliesFillTheirRowsAndCellsShowThem) {
+  QuoteTable t;
+  t.Fill(Tables(), QuoteSheet::ChinaStocks);
+  // Before any reply every quote cell is "--".
+  EXPECT_EQ(t.Text(0, QuoteTable::kPrice), "--");
+  EXPECT_EQ(t.Text(0, QuoteTable::kCode), "600000");
+  EXPECT_EQ(t.Text(0, QuoteTable::kName), "浦发银行");
+  EXPECT_EQ(t.Color(0, QuoteTable::kPrice), 0u);
+
+  const std::string reply =
+      R"({"code":0,"quotes":[)"
+      R"({"code":"600000.sh","preclose":10.00,"open":10.10,"high":10.50,"low":9.95,"price":10.25,"volume":123456700,"amount":1265432100.5},)"
+      R"({"code":"000002.sz","preclose":8.00,"open":7.90,"high":8.00,"low":7.50,"price":7.60,"volume":5200,"amount":41000},)"
+      R"({"code":"600030.sh","preclose":20.00,"price":"oops"},)"
+      R"({"code":"999999.sh","preclose":1,"price":1}],"unknown":["999999.sh"]})";
+  EXPECT_EQ(t.Apply(reply), 2);
+  EXPECT_EQ(t.Apply(reply), 0);  // the same values again change nothing
+
+  struct Cell {
+    int row, column;
+    const char* text;
+    COLORREF color;
+  } cells[] = {
+      {0, QuoteTable::kPrice, "10.25", 0x001D1DE0},
+      {0, QuoteTable::kChange, "+0.25", 0x001D1DE0},
+      {0, QuoteTable::kRatio, "+2.50%", 0x001D1DE0},
+      {0, QuoteTable::kOpen, "10.10", 0x001D1DE0},
+      {0, QuoteTable::kLow, "9.95", 0x00229922},
+      {0, QuoteTable::kPreClose, "10.00", 0},
+      {0, QuoteTable::kVolume, "123.46万", 0},
+      {0, QuoteTable::kAmount, "12.65亿", 0},
+      {1, QuoteTable::kPrice, "--", 0},
+      {1, QuoteTable::kRatio, "--", 0},
+      {2, QuoteTable::kPrice, "7.60", 0x00229922},
+      {2, QuoteTable::kChange, "-0.40", 0x00229922},
+      {2, QuoteTable::kRatio, "-5.00%", 0x00229922},
+      {2, QuoteTable::kHigh, "8.00", 0},
+      {2, QuoteTable::kVolume, "52", 0},
+      {2, QuoteTable::kAmount, "4.10万", 0},
+  };
+  for (const Cell& c : cells) {
+    EXPECT_EQ(t.Text(c.row, c.column), c.text) << c.row << "/" << c.column;
+    EXPECT_EQ(t.Color(c.row, c.column), c.color) << c.row << "/" << c.column;
+  }
+
+  for (const char* bad : {"", "not json", R"({"code":1,"quotes":[]})", R"({"code":0})", "[1,2]"})
+    EXPECT_EQ(t.Apply(bad), -1) << bad;
+  EXPECT_EQ(t.Text(0, QuoteTable::kPrice), "10.25");  // a bad reply keeps what was shown
+}
+
+TEST_F(QuoteTableTest, HeaderClicksSortWithUnquotedRowsBelow) {
+  QuoteTable t;
+  t.Fill(Tables(), QuoteSheet::ChinaStocks);
+  ASSERT_EQ(t.Apply(R"({"code":0,"quotes":[{"code":"600000.sh","preclose":10,"price":10.5},)"
+                    R"({"code":"000002.sz","preclose":8,"price":7.6}]})"),
+            2);
+  // The first click on a quote column sorts descending, the second ascending; the
+  // unquoted 600030.sh stays last both ways.
+  t.SortBy(QuoteTable::kRatio);
+  EXPECT_EQ(Codes(t), (std::vector<std::string>{"600000.sh", "000002.sz", "600030.sh"}));
+  EXPECT_EQ(t.Header(QuoteTable::kRatio), "涨幅▼");
+  EXPECT_EQ(t.Header(QuoteTable::kPrice), "最新");
+  t.SortBy(QuoteTable::kRatio);
+  EXPECT_EQ(Codes(t), (std::vector<std::string>{"000002.sz", "600000.sh", "600030.sh"}));
+  EXPECT_EQ(t.Header(QuoteTable::kRatio), "涨幅▲");
+  // Code sorts ascending first; cells follow their rows.
+  t.SortBy(QuoteTable::kCode);
+  EXPECT_EQ(Codes(t), (std::vector<std::string>{"000002.sz", "600000.sh", "600030.sh"}));
+  EXPECT_EQ(t.Text(0, QuoteTable::kPrice), "7.60");
+  t.SortBy(QuoteTable::kCode);
+  EXPECT_EQ(Codes(t), (std::vector<std::string>{"600030.sh", "600000.sh", "000002.sz"}));
+  // A later reply keeps the order; the values move with their rows.
+  ASSERT_EQ(t.Apply(R"({"code":0,"quotes":[{"code":"600030.sh","preclose":20,"price":21}]})"), 1);
+  EXPECT_EQ(t.Text(0, QuoteTable::kPrice), "21.00");
+}
+
+// The workspace quote context as the module installs it: what SetStock was given.
+class RecordingHQData : public IGlobalHQData {
+ public:
+  int SetStock(const utility::string_t& c, const utility::string_t& m, const utility::string_t& s) override {
+    calls.push_back(c + "|" + m + "|" + s);
+    return 1;
+  }
+  int SetStock(const utility::string_t&, const utility::string_t&, const tagStockIndex&) override { return 0; }
+  const tagStockIndex* GetLastStock(const utility::string_t&, const utility::string_t&, int, int) override {
+    return nullptr;
+  }
+  const tagStockIndex* GetStock(const utility::string_t&, const utility::string_t&) override { return nullptr; }
+  void SetPortfolioID(const utility::string_t&) override {}
+  void SetPortfolioName(const utility::string_t&) override {}
+  utility::string_t GetPortfolioID() override { return {}; }
+  BOOL GetNextStock(const tagStockIndex&, int&, tagStockIndex&) override { return FALSE; }
+  BOOL GetPrevStock(const tagStockIndex&, int&, tagStockIndex&) override { return FALSE; }
+  void SetCustomOrder(std::shared_ptr<StockOrder>) override {}
+  int Reserved10(intptr_t, intptr_t, intptr_t) override { return 0; }
+  int UpdateWorkspaceHQData(const utility::string_t&, HWND, WPARAM, LPARAM) override { return 0; }
+  int Reserved12() override { return 0; }
+  std::shared_ptr<StockOrder> GetCustomOrder() override { return nullptr; }
+  void SetCurrentList(std::shared_ptr<HQ::StockList>) override {}
+  std::shared_ptr<HQ::StockList> GetCurrentList() override { return nullptr; }
+  int IsValidAvgPriceIndex(int) override { return 0; }
+  int Reserved19() override { return 0; }
+  const MarketSuffix* GetMarketSuffix(int, int) override { return nullptr; }
+  std::vector<std::string> calls;
+};
+
+// The document in a window tree, against the sample services: the rows in sight
+// get their quotes; a press on a header sorts, a press on a row selects it and
+// tells the quote context.
+TEST(QuoteTableDocument, QuotesArriveAndRowClicksSetTheCurrentSecurity) {
+  Loop::Instance().Reset();
+  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
+  ASSERT_TRUE(services->IsRunning());
+  Host::InstallQuoteTables(Host::GenerateSampleSecurities());
+  Host::SetQuoteServiceBase(services->BaseUrl());
+  RecordingHQData hq;
+  HQInterface::GetInstance()->SetGlobalHQData(&hq);
+
+  HWND root = Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "Root");
+  MoveWindow(root, 0, 0, 1000, 600, FALSE);
+  ShowWindow(root, SW_SHOW);
+  ORBPanelContainer* panel =
+      Host::CreateQuoteTablePanel(QuoteSheet::ChinaStocks, "沪深行情", root, R(0, 0, 1000, 600), 7);
+  ASSERT_NE(panel, nullptr);
+  ShowWindow(panel->m_hWnd, SW_SHOW);  // as the frame shows a new tab's panel
+  ASSERT_EQ(panel->Modules().size(), 1u);
+  HWND module = panel->Modules()[0]->GetSafeHwnd();
+  UI::ChartContainer* chart = nullptr;
+  for (HWND c : Host::ChildWindows(module)) chart = chart ? chart : UI::ChartFromWindow(c);
+  ASSERT_NE(chart, nullptr);
+  auto* list = static_cast<UI::IExtendPainting*>(chart->FindPaint("HostQuoteTable"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetInt("V_List_Count", 0), 3297);  // the sample market's Shanghai and Shenzhen stocks
+
+  // The rows in sight are asked for; the loop runs until their quotes are drawn.
+  auto cell = [&](int row, int col) {
+    std::vector<UI::tagVirtualListItem> items;
+    return list->GetListCell(row, col, items) && !items.empty() ? items[0].text : std::string();
+  };
+  int first = 0, shown = 0;
+  list->GetVisibleRows(first, shown);
+  ASSERT_GT(shown, 10);
+  cell(0, QuoteTable::kPrice);  // drawing asks for them
+  ASSERT_TRUE(Loop::Instance().RunUntil([&] { return cell(shown - 1, QuoteTable::kPrice) != "--"; },
+                                        std::chrono::milliseconds(20000)));
+  EXPECT_EQ(cell(shown, QuoteTable::kPrice), "--");  // below the sight: not asked
+  EXPECT_GT(atof(cell(0, QuoteTable::kPrice).c_str()), 0.5);
+
+  // A press on the 涨幅 header: every row is asked for, then the rows are sorted.
+  Quillon::Host::Desktop::DesktopView view(root);
+  const UI::ListGeometry g = UI::ListGeometryOf(list);
+  long x = (long)g.numberWidth;
+  for (int c = 0; c < QuoteTable::kRatio; ++c) x += g.widths[(size_t)c];
+  view.Press(P(x + 10, (long)g.headerHeight / 2), 1, 1);
+  ASSERT_TRUE(Loop::Instance().RunUntil([&] { return list->GetColumnCaption(QuoteTable::kRatio) == "涨幅▼"; },
+                                        std::chrono::milliseconds(20000)));
+  double previous = 1e9;
+  for (int row : {0, 1, 2, 100, 1000, 3296}) {
+    std::string ratio = cell(row, QuoteTable::kRatio);
+    ASSERT_NE(ratio, "--") << row;
+    EXPECT_LE(atof(ratio.c_str()), previous) << row;
+    previous = atof(ratio.c_str());
+  }
+
+  // A press on the third row: selected, and the quote context told.
+  const std::string code = cell(2, QuoteTable::kCode);
+  view.Press(P(200, (long)(g.headerHeight + g.rowHeight * 2.5)), 1, 1);
+  Loop::Instance().RunUntilIdle();
+  EXPECT_EQ(list->GetInt("CE_L_Select_Index", -1), 2);
+  ASSERT_EQ(hq.calls.size(), 1u);
+  EXPECT_EQ(hq.calls[0].substr(0, hq.calls[0].rfind('.')),
+            std::string("沪深行情|") + Host::kQuoteTableType + "|" + code);
+
+  HQInterface::GetInstance()->SetGlobalHQData(nullptr);
+  ORBPanelCreateFactory::DestroyORBPanelContainer(panel);
+  DestroyWindow(root);
+  Host::SetQuoteServiceBase("");
+  Host::RemoveQuoteTables();
+  Loop::Instance().Reset();
+}
+
+}  // namespace
