@@ -454,8 +454,47 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return FALSE;
 }
 
+// VERDAN_WINDOW_PAGE_TEXT=FILE: the text a loaded page shows (its body's inner
+// text, after its scripts ran) is appended to FILE, after a line with its address.
+void OnPageText(GObject* view, GAsyncResult* result, gpointer uri) {
+  std::string address = static_cast<const char*>(uri);
+  g_free(uri);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  std::string text;
+  if (value) {
+    char* s = jsc_value_to_string(value);
+    text = s ? s : "";
+    g_free(s);
+    g_object_unref(value);
+  } else if (error) {
+    text = std::string("(no text: ") + error->message + ")";
+  }
+  if (error) g_error_free(error);
+  const char* path = getenv("VERDAN_WINDOW_PAGE_TEXT");
+  if (FILE* f = path && *path ? fopen(path, "a") : nullptr) {
+    fprintf(f, "page %s\n%s\n", address.c_str(), text.c_str());
+    fclose(f);
+  }
+  printf("[window] page text read (%zu bytes)\n", text.size());
+  fflush(stdout);
+}
+
+void OnLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  const char* uri = webkit_web_view_get_uri(web);
+  printf("[window] page loaded %s\n", uri ? uri : "");
+  fflush(stdout);
+  const char* path = getenv("VERDAN_WINDOW_PAGE_TEXT");
+  if (!path || !*path) return;
+  static const char kScript[] = "document.body ? document.body.innerText : ''";
+  webkit_web_view_evaluate_javascript(web, kScript, -1, nullptr, nullptr, nullptr, OnPageText,
+                                      g_strdup(uri ? uri : ""));
+}
+
 GtkWidget* NewWebView() {
   GtkWidget* web = webkit_web_view_new();
+  g_signal_connect(web, "load-changed", G_CALLBACK(OnLoadChanged), nullptr);
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(web));
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);

@@ -11,13 +11,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <set>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/ChartRender.h"
+#include "services/SampleClassification.h"
 #include "services/endpoints/UserTrackLog.h"
 #include "support/net_Services.h"
 #include "window/Desktop.h"
@@ -174,6 +178,36 @@ struct Spot {
 };
 using window_test::R;
 
+// The securities file of the sample market's 银行 industry node: its "symbols".
+Json::Value BankNodeSymbols(const Quillon::Services::SampleData& data) {
+  for (const Json::Value& node : Quillon::Services::SampleIndustryTree()["tree"]["child"])
+    if (node["name"].asString() == "银行")
+      return Quillon::Services::SampleNodeSecurities(data, node["industrycode"].asString())["symbols"];
+  return Json::Value(Json::arrayValue);
+}
+
+// The last competition page of the window's page text file: its text, the number
+// of its "共 N 家企业相关资料" line and the A-share codes it names.
+struct PageText {
+  std::string text;
+  int count = -1;
+  std::set<std::string> codes;
+};
+PageText CompetitionPageText(const std::string& path) {
+  std::ifstream in(path);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  PageText page;
+  size_t at = all.rfind("page file://");
+  if (at == std::string::npos || all.find("CompetitionDataAnalysis_", at) == std::string::npos) return page;
+  page.text = all.substr(at);
+  std::smatch m;
+  if (std::regex_search(page.text, m, std::regex("共\\s*([0-9]+)\\s*家企业相关资料"))) page.count = std::stoi(m[1]);
+  const std::regex code("[0-9]{6}\\.(sh|sz)");
+  for (auto it = std::sregex_iterator(page.text.begin(), page.text.end(), code); it != std::sregex_iterator(); ++it)
+    page.codes.insert(it->str());
+  return page;
+}
+
 class ClickSession : public WindowSessionTest {
  protected:
   // The screen's pixels of a part of it.
@@ -240,7 +274,7 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   Child verdan;
   ASSERT_TRUE(
       verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
-                   {"DISPLAY=" + display_}));
+                   {"DISPLAY=" + display_, "VERDAN_WINDOW_PAGE_TEXT=" + home_.path() + "pages.txt"}));
   ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(60))) << verdan.text;
   // The splash had a window of its own before the main window took over.
   size_t splash = verdan.text.find("[window] splash window shown");
@@ -331,18 +365,34 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   // 竞争分析: a node, and its page shows in the workspace's web view.
   Click(37, 221);
   ASSERT_TRUE(verdan.WaitFor("竞争分析] message 26094", std::chrono::seconds(30))) << verdan.text;
-  const RECT page = R(460, 200, 1590, 880);
+  const RECT page = R(460, 200, 1590, 870);
   ASSERT_TRUE(WaitInk(analysisNavigation));
   ASSERT_TRUE(ClickChanges({209, 330}, analysisNavigation));
+  const size_t pagesBefore = verdan.text.size();
   if (!ClickChanges({250, 349}, page)) {
     KeepScreen("competition");
     FAIL() << "the competition page did not show";
   }
+  // What the page shows, read from the web view: the number of companies it names
+  // and the companies themselves are the Shanghai and Shenzhen members of the sample
+  // market's 银行 node.
+  ASSERT_TRUE(verdan.WaitFor("[window] page text read", std::chrono::seconds(30))) << verdan.text;
+  ASSERT_NE(verdan.text.find("CompetitionDataAnalysis_", pagesBefore), std::string::npos) << verdan.text;
+  std::set<std::string> expected;
+  for (const Json::Value& symbol : BankNodeSymbols(services->Data())) {
+    const std::string s = symbol.asString();
+    if (s.size() > 3 && (s.compare(s.size() - 3, 3, ".sh") == 0 || s.compare(s.size() - 3, 3, ".sz") == 0))
+      expected.insert(s);
+  }
+  ASSERT_GT(expected.size(), 10u);
+  const PageText shown = CompetitionPageText(home_.path() + "pages.txt");
+  EXPECT_EQ(shown.count, (int)expected.size()) << shown.text.substr(0, 300);
+  EXPECT_EQ(shown.codes, expected);
 
   // Typing outside an edit opens the keyboard wizard; Enter takes its first row, the
   // security becomes the current one of the quote context.
   Click(100, 800);  // the left frame below its rows: the window takes the keys
-  const RECT wizard = R(1100, 450, 1600, 880);
+  const RECT wizard = R(1100, 450, 1600, 870);
   std::vector<uint32_t> beforeWizard = Part(wizard);
   RunProgram({"/usr/bin/xdotool", "type", "--delay", "60", "600000"}, display_);
   ASSERT_TRUE(WaitChange(wizard, beforeWizard)) << "no keyboard wizard";
