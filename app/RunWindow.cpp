@@ -61,11 +61,18 @@ void ShowSplashWindow() {
     if (!IsWindowVisible(h)) continue;
     g_splash.reset(new Gtk::HostWindow(h, nullptr, "Verdan", false));
     g_splash->Follow();
-    Gtk::Iterate();
+    g_splash->WaitDrawn(1000);
     printf("[window] splash window shown\n");
     fflush(stdout);
     return;
   }
+}
+
+void RefreshSplashWindow(const std::string& status) {
+  if (!g_splash) return;
+  const bool drawn = g_splash->WaitDrawn(1000);
+  printf("[window] splash %s: %s\n", drawn ? "shows" : "did not repaint", status.c_str());
+  fflush(stdout);
 }
 
 int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& documents) {

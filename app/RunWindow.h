@@ -3,6 +3,8 @@
 // the exit dialog.
 #pragma once
 
+#include <string>
+
 class TavMDIFrameWnd;
 
 namespace Quillon {
@@ -24,6 +26,9 @@ bool WindowDisplayNamed();
 bool StartWindowHost();
 // Shows the logon splash (the shown top-level host window) as a window of its own.
 void ShowSplashWindow();
+// After a start-up step changed the splash's status line: the splash window shows
+// it before the next blocking step begins.
+void RefreshSplashWindow(const std::string& status);
 // Runs the main window until it is closed; the exit status.
 int RunWindow(TavMDIFrameWnd& frame, Quillon::ORB::VERDAN::SubMDIClient& client, DocumentArea& documents);
 

@@ -257,6 +257,15 @@ int RunTerminal(const Options& opt) {
   if (window) ShowSplashWindow();
 #endif
 
+  // Each start-up step's status line; the splash window shows it before the step
+  // blocks the loop.
+  auto splashStatus = [&](const char* text) {
+    V::SetLogonSplashText(text);
+#ifdef VERDAN_APP_HAVE_GTK
+    if (window) RefreshSplashWindow(text);
+#endif
+  };
+
   V::ZEVUVLogon logon;
   if (!logon.LoadConfig()) {
     fprintf(stderr, "verdan run: no usable logon address\n");
@@ -271,11 +280,11 @@ int RunTerminal(const Options& opt) {
   __logon_group__ = logon.GetGroup();
   printf("[host] logged on as %s, group %s\n", logon.GetUserID().c_str(), logon.GetGroup().c_str());
 
-  V::SetLogonSplashText("正在更新菜单...");
+  splashStatus("正在更新菜单...");
   int menu = V::ZEVUVLogon::bUpdateFrameMenu();
   printf("[host] menu update %s (%zu top entries)\n", menu ? "done" : "FAILED",
          V::FrameMenu::GetInstance().GetTopItems().size());
-  V::SetLogonSplashText("正在下载权限...");
+  splashStatus("正在下载权限...");
   int users = V::DownloadUserAuthority(opt.user, g_ORBEnvirormentVariables.GetVariable("@@Session"));
   int menus = V::DownloadMenuAuthority(logon.GetUserID());
   printf("[host] rights: user %d, menu %d\n", users, menus);
@@ -289,7 +298,7 @@ int RunTerminal(const Options& opt) {
   frame.SetMessageHandler([&](UINT msg, WPARAM wp, LPARAM lp) { return documents.Handle(msg, wp, lp); });
   Quillon::Host::SetMainFrame(frame.m_hWnd);
 
-  V::SetLogonSplashText("正在初始化...");
+  splashStatus("正在初始化...");
   TavChartLog::StartCapture();
   int init = V::Initialize();
   for (auto& l : TavChartLog::StopCapture())

@@ -201,6 +201,8 @@ struct HostWindow::Impl {
   bool pagesDirty = false;
   int width = 0, height = 0;
   bool shown = false;
+  unsigned draws = 0;        // draw signals handled
+  bool drawPending = false;  // a change queued a draw not handled yet
   std::string tooltip;
 #ifdef VERDAN_HAVE_WEBKIT
   GtkWidget* web = nullptr;
@@ -223,6 +225,7 @@ struct HostWindow::Impl {
   void Changed(HWND h) {
     if (!area || !gtk_widget_get_realized(area)) return;
     pagesDirty = true;
+    drawPending = true;
     if (h == root) {
       Follow();
       gtk_widget_queue_draw(area);
@@ -247,6 +250,7 @@ struct HostWindow::Impl {
       if (r.right > r.left && r.bottom > r.top && (width == 0 || height == 0))
         gtk_window_resize(GTK_WINDOW(window), (int)(r.right - r.left), (int)(r.bottom - r.top));
       gtk_widget_show_all(window);
+      drawPending = true;  // drawn once mapped
 #ifdef VERDAN_HAVE_WEBKIT
       if (web && webUrl.empty()) gtk_widget_hide(web);
 #endif
@@ -263,6 +267,8 @@ struct HostWindow::Impl {
 
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
     auto* w = static_cast<Impl*>(self);
+    ++w->draws;
+    w->drawPending = false;
     double x1, y1, x2, y2;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     RECT clip;
@@ -435,6 +441,23 @@ void HostWindow::OnPagesChanged(std::function<void()> f) { impl_->pages = std::m
 void HostWindow::OnTabActivate(std::function<void(TavMDIChildWnd*)> f) { impl_->view->OnTabActivate(std::move(f)); }
 void HostWindow::OnTabClose(std::function<void(TavMDIChildWnd*)> f) { impl_->view->OnTabClose(std::move(f)); }
 void* HostWindow::Native() const { return impl_->window; }
+
+bool HostWindow::WaitDrawn(int limitMs) {
+  Impl& w = *impl_;
+  if (!w.shown || !w.drawPending) return true;
+  // A timeout wakes the loop at the deadline when nothing else does.
+  bool late = false;
+  guint timer = g_timeout_add((guint)std::max(limitMs, 1),
+                              [](gpointer flag) -> gboolean {
+                                *static_cast<bool*>(flag) = true;
+                                return G_SOURCE_REMOVE;
+                              },
+                              &late);
+  while (w.drawPending && !late) gtk_main_iteration_do(TRUE);
+  if (!late) g_source_remove(timer);
+  gdk_display_flush(gtk_widget_get_display(w.window));
+  return !w.drawPending;
+}
 
 #ifdef VERDAN_HAVE_WEBKIT
 namespace {

@@ -65,6 +65,10 @@ class HostWindow {
   void OnPagesChanged(std::function<void()> f);
   // The GtkWindow (for dialogs' parents).
   void* Native() const;
+  // Runs the GLib loop until the window has drawn what changed since it last drew,
+  // at most limitMs (for start-up steps that block the loop between them). False
+  // when it did not draw in time.
+  bool WaitDrawn(int limitMs);
 
   struct Impl;
 

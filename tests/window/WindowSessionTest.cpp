@@ -271,14 +271,27 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
   ASSERT_TRUE(services->IsRunning());
   Quillon::Services::ClearUserTrackLog();
+  // A slow logon and slow rights downloads: the splash's status line is seen to
+  // change while the start-up steps block.
+  Quillon::Services::Fault slow;
+  slow.delayMs = 1200;
+  slow.times = 1;
+  services->SetFault("/sx-api/API/sxLogon", slow);
+  slow.delayMs = 700;
+  services->SetFault("/sx-api/API/sxGetAuthority", slow);
+  services->SetFault("/sx-api/API/getLimit_v2", slow);
   Child verdan;
   ASSERT_TRUE(
       verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
                    {"DISPLAY=" + display_, "VERDAN_WINDOW_PAGE_TEXT=" + home_.path() + "pages.txt"}));
+  // The splash has a window of its own, repainted between the blocking steps.
+  const RECT splashWindow = R(440, 245, 1160, 655);
+  ASSERT_TRUE(verdan.WaitFor("[window] splash window shown", std::chrono::seconds(60))) << verdan.text;
+  const std::vector<uint32_t> loggingOn = Part(splashWindow);
+  ASSERT_TRUE(verdan.WaitFor("[window] splash shows: 正在下载权限...", std::chrono::seconds(30))) << verdan.text;
+  EXPECT_NE(Part(splashWindow), loggingOn) << "the splash was not repainted during the start-up";
   ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(60))) << verdan.text;
-  // The splash had a window of its own before the main window took over.
-  size_t splash = verdan.text.find("[window] splash window shown");
-  EXPECT_TRUE(splash != std::string::npos && splash < verdan.text.find("[window] main window shown")) << verdan.text;
+  services->ClearFaults();
 
   // The default 沪深行情 tab: the host's quote table with prices; a click on its third
   // row makes that security the current one of the quote context. Below it the
