@@ -210,6 +210,11 @@ int RunTerminal(const Options& opt) {
   app->add_option("--script", scriptPath, "read the session's commands from FILE; dialogs answer from standard input")
       ->type_name("FILE");
   app->add_flag("--terminal", terminal, "the text session even where a display is named");
+  app->footer(
+      "On a terminal the session's line is edited as in a shell (arrows, Home, End, Delete, Ctrl-U, "
+      "Ctrl-W; Tab completes; up/down recall lines, also those of earlier sessions, kept in "
+      "<home>/session_history); a script or a pipe is read as it comes.\n" +
+      app->get_footer());
   if (int status = ParseCommand(*app, "run", opt.args); status != kRunCommand) return status;
   // The desktop window where a display is named (a script or --terminal keeps the
   // text session); a display that cannot be opened falls back to the text session.

@@ -80,8 +80,9 @@ double WholeRun(const std::vector<std::string>& args, const std::string& errFile
 }
 
 void Print(const char* what, const Figures& f, double floor) {
-  printf("%-22s best %7.3f s  median %7.3f s  %6.1f x floor%s\n", what, f.best, f.median,
-         floor > 0 ? f.median / floor : 0.0, f.failures ? "  (FAILED runs)" : "");
+  std::string ratio = floor > 0 ? std::to_string(f.median / floor).substr(0, 5) + " x floor" : "";
+  printf("%-22s best %7.3f s  median %7.3f s  %s%s\n", what, f.best, f.median, ratio.c_str(),
+         f.failures ? "  (FAILED runs)" : "");
 }
 
 }  // namespace
