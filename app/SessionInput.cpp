@@ -2,6 +2,7 @@
 
 #include <histedit.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -90,14 +91,23 @@ struct SessionInput::Editor {
   static char* Prompt(EditLine* el) { return &Of(el)->prompt[0]; }
 
   // One character from the terminal, decoded from UTF-8 here (the editor's own
-  // reader retries a read that a signal broke, so Ctrl-C would need a second key).
+  // reader waits on through Ctrl-C until the next key).
   static int ReadChar(EditLine* el, wchar_t* out) {
     Editor* self = Of(el);
+    // SIGINT may land on any thread of the process, so a blocked read would not
+    // see it: the wait for a key looks at the flag every tenth of a second.
     auto readByte = [self](unsigned char& b) -> int {
       for (;;) {
-        ssize_t n = read(self->fd, &b, 1);
+        if (SessionInterrupted()) {
+          errno = EINTR;
+          return -1;
+        }
+        pollfd p{self->fd, POLLIN, 0};
+        int ready = poll(&p, 1, 100);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        ssize_t n = ready < 0 ? -1 : read(self->fd, &b, 1);
         if (n == 1) return 1;
-        if (n < 0 && errno == EINTR && !SessionInterrupted()) continue;
+        if (n < 0 && errno == EINTR) continue;
         return n == 0 ? 0 : -1;
       }
     };
