@@ -109,7 +109,11 @@ bool FeedQuoteAt(const SampleData& data, const std::string& code, int tick, Feed
   out.low = cents(std::min(out.low, out.price));
   out.open = cents(out.open);
   out.volume = std::round(volume / 100) * 100;
-  out.amount = std::round(out.volume * (out.open + out.price) / 2);
+  // An index's turnover is its members' shares at their own prices (about 12 yuan a
+  // share on average), not shares at the index level.
+  constexpr double kIndexMeanSharePrice = 12.0;
+  out.amount =
+      std::round(out.volume * (s->kind == Host::kKindIndex ? kIndexMeanSharePrice : (out.open + out.price) / 2));
   return true;
 }
 

@@ -84,6 +84,11 @@ TEST_F(SampleFeedTest, IndexQuotesMoveThroughTheSessionAndRepeatPerTick) {
     EXPECT_NEAR(q["ratio"].asDouble(), q["change"].asDouble() / q["preclose"].asDouble() * 100, 0.006);
     EXPECT_LT(std::fabs(q["ratio"].asDouble()), 6) << "an index moves a few percent a day at most";
     EXPECT_EQ(q["indexvalue"], q["price"]);
+    // The turnover is shares at share prices, whatever the index level.
+    ASSERT_GT(q["volume"].asDouble(), 0);
+    const double perShare = q["amount"].asDouble() / q["volume"].asDouble();
+    EXPECT_GT(perShare, 2);
+    EXPECT_LT(perShare, 100);
   }
   EXPECT_GE(moved, 5);
   EXPECT_EQ(open["quotes"][0]["name"].asString(), "上证指数");
@@ -105,6 +110,11 @@ TEST_F(SampleFeedTest, StocksStartFromTheLatestCloseAndStayInsideTheirLimits) {
       EXPECT_LE(std::fabs(q["ratio"].asDouble()), 20.01);
       EXPECT_GE(q["volume"].asDouble(), 0);
       if (tick == 0) EXPECT_EQ(q["volume"].asDouble(), 0);
+      if (q["volume"].asDouble() > 0) {
+        const double perShare = q["amount"].asDouble() / q["volume"].asDouble();
+        EXPECT_GE(perShare, q["low"].asDouble() - 0.01);
+        EXPECT_LE(perShare, q["high"].asDouble() + 0.01);
+      }
     }
   }
 }
