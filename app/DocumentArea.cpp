@@ -59,6 +59,9 @@ LRESULT DocumentArea::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     container = OpenPanel(kAnalysisPanelKind, o.record);
     o.title = o.record;
   } else if (msg == kOpenLocal) {
+    // A workspace file that is open already comes to the front.
+    for (const auto& doc : frame_.Documents())
+      if (doc->WorkspaceName() == o.record) return frame_.ActivateDocument(doc.get()) ? 1 : 0;
     o.title = o.record;
     // The host's own quote workspaces show its quote table.
     auto path = o.keys.find(Config::kKeyWorkspacePath);

@@ -1,0 +1,37 @@
+// The host's quote workspaces in a `verdan run` session: each opens as the host's
+// quote table, and opening one that is open already brings its tab to the front
+// instead of adding a second tab.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/ProgramRun.h"
+#include "support/TestHome.h"
+#include "support/net_Services.h"
+
+namespace {
+
+TEST(QuoteWorkspaceSession, OpenWorkspacesShowQuoteTablesAndComeToTheFront) {
+  const std::string program = verdan_test::VerdanProgramPath();
+  ASSERT_EQ(access(program.c_str(), X_OK), 0) << "verdan program not built at " << program;
+  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
+  ASSERT_TRUE(services->IsRunning());
+  verdan_test::TempDir dir;
+  const std::string script = dir.path() + "session.txt";
+  std::ofstream(script) << "open 港股行情\nopen 全球指数\nopen 沪深行情\ntab\n";
+  const verdan_test::ProgramResult run = verdan_test::RunProgram(
+      program, {"--home", dir.path() + "home/", "--api", services->BaseUrl(), "run", "--script", script}, "", {},
+      dir.path() + "err.txt");
+  const std::string& out = run.out;
+
+  for (const char* expected : {"opened [沪深行情] message 26092 record \"沪深行情\" panel kind 60\n",
+                               "opened [港股行情] message 26092 record \"港股行情\" panel kind 60\n",
+                               "opened [全球指数] message 26092 record \"全球指数\" panel kind 60\n",
+                               "verdan> tab\n  1 [沪深行情]  *\n  2 [港股行情]\n  3 [全球指数]\n"})
+    EXPECT_NE(out.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << out;
+}
+
+}  // namespace
