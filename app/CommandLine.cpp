@@ -50,4 +50,11 @@ CLI::Option* AddJsonFlag(CLI::App& app, bool& json) {
   return app.add_flag("--json", json, "print JSON (for scripts) instead of text");
 }
 
+void PrintJson(const Json::Value& value) {
+  Json::StreamWriterBuilder b;
+  b["indentation"] = "  ";
+  b["emitUTF8"] = true;
+  printf("%s\n", Json::writeString(b, value).c_str());
+}
+
 }  // namespace verdan_app

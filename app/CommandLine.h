@@ -10,6 +10,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <json/json.h>
 
 #include <memory>
 #include <string>
@@ -40,5 +41,7 @@ bool NoInput();
 
 // Adds "--json": output for scripts.
 CLI::Option* AddJsonFlag(CLI::App& app, bool& json);
+// Prints a value as indented JSON (UTF-8 as it stands) and a line break on stdout.
+void PrintJson(const Json::Value& value);
 
 }  // namespace verdan_app

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/CommandLine.h"
+#include "app/IndicatorCatalogue.h"
+#include "app/LogonMessage.h"
 #include "dialog/DialogDrivers.h"
 #include "frame/FrameMenu.h"
 #include "host/LocalAddresses.h"
@@ -20,10 +22,6 @@ namespace Quillon {
 namespace ORB {
 namespace VERDAN {
 namespace ReportView {
-namespace TreeIndexData {
-IndexLookupResult LookupIndexByGuid(const utility::string_t&, const utility::string_t&, const utility::string_t&)
-    __attribute__((weak));
-}  // namespace TreeIndexData
 int GetParamDialogKind(const ReportIndexData& index) __attribute__((weak));
 int ShowParamDialog(const ReportIndexDataPtr& index) __attribute__((weak));
 }  // namespace ReportView
@@ -73,31 +71,31 @@ bool LogOnCommandUser(const char* command, const Options& opt, const HostSession
     fprintf(stderr, "verdan %s: no usable logon address in %sconfig/System.config\n", command, session.home.c_str());
     return false;
   }
-  if (logon.Logon(opt.user, opt.password, 1) != V::ZEVUVLogon::kLogonSucceeded) {
-    fprintf(stderr, "verdan %s: logon failed: %s\n", command, logon.GetError().c_str());
+  const long result = logon.Logon(opt.user, opt.password, 1);
+  if (result != V::ZEVUVLogon::kLogonSucceeded) {
+    fputs(LogonFailureMessage(command, logon, result, opt.user, session.home).c_str(), stderr);
     return false;
   }
   return true;
 }
 
-int LookUpColumns(const char* command, const std::string& market, const std::vector<std::string>& guids,
-                  const std::string& apiBase, std::vector<RV::ReportIndexDataPtr>& out) {
-  for (const auto& guid : guids) {
-    if (!&RV::TreeIndexData::LookupIndexByGuid) {
-      fprintf(stderr, "verdan %s: the module does not export the indicator catalogue walk; cannot look up %s\n",
-              command, guid.c_str());
-      return 2;
+int LookUpColumns(const char* command, const std::string& market, const std::vector<std::string>& indexes,
+                  const std::string& apiBase, std::vector<RV::ReportIndexDataPtr>& out,
+                  std::map<std::string, std::string>* aliases) {
+  IndicatorCatalogue catalogue(market, apiBase);
+  for (const auto& text : indexes) {
+    IndexChoice choice = catalogue.Resolve(text);
+    std::string problem = ChoiceProblem(choice, text, market);
+    if (!problem.empty()) {
+      fprintf(stderr, "verdan %s: %s", command, problem.c_str());
+      return choice.kind == IndexChoice::kFailed ? 1 : 2;
     }
-    RV::TreeIndexData::IndexLookupResult found = RV::TreeIndexData::LookupIndexByGuid(market, guid, apiBase);
-    if (!found.found || !found.node) {
-      fprintf(stderr, "verdan %s: indicator %s not found in the %s catalogue: %s\n", command, guid.c_str(),
-              market.c_str(), found.error.c_str());
-      return 2;
-    }
+    const TI::ReportNodeData& node = *choice.matches[0].node;
+    if (!LooksLikeGuid(text)) fprintf(stderr, "indicator %s: %s\n", choice.matches[0].Path().c_str(), node.key.c_str());
+    if (aliases && text != node.key) (*aliases)[text] = node.key;
     // The column as the workspace makes it from a node: every parameter but "scode".
-    auto column = std::make_shared<RV::ReportIndexData>(found.node->name, found.node->key, found.node->valuetype,
-                                                        found.node->returntype);
-    for (const auto& p : found.node->parameters)
+    auto column = std::make_shared<RV::ReportIndexData>(node.name, node.key, node.valuetype, node.returntype);
+    for (const auto& p : node.parameters)
       if (!Quillon::Text::EqualsNoCase(p.paramname, "scode")) column->AddParameter(p.paramname, p.displayname, p.type);
     out.push_back(column);
   }
@@ -105,13 +103,15 @@ int LookUpColumns(const char* command, const std::string& market, const std::vec
 }
 
 int ApplyParams(const char* command, const std::vector<std::string>& params,
-                const std::vector<RV::ReportIndexDataPtr>& columns) {
+                const std::map<std::string, std::string>& aliases, const std::vector<RV::ReportIndexDataPtr>& columns) {
   for (const auto& p : params) {
     std::string guid, name, value;
     if (!SplitParam(p, guid, name, value)) {
-      fprintf(stderr, "verdan %s: --param %s is not GUID:NAME=VALUE\n", command, p.c_str());
+      fprintf(stderr, "verdan %s: --param %s is not INDEX:NAME=VALUE\n", command, p.c_str());
       return 2;
     }
+    auto alias = aliases.find(guid);
+    if (alias != aliases.end()) guid = alias->second;
     bool applied = false;
     for (auto& c : columns) {
       if (c->guid != guid) continue;

@@ -10,6 +10,7 @@
 
 #include "analysis/ORBDataAnalysis.h"
 #include "analysis/ORBDataAnalysisPanel.h"
+#include "app/IndicatorCatalogue.h"
 #include "app/NaviBlock.h"
 #include "app/SessionInput.h"
 #include "dialog/DialogDrivers.h"
@@ -347,25 +348,25 @@ bool Session::Index(const std::string& arg) {
     printf("index: the active document is not a report\n");
     return false;
   }
-  std::string guid = Text::Trim(arg);
-  if (guid.empty()) {
-    printf("usage: index GUID\n");
+  std::string text = Unquote(arg);
+  if (text.empty()) {
+    printf("usage: index GUID | NAME | FOLDER/.../NAME\n");
     return false;
   }
-  RV::TreeIndexData::IndexLookupResult found = RV::TreeIndexData::LookupIndexByGuid(report->GetMarket(), guid);
-  if (!found.found || !found.node) {
-    printf("index: %s is not in the %s catalogue: %s\n", guid.c_str(), report->GetMarket().c_str(),
-           found.error.c_str());
+  IndicatorCatalogue catalogue(report->GetMarket(), std::string());
+  IndexChoice choice = catalogue.Resolve(text);
+  std::string problem = ChoiceProblem(choice, text, report->GetMarket());
+  if (!problem.empty()) {
+    printf("index: %s", problem.c_str());
     return false;
   }
-  std::string path;
-  for (const auto& f : found.folders) path += f + " / ";
-  printf("indicator %s%s\n", path.c_str(), found.node->name.c_str());
+  RV::TreeIndexData::ReportNodeDataPtr node = choice.matches[0].node;
+  printf("indicator %s (%s)\n", choice.matches[0].Path().c_str(), node->key.c_str());
   // As a double-click in the indicator tree: the panel asks the parameters.
   int before = report->GetListData()->GetColumnCount();
-  SendMessage(report->GetSafeHwnd(), RV::kMsgReportAddIndex, 0, reinterpret_cast<LPARAM>(found.node.get()));
+  SendMessage(report->GetSafeHwnd(), RV::kMsgReportAddIndex, 0, reinterpret_cast<LPARAM>(node.get()));
   if (report->GetListData()->GetColumnCount() == before) {
-    printf("index: %s not added\n", found.node->name.c_str());
+    printf("index: %s not added\n", node->name.c_str());
     return false;
   }
   RV::ReportIndexDataPtr column = report->GetListData()->GetColumn(report->GetListData()->GetColumnCount() - 1);

@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/LogonMessage.h"
 #include "dialog/DialogDrivers.h"
 #include "frame/FrameMenu.h"
 #include "host/Environment.h"
@@ -72,7 +73,10 @@ int RunLogon(const Options& opt) {
   std::string permissions;
   for (const auto& p : logon.GetPermission()) permissions += (permissions.empty() ? "" : ";") + p;
   printf("permissions %s\n", permissions.c_str());
-  if (result != V::ZEVUVLogon::kLogonSucceeded) return 1;
+  if (result != V::ZEVUVLogon::kLogonSucceeded) {
+    fputs(LogonFailureMessage("logon", logon, result, opt.user, session.home).c_str(), stderr);
+    return 1;
+  }
   __logon_group__ = logon.GetGroup();
   printf("session %s\n", g_ORBEnvirormentVariables.GetVariable("@@Session").empty() ? "none" : "published");
   return 0;

@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/LogonMessage.h"
 #include "frame/FrameMenu.h"
 #include "host/JsonText.h"
 #include "host/LocalAddresses.h"
@@ -103,7 +104,7 @@ int RunMenuWith(const Options& opt, HostSession& session) {
   }
   long result = logon.Logon(opt.user, opt.password, 1);
   if (result != V::ZEVUVLogon::kLogonSucceeded) {
-    fprintf(stderr, "verdan menu: logon of %s failed (%ld): %s\n", opt.user.c_str(), result, logon.GetError().c_str());
+    fputs(LogonFailureMessage("menu", logon, result, opt.user, session.home).c_str(), stderr);
     return 1;
   }
   __logon_group__ = logon.GetGroup();

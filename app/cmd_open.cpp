@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/LogonMessage.h"
 #include "app/PostedRecords.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeft.h"
@@ -60,7 +61,7 @@ int Route(const Options& opt, HostSession& session) {
   }
   long result = logon.Logon(opt.user, opt.password, 1);
   if (result != V::ZEVUVLogon::kLogonSucceeded) {
-    fprintf(stderr, "verdan open: logon of %s failed (%ld): %s\n", opt.user.c_str(), result, logon.GetError().c_str());
+    fputs(LogonFailureMessage("open", logon, result, opt.user, session.home).c_str(), stderr);
     return 1;
   }
   __logon_group__ = logon.GetGroup();

@@ -3,9 +3,11 @@
 //
 //   verdan plans list                     one plan name per line
 //   verdan plans show NAME [--json]       securities and indicators of a plan
-//   verdan plans save NAME --securities C,C --index GUID[,GUID] [--param GUID:NAME=VALUE ...] [--market M]
+//   verdan plans save NAME --securities C,C --index INDEX[,INDEX] [--param INDEX:NAME=VALUE ...] [--market M]
+//                                         (INDEX: a GUID, folder path or name, as report takes it)
 //   verdan plans delete NAME
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,10 +94,7 @@ int List(bool json) {
   if (json) {
     Json::Value list(Json::arrayValue);
     for (const auto& name : names) list.append(name);
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "  ";
-    b["emitUTF8"] = true;
-    printf("%s\n", Json::writeString(b, list).c_str());
+    PrintJson(list);
     return 0;
   }
   for (const auto& name : names) printf("%s\n", name.c_str());
@@ -113,10 +112,7 @@ int Show(const std::string& name, bool json) {
     return 1;
   }
   if (json) {
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "  ";
-    b["emitUTF8"] = true;
-    printf("%s\n", Json::writeString(b, PlanJson(plan)).c_str());
+    PrintJson(PlanJson(plan));
   } else {
     PrintPlan(plan);
   }
@@ -138,8 +134,9 @@ int Delete(const std::string& name) {
 int Save(const std::string& name, const std::vector<std::string>& codes, const std::string& market,
          const std::vector<std::string>& guids, const std::vector<std::string>& params, const std::string& apiBase) {
   std::vector<RV::ReportIndexDataPtr> columns;
-  if (int status = LookUpColumns("plans", market, guids, apiBase, columns)) return status;
-  if (int status = ApplyParams("plans", params, columns)) return status;
+  std::map<std::string, std::string> aliases;
+  if (int status = LookUpColumns("plans", market, guids, apiBase, columns, &aliases)) return status;
+  if (int status = ApplyParams("plans", params, aliases, columns)) return status;
   if (int status = AskMissingParams("plans", columns)) return status;
   std::string reply;
   if (!PostPlan(RP::kPathSavePlan, RP::SavePlanBody(__logon_account__, name, codes, columns), reply)) return 1;
@@ -161,7 +158,9 @@ int RunPlans(const Options& opt) {
   app->add_option("name", name, "the plan's name (show, save, delete)")->type_name("NAME");
   AddRepeated(*app, "--securities", securityLists, "save: the plan's securities, comma-separated", "C,C");
   AddRepeated(*app, "--index", indexLists, "save: indicators, GUID, name or folder path, comma-separated", "G[,G]");
-  AddRepeated(*app, "--param", params, "save: a parameter of an indicator (repeatable)", "G:NAME=VALUE");
+  AddRepeated(*app, "--param", params,
+              "save: a parameter of an indicator (repeatable); G: its GUID or what --index named it by",
+              "G:NAME=VALUE");
   app->add_option("--market", market, "save: market of the indicator catalogue")->type_name("M")->default_str(market);
   AddJsonFlag(*app, json);
   if (int status = ParseCommand(*app, "plans", opt.args); status != kRunCommand) return status;

@@ -1,13 +1,16 @@
 // verdan report: builds a report table (securities x indicators) through the
 // module, downloads it with a progress bar driven by the list's splash title,
-// sorts it by header clicks and prints it as displayed, or as CSV.
+// sorts it by header clicks and prints it as displayed, as CSV or as JSON.
 //
-//   verdan report --market 沪深 --securities 600000.sh,000001.sz --index GUID[,GUID...]
-//                 [--param GUID:NAME=VALUE ...] [--sort COLUMN[,COLUMN...]] [--csv]
-//   verdan report --market 沪深 --block NAME NODE --index GUID ...
+//   verdan report --market 沪深 --securities 600000.sh,000001.sz --index INDEX[,INDEX...]
+//                 [--param INDEX:NAME=VALUE ...] [--sort COLUMN[,COLUMN...]] [--csv [--raw] | --json]
+//   verdan report --market 沪深 --block NAME NODE --index INDEX ...
 //   verdan report ... --save-plan NAME    saves the indicator set as the user's own set
 //   verdan report ... --plan NAME         takes the indicators of a saved set (then --index
 //                                         is optional and adds further indicators)
+//
+// INDEX is a GUID, a folder path of the catalogue ("利润表/常用指标/营业收入") or a
+// name only one indicator has.
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -27,6 +31,7 @@
 #include "app/NaviBlock.h"
 #include "app/ReportColumns.h"
 #include "app/TerminalText.h"
+#include "host/JsonText.h"
 #include "report/ORBReportData.h"
 #include "report/ReportExport.h"
 #include "report/ReportFilter.h"
@@ -58,6 +63,7 @@ struct ReportArgs {
   std::string plan;      // the user's own indicator set to take the columns from
   bool csv = false;
   bool raw = false;  // CSV of the stored values, unformatted, an empty field for a missing one
+  bool json = false;
 };
 
 // Returns kRunCommand or the exit status (0 after --help).
@@ -73,7 +79,8 @@ int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
       ->allow_extra_args(false)
       ->type_name("NAME NODE");
   AddRepeated(*app, "--index", guids, "indicators: GUID, name or folder path, comma-separated", "G[,G]");
-  AddRepeated(*app, "--param", out.params, "a parameter of an indicator (repeatable)", "G:NAME=VALUE");
+  AddRepeated(*app, "--param", out.params,
+              "a parameter of an indicator (repeatable); G: its GUID or what --index named it by", "G:NAME=VALUE");
   AddRepeated(*app, "--filter", out.filters, "keep the rows that match (repeatable); OP: = != < <= > >= between ...",
               "\"COL OP V[,V]\"");
   app->add_option("--sort", sort, "sort by these columns (header clicks)")
@@ -84,6 +91,7 @@ int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
   app->add_option("--plan", out.plan, "take the indicators of the user's own set")->type_name("NAME");
   app->add_flag("--csv", out.csv, "print CSV instead of the aligned table");
   app->add_flag("--raw", out.raw, "with --csv: unformatted values, an empty field for a missing one")->needs("--csv");
+  AddJsonFlag(*app, out.json);
   int status = ParseCommand(*app, "report", args);
   if (status != kRunCommand) return status;
   for (const auto& s : securities)
@@ -101,6 +109,10 @@ int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
             out.plan.empty() && app->count("--plan") ? "--plan" : "--save-plan");
     return 2;
   }
+  if (out.json && out.csv) {
+    fprintf(stderr, "verdan report: --json and --csv exclude each other\n");
+    return 2;
+  }
   if (out.securities.empty() == out.blockName.empty()) {
     fprintf(stderr, "verdan report: give either --securities CODE,CODE... or --block NAME NODE\n");
     return 2;
@@ -112,24 +124,75 @@ int ParseArgs(const std::vector<std::string>& args, ReportArgs& out) {
   return kRunCommand;
 }
 
-// The stored value of a cell as a script wants it: digits without grouping (the
-// shortest text that reads back as the same double), "" for a missing value.
-std::string RawCellText(const RV::VirtualListData& table, int displayRow, int position) {
+// The stored value of a displayed row's cell; false when the cell is missing.
+bool StoredValue(const RV::VirtualListData& table, int displayRow, int position, RV::ReportItemSnapshot& out) {
   const auto& order = table.GetRowOrder();
-  if (displayRow < 0 || (size_t)displayRow >= order.size()) return "";
+  if (displayRow < 0 || (size_t)displayRow >= order.size()) return false;
   RV::ReportRowDataPtr row = table.GetRow(order[(size_t)displayRow]);
   RV::ReportIndexDataPtr column = table.GetColumn(position);
   RV::ReportItemDataPtr cell = row && column ? row->Cell(column->columnid) : nullptr;
-  if (!cell) return "";
-  RV::ReportItemSnapshot v = cell->Snapshot();
-  if (v.empty) return "";
+  if (!cell) return false;
+  out = cell->Snapshot();
+  return !out.empty;
+}
+
+// The shortest text that reads back as the same double.
+std::string ShortestDouble(double d) {
+  char buf[64];
+  auto end = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, end.ptr);
+}
+
+// The stored value of a cell as a script wants it: digits without grouping, "" for
+// a missing value.
+std::string RawCellText(const RV::VirtualListData& table, int displayRow, int position) {
+  RV::ReportItemSnapshot v;
+  if (!StoredValue(table, displayRow, position, v)) return "";
   if (v.type == RV::kItemInt32 || v.type == RV::kItemInt64) return std::to_string(v.l);
-  if (v.type == RV::kItemDouble) {
-    char buf[64];
-    auto end = std::to_chars(buf, buf + sizeof buf, v.d);
-    return std::string(buf, end.ptr);
-  }
+  if (v.type == RV::kItemDouble) return ShortestDouble(v.d);
   return ForTerminal(v.text);
+}
+
+// The same as a JSON value's text: a number, a string, or null for a missing value
+// (and for a number JSON cannot hold).
+std::string JsonCellText(const RV::VirtualListData& table, int displayRow, int position) {
+  RV::ReportItemSnapshot v;
+  if (!StoredValue(table, displayRow, position, v)) return "null";
+  if (v.type == RV::kItemInt32 || v.type == RV::kItemInt64) return std::to_string(v.l);
+  if (v.type == RV::kItemDouble) return std::isfinite(v.d) ? ShortestDouble(v.d) : "null";
+  return Quillon::JsonText::Compact(Json::Value(v.text));
+}
+
+// The table as displayed (filtered and sorted rows), one row a line:
+// {"market", "columns": [{"caption", "name", "guid", "parameters": {NAME: VALUE}}],
+//  "rows": [{"code", "name", "values": [{"caption", "value"}]}]}. Numbers are
+// written whole (the jsoncpp writer rounds to 17 digits), so the text is built
+// here with each string written by jsoncpp.
+void PrintJsonTable(RV::VirtualListData& table, const std::string& market) {
+  auto str = [](const std::string& t) { return Quillon::JsonText::Compact(Json::Value(t)); };
+  std::vector<std::string> captions;
+  std::string columns;
+  for (int i = 0; i < table.GetColumnCount(); ++i) {
+    const RV::ReportIndexData& index = *table.GetColumn(i);
+    captions.push_back(str(Quillon::Text::Trim(Quillon::Text::ReplaceAll(RV::ColumnCaption(index), "\r", " "))));
+    Json::Value parameters(Json::objectValue);
+    for (const auto& p : index.parameters) parameters[p.paramname] = p.value;
+    columns += std::string(i ? "," : "") + "{\"caption\":" + captions.back() + ",\"name\":" + str(index.name) +
+               ",\"guid\":" + str(index.guid) + ",\"parameters\":" + Quillon::JsonText::Compact(parameters) + "}";
+  }
+  printf("{\"market\":%s,\n\"columns\":[%s],\n\"rows\":[", str(market).c_str(), columns.c_str());
+  for (int r = 0; r < table.GetRowCount(); ++r) {
+    std::string code, name;
+    if (auto* items = table.GetItem(r, 0); items && items->GetCount()) code = (*items)[0].text;
+    if (auto* items = table.GetItem(r, 1); items && items->GetCount()) name = (*items)[0].text;
+    std::string values;
+    for (int i = 0; i < table.GetColumnCount(); ++i)
+      values += std::string(i ? "," : "") + "{\"caption\":" + captions[(size_t)i] +
+                ",\"value\":" + JsonCellText(table, r, i) + "}";
+    printf("%s\n{\"code\":%s,\"name\":%s,\"values\":[%s]}", r ? "," : "", str(code).c_str(), str(name).c_str(),
+           values.c_str());
+  }
+  printf("\n]}\n");
 }
 
 // Terminal columns of a text: CJK characters take two, the sort arrows one.
@@ -275,8 +338,9 @@ int RunReport(const Options& opt) {
     for (const auto& index : set->indicators) columns.push_back(std::make_shared<RV::ReportIndexData>(index));
     fprintf(stderr, "indicator set %s: %zu indicators\n", args.plan.c_str(), set->indicators.size());
   }
-  if (int status = LookUpColumns("report", args.market, args.guids, session.apiBase, columns)) return status;
-  if (int status = ApplyParams("report", args.params, columns)) return status;
+  std::map<std::string, std::string> aliases;
+  if (int status = LookUpColumns("report", args.market, args.guids, session.apiBase, columns, &aliases)) return status;
+  if (int status = ApplyParams("report", args.params, aliases, columns)) return status;
   // Indicators whose parameters were not all given are asked through the dialog driver.
   if (int status = AskMissingParams("report", columns)) return status;
 
@@ -392,10 +456,11 @@ int RunReport(const Options& opt) {
     // Indicator captions as the report view shows them: the name, then the
     // parameter values on a second line (and the sort arrow).
     for (int i = 0; i < table->GetColumnCount() && i + 2 < (int)captured.captions.size(); ++i) {
-      const std::string& shown = captured.captions[(size_t)i + 2];
+      const std::string& header = captured.captions[(size_t)i + 2];
       std::string arrow;
       for (const char* a : {"↓", "↑"})
-        if (shown.size() >= std::strlen(a) && shown.compare(shown.size() - std::strlen(a), std::string::npos, a) == 0)
+        if (header.size() >= std::strlen(a) &&
+            header.compare(header.size() - std::strlen(a), std::string::npos, a) == 0)
           arrow = a;
       captured.captions[(size_t)i + 2] = RV::ColumnCaption(*table->GetColumn(i)) + arrow;
     }
@@ -405,6 +470,15 @@ int RunReport(const Options& opt) {
       return finish(1);
     }
     fprintf(stderr, "exported %s\n", args.exportPath.c_str());
+  }
+
+  if (args.json) {
+    PrintJsonTable(*table, args.market);
+    if (failed > 0) {
+      fprintf(stderr, "verdan report: the download is incomplete: %s\n", failure.c_str());
+      return finish(1);
+    }
+    return finish(0);
   }
 
   // The table as displayed.
@@ -454,7 +528,7 @@ int RunReport(const Options& opt) {
 CommandRegistrar g_report({"report",
                            "report table: --market M --securities C,C | --block NAME NODE --index G[,G] | --plan NAME "
                            "[--param G:NAME=VALUE] [--filter \"COL OP V[,V]\"] [--sort COL[,COL]] [--export F.xlsx] "
-                           "[--save-plan NAME] [--csv [--raw]]",
+                           "[--save-plan NAME] [--csv [--raw] | --json]",
                            &RunReport});
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/LogonMessage.h"
 #include "app/DocumentArea.h"
 #include "app/Session.h"
 #include "app/SessionInput.h"
@@ -278,7 +279,7 @@ int RunTerminal(const Options& opt) {
   }
   long result = logon.Logon(opt.user, opt.password, 1);
   if (result != V::ZEVUVLogon::kLogonSucceeded) {
-    fprintf(stderr, "verdan run: logon failed (%ld): %s\n", result, logon.GetError().c_str());
+    fputs(LogonFailureMessage("run", logon, result, opt.user, session.home).c_str(), stderr);
     V::Uninitialize();
     return 1;
   }

@@ -32,9 +32,16 @@ void AddIfMissing(web::http::http_headers& headers, const char* name, const char
 
 }  // namespace
 
-int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& postData, std::string& out) {
+int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& postData, std::string& out,
+                             ReplyStatus* reply) {
+  ReplyStatus ignored;
+  ReplyStatus& what = reply ? *reply : ignored;
+  what = ReplyStatus();
   // Step 1.
-  if (url.empty()) return 0;
+  if (url.empty()) {
+    what.error = "no URL";
+    return 0;
+  }
   try {
     // Step 2.
     int accessType = 0;
@@ -68,6 +75,7 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
     if (target.host().empty()) {
       TavChartLog::LogWarning("[HttpHelper::HTTPDownload] gethttpconnection faild server=%s  port=%d\r\n  errorid=%d",
                               target.host().c_str(), target.port() > 0 ? target.port() : 0, errno);
+      what.error = "not a URL";
       return 0;
     }
     web::uri_builder authority;
@@ -85,6 +93,7 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
     } catch (const std::exception&) {
       TavChartLog::LogWarning("[HttpHelper::HTTPDownload] openrequest faild strObj=%s  errorid=%d \r\n", object.c_str(),
                               errno);
+      what.error = "not a URL path: " + object;
       return 0;
     }
     request.headers().add("User-Agent", "KWBData");
@@ -106,12 +115,14 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
       response = BoundedHttp::WithDeadline(client.request(request, deadline->Token()), deadline).get();
     } catch (const web::http::http_exception& e) {
       TavChartLog::LogWarning("[HttpHelper::HTTPDownload] sendrequest faild  errorid=%d \r\n", e.error_code().value());
+      what.error = e.error_code() ? e.error_code().message() : std::string(e.what());
       return 0;
     }
 
     // Step 10.
     int status = response.status_code();
     TavChartLog::LogNormal("[HttpHelper::HTTPDownload] queryinfostatuscode  statuscode=%d", status);
+    what.status = status;
     if (status != web::http::status_codes::OK) return 0;
 
     // Step 11: the body as it arrives, within the small reply limit (a logon reply
@@ -125,12 +136,15 @@ int HttpHelper::HTTPDownload(const utility::string_t& url, const std::string& po
     // Step 12: the platform internet exception.
     TavChartLog::LogWarning("[HttpHelper::HTTPDownload] Throw InternetException, Error=%d errorid=%d",
                             e.error_code().value(), errno);
+    what.error = e.error_code() ? e.error_code().message() : std::string(e.what());
   } catch (const std::exception& e) {
     TavChartLog::LogWarning("[HttpHelper::HTTPDownload] Throw exception errorid=%d", errno);
     // A refused or late reply says why.
     TavChartLog::LogWarningA("[HttpHelper::HTTPDownload] %s", e.what());
+    what.error = e.what();
   } catch (...) {
     TavChartLog::LogWarning("[HttpHelper::HTTPDownload] Throw exception errorid=%d", errno);
+    what.error = "unknown failure";
   }
   return 0;
 }

@@ -20,7 +20,15 @@ class HttpHelper {
   // The "PostData" and "recvdata" log lines carry the texts with secrets masked
   // (MaskSecretsForLog): the logon body holds a password or its digest and the
   // reply a session token and remembered credentials.
-  static int HTTPDownload(const utility::string_t& url, const std::string& postData, std::string& out);
+  //
+  // `reply`, when given, says what came back: the HTTP status (0 when no reply
+  // came) and, when no reply came, why ("Connection refused", "not a URL").
+  struct ReplyStatus {
+    int status = 0;
+    std::string error;
+  };
+  static int HTTPDownload(const utility::string_t& url, const std::string& postData, std::string& out,
+                          ReplyStatus* reply = nullptr);
 };
 
 }  // namespace VERDAN

@@ -29,6 +29,8 @@ namespace VERDAN {
 struct ZEVUVConnection {
   utility::string_t url;
   utility::string_t error;
+  int httpStatus = 0;
+  std::string transportError;
 };
 
 namespace {
@@ -106,6 +108,10 @@ utility::string_t ZEVUVLogon::GetError() const { return m_pConnection->error; }
 
 utility::string_t ZEVUVLogon::GetUrl() const { return m_pConnection->url; }
 
+int ZEVUVLogon::GetHttpStatus() const { return m_pConnection->httpStatus; }
+
+std::string ZEVUVLogon::GetTransportError() const { return m_pConnection->transportError; }
+
 void ZEVUVLogon::SetUrl(const utility::string_t& url, long port) {
   m_pConnection->url = url;
   m_lPort = port;
@@ -151,6 +157,8 @@ long ZEVUVLogon::Logon(const utility::string_t& user, const utility::string_t& p
   ZEVUVConnection& c = *m_pConnection;
   TavChartLog::LogNormal("[ZEVUVLogon::Logon] Url=%s, User=%s, Pass=*****", c.url.c_str(), user.c_str());
   c.error.clear();
+  c.httpStatus = 0;
+  c.transportError.clear();
   if (c.url.empty()) return kLogonFailed;
   try {
     std::string ip, mac;
@@ -160,7 +168,11 @@ long ZEVUVLogon::Logon(const utility::string_t& user, const utility::string_t& p
     std::string body = LogonBody(logonType, CONVERT_UTF8(user), secret, mac, ip);
 
     std::string reply;
-    if (HttpHelper::HTTPDownload(c.url, body, reply) == 0) {
+    HttpHelper::ReplyStatus status;
+    const int received = HttpHelper::HTTPDownload(c.url, body, reply, &status);
+    c.httpStatus = status.status;
+    c.transportError = status.error;
+    if (received == 0) {
       c.error = kErrTransport;
       return kLogonFailed;
     }

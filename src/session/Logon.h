@@ -47,6 +47,10 @@ class VERDAN_API ZEVUVLogon {
   utility::string_t GetUserID() { return m_strUserID; }
   // The configured logon URL (empty until LoadConfig succeeds).
   utility::string_t GetUrl() const;
+  // What the last Logon's request met: the HTTP status of the reply (0 when none
+  // came) and, when it failed on the way, why ("Connection refused").
+  int GetHttpStatus() const;
+  std::string GetTransportError() const;
 
   // Exit-or-relogon question: 0 cancelled, 1 log on again, 2 exit.
   static long Relogon();

@@ -75,9 +75,7 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
   const std::string answers = dir.path() + "answers.txt";
   WriteFile(script, std::string("open 财务报表\n"
                                 "block 岚峰行业分类-沪深 城商行\n"
-                                "index ") +
-                        kRevenue +
-                        "\n"
+                                "index 利润表/常用指标/营业收入\n") +
                         "download\n"
                         "filter \"营业收入 > 0\"\n"
                         "sort 营业收入\n"
@@ -109,6 +107,8 @@ TEST(ScriptedSession, ReportExportAndAnalysisPictureFromStartUp) {
        {"[host] main window shown, Initialize 1", "column 1: 营业收入 ", "sorted by 营业收入, ascending", "exported ",
         "analysis 市值溢价分析: 3 companies", "page 市场倍数分析: 3 companies", "[host] quote context saved"})
     EXPECT_NE(out.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << out;
+  // The indicator was named by its folder path.
+  EXPECT_NE(out.find(std::string("indicator 利润表/常用指标/营业收入 (") + kRevenue + ")"), std::string::npos) << out;
   size_t kept = out.find("filter kept ");
   ASSERT_NE(kept, std::string::npos) << out;
   int rowsKept = 0, rowsBefore = 0;
