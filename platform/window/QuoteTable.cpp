@@ -360,7 +360,12 @@ class QuoteTableModule : public TavModule9 {
   }
 
   void OnTimer(UINT_PTR id) override {
-    if (id == kTimerPoll && Shown()) RequestInSight();
+    if (id != kTimerPoll || !Shown()) return;
+    // Sorted by a quote, every row is polled so that the order stays true.
+    if (QuoteSorted())
+      Request(table_.Symbols(0, table_.Count()));
+    else
+      RequestInSight();
   }
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override {
@@ -376,6 +381,9 @@ class QuoteTableModule : public TavModule9 {
           const int column = sortAfterAll_;
           sortAfterAll_ = -1;
           Sort(column);
+        } else if (changed > 0 && QuoteSorted()) {
+          table_.Resort();  // the order follows the moving quotes
+          Refresh();
         } else if (changed > 0) {
           InvalidateRect(chart_.GetSafeHwnd(), nullptr, FALSE);
         }
@@ -405,6 +413,11 @@ class QuoteTableModule : public TavModule9 {
   }
 
  private:
+  bool QuoteSorted() const {
+    return table_.SortColumn() >= 0 && table_.SortColumn() != QuoteTable::kCode &&
+           table_.SortColumn() != QuoteTable::kName;
+  }
+
   bool Shown() const { return !m_pContainer || IsWindowVisible(m_pContainer->m_hWnd); }
 
   void Refresh() {

@@ -66,6 +66,10 @@ class QuoteTable {
   // sorts descending for numbers, ascending for code and name. Rows without a
   // value for the column stay below the others, in table order.
   void SortBy(int column);
+  // Sorts again by the same column and direction (after new quotes).
+  void Resort() {
+    if (sortColumn_ >= 0) Sort();
+  }
   int SortColumn() const { return sortColumn_; }
   bool SortDescending() const { return descending_; }
   // The column's caption with the sort mark when it is the sorted column.

@@ -169,10 +169,15 @@ TEST_F(QuoteTableTest, HeaderClicksSortWithUnquotedRowsBelow) {
   t.SortBy(QuoteTable::kRatio);
   EXPECT_EQ(Codes(t), (std::vector<std::string>{"000002.sz", "600000.sh", "600030.sh"}));
   EXPECT_EQ(t.Header(QuoteTable::kRatio), "涨幅▲");
+  // New quotes: sorting again by the same column keeps its direction.
+  ASSERT_EQ(t.Apply(R"({"code":0,"quotes":[{"code":"000002.sz","preclose":8,"price":8.8}]})"), 1);
+  t.Resort();
+  EXPECT_EQ(Codes(t), (std::vector<std::string>{"600000.sh", "000002.sz", "600030.sh"}));
+  EXPECT_EQ(t.Header(QuoteTable::kRatio), "涨幅▲");
   // Code sorts ascending first; cells follow their rows.
   t.SortBy(QuoteTable::kCode);
   EXPECT_EQ(Codes(t), (std::vector<std::string>{"000002.sz", "600000.sh", "600030.sh"}));
-  EXPECT_EQ(t.Text(0, QuoteTable::kPrice), "7.60");
+  EXPECT_EQ(t.Text(0, QuoteTable::kPrice), "8.80");
   t.SortBy(QuoteTable::kCode);
   EXPECT_EQ(Codes(t), (std::vector<std::string>{"600030.sh", "600000.sh", "000002.sz"}));
   // A later reply keeps the order; the values move with their rows.
