@@ -7,6 +7,7 @@
 #include "host/Securities.h"
 #include "host/SysKit.h"
 #include "services/Router.h"
+#include "services/SampleCompanyDirectory.h"
 #include "services/SampleData.h"
 
 VERDAN_SERVICE_ENDPOINT(CompanyQueryEndpoint) {
@@ -37,7 +38,7 @@ VERDAN_SERVICE_ENDPOINT(CompanyQueryEndpoint) {
     const Quillon::Host::SecurityRecord* s = ctx.data.FindSecurity(Quillon::Text::ToLowerAscii(key));
     if (type == "listed" && s && s->kind == Quillon::Host::kKindStock) {
       Json::Value c;
-      c["company_id"] = Quillon::Text::Format("%d", 100000 + (int)(ctx.data.Hash("company/" + s->code) % 900000));
+      c["company_id"] = Quillon::Text::Format("%d", Quillon::Services::ListedCompanyId(ctx.data, s->code));
       c["company_name"] = s->name;
       c["seccode"] = s->code;
       companys.append(c);

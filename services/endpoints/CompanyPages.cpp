@@ -1,0 +1,275 @@
+// The web pages the terminal opens from its search box and company links:
+//
+//   GET /verdoNew/mixSearchNew.html?key=<text>&userid=<account>
+//       the companies whose name, code or industry holds the text, each linked to
+//       its background page through the terminal's pseudo-address (cmd_jumpurl)
+//   GET /verdoNew/companybgc.html?userid=<account>&symbol=<code>
+//   GET /verdoNew/companybgc.html?userid=<account>&cid=<id>&isRoad=true|false
+//       a company's background: names, code, industry, listing, key market
+//       figures and its main report figures of the last three reports
+//
+// Pages of the sample company directory and market; every value put into a page is
+// escaped for HTML, and values put into links are percent-encoded first.
+#include <cpprest/uri.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/SysKit.h"
+#include "services/Router.h"
+#include "services/SampleCompanyDirectory.h"
+#include "services/SampleData.h"
+#include "services/SampleIndicators.h"
+#include "services/SampleMarket.h"
+
+namespace {
+
+using Quillon::Services::DirectoryCompany;
+using Quillon::Services::SampleCompany;
+using Quillon::Services::SampleMarket;
+using Quillon::Services::ServiceContext;
+using Quillon::Services::ServiceReply;
+using Quillon::Services::ServiceRequest;
+using Quillon::Text::EscapeHtml;
+
+constexpr size_t kMaxResults = 100;
+constexpr const char* kPseudoAddress = "http://quillon.chrome.function";
+
+// A value put into a link: everything but the unreserved characters percent-encoded.
+std::string UrlComponent(const std::string& text) { return web::uri::encode_data_string(text); }
+
+const char* const kStyle =
+    "body{font-family:'Noto Sans CJK SC','Microsoft YaHei',sans-serif;margin:24px;color:#222;background:#fff}"
+    "h1{font-size:22px;margin:0 0 6px}h2{font-size:16px;margin:22px 0 8px;border-bottom:1px solid #ddd;"
+    "padding-bottom:4px}table{border-collapse:collapse;font-size:14px}"
+    "th,td{border:1px solid #e2e2e2;padding:5px 10px;text-align:left}th{background:#f4f6f8;font-weight:normal;"
+    "color:#555}td.n{text-align:right;font-variant-numeric:tabular-nums}.tag{display:inline-block;"
+    "font-size:12px;color:#fff;background:#d4502b;border-radius:3px;padding:1px 6px;margin-left:8px;"
+    "vertical-align:middle}.note{color:#777;font-size:13px}a{color:#1a5fb4;text-decoration:none}"
+    "a:hover{text-decoration:underline}";
+
+void HtmlPage(ServiceReply& reply, int status, const std::string& title, const std::string& body) {
+  reply.status = status;
+  reply.raw = true;
+  reply.contentType = "text/html; charset=utf-8";
+  reply.rawBody = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
+                  "</title><style>" + kStyle + "</style></head><body>\n" + body + "</body></html>\n";
+}
+
+// The company's page address on these services (their own base: the server sets
+// the Host header to its own address before endpoints see a request).
+std::string CompanyPageUrl(const ServiceRequest& rq, const DirectoryCompany& c, const std::string& user) {
+  std::string url = "http://" + rq.Header("host") + "/verdoNew/companybgc.html?userid=" + UrlComponent(user);
+  if (!c.code.empty()) return url + "&symbol=" + UrlComponent(c.code);
+  return url + "&cid=" + std::to_string(c.id) + "&isRoad=" + (c.roadshow ? "true" : "false");
+}
+
+// A link the terminal opens as a web workspace: its pseudo-address with the page
+// and the tab's title.
+std::string JumpLink(const std::string& title, const std::string& page) {
+  return std::string(kPseudoAddress) + "?fun=cmd_jumpurl&name=" + UrlComponent(title) + "&url=" + UrlComponent(page);
+}
+
+std::string Industry(const SampleMarket& market, const DirectoryCompany& c) {
+  if (c.code.empty()) return c.trade;
+  const SampleCompany* s = market.Find(c.code);
+  return s ? s->level1 + " · " + s->level2 : std::string();
+}
+
+bool Matches(const SampleMarket& market, const DirectoryCompany& c, const std::string& key,
+             const std::string& lowerKey) {
+  if (c.fullName.find(key) != std::string::npos) return true;
+  if (!c.code.empty() && c.code.compare(0, lowerKey.size(), lowerKey) == 0) return true;
+  if (c.code.empty()) return c.trade.find(key) != std::string::npos;
+  const SampleCompany* s = market.Find(c.code);
+  return s && (s->level1.find(key) != std::string::npos || s->level2.find(key) != std::string::npos);
+}
+
+void SearchPage(const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
+  const std::string key = Quillon::Text::Trim(rq.Query("key"));
+  const std::string user = rq.Query("userid");
+  const SampleMarket& market = SampleMarket::For(ctx.data);
+  std::string body = "<h1>搜索结果：“" + EscapeHtml(key) + "”</h1>\n";
+  if (key.empty()) {
+    body += "<p class=\"note\">请输入公司名称、证券代码或行业。</p>\n";
+    return HtmlPage(reply, 200, "通用结果搜索", body);
+  }
+  const std::string lowerKey = Quillon::Text::ToLowerAscii(key);
+  std::vector<const DirectoryCompany*> found;
+  size_t total = 0;
+  for (const DirectoryCompany& c : Quillon::Services::CompanyDirectory(ctx.data)) {
+    if (!Matches(market, c, key, lowerKey)) continue;
+    ++total;
+    if (found.size() < kMaxResults) found.push_back(&c);
+  }
+  if (total == 0) {
+    body += "<p class=\"note\">没有找到与“" + EscapeHtml(key) + "”相关的公司。</p>\n";
+    return HtmlPage(reply, 200, "通用结果搜索 - " + key, body);
+  }
+  body += "<p class=\"note\">共找到 " + std::to_string(total) + " 家公司" +
+          (total > found.size() ? "，显示前 " + std::to_string(found.size()) + " 家" : std::string()) + "。</p>\n";
+  body += "<table><thead><tr><th>公司名称</th><th>证券代码</th><th>所属行业</th><th>类型</th></tr></thead><tbody>\n";
+  for (const DirectoryCompany* c : found) {
+    const std::string title = "(" + std::to_string(c->id) + ")" + c->shortName + "企业背景";
+    std::string kind = c->code.empty() ? "未上市" : "上市公司";
+    if (c->roadshow) kind += " · 路演";
+    body += "<tr><td><a href=\"" + EscapeHtml(JumpLink(title, CompanyPageUrl(rq, *c, user))) + "\">" +
+            EscapeHtml(c->fullName) + "</a></td><td>" + (c->code.empty() ? "—" : EscapeHtml(c->code)) + "</td><td>" +
+            EscapeHtml(Industry(market, *c)) + "</td><td>" + EscapeHtml(kind) + "</td></tr>\n";
+  }
+  body += "</tbody></table>\n";
+  HtmlPage(reply, 200, "通用结果搜索 - " + key, body);
+}
+
+// ---- the company page ----
+
+std::string Unit(const std::string& currency) {
+  if (currency == "HKD") return "港元";
+  if (currency == "USD") return "美元";
+  return "元";
+}
+
+std::string Date(int yyyymmdd) {
+  return Quillon::Text::Format("%04d-%02d-%02d", yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
+}
+
+// A number of the sample indicators as the page shows it: amounts in 亿 of the
+// company's currency, the rest with two decimals; "—" for none.
+std::string Figure(const Json::Value& v, double divisor = 1) {
+  if (!v.isNumeric()) return "—";
+  return Quillon::Text::Format("%.2f", v.asDouble() / divisor);
+}
+
+std::string Row(const std::string& name, const std::string& value) {
+  return "<tr><th>" + EscapeHtml(name) + "</th><td>" + EscapeHtml(value) + "</td></tr>\n";
+}
+
+std::string ListedBody(const SampleMarket& market, const SampleCompany& s, const DirectoryCompany& c,
+                       const std::string& user) {
+  using Quillon::Services::IndicatorAt;
+  using Quillon::Services::IndicatorNumber;
+  const std::string unit = Unit(s.currency);
+  IndicatorAt today;
+  const Quillon::Services::Fundamentals annual = market.At(s, Quillon::Services::kMarketLatestAnnual, 4);
+  std::string body = "<table>\n";
+  body += Row("证券简称", s.name) + Row("证券代码", s.code) + Row("所属行业", s.level1 + " · " + s.level2);
+  body += Row("上市日期", Date(s.listDate)) + Row("公司编号", std::to_string(c.id));
+  if (!s.auditor.empty()) body += Row("会计师事务所", s.auditor);
+  body += Row("总股本", Quillon::Text::Format("%.2f 亿股", s.shares / 1e8));
+  if (annual.reported) {
+    body += Row("员工人数", Quillon::Text::Format("%lld 人（%d年末）", (long long)annual.employees, annual.year));
+    body += Row("股东户数", Quillon::Text::Format("%lld 户（%d年末）", (long long)annual.holders, annual.year));
+  }
+  body += "</table>\n";
+
+  body += "<h2>市场数据（" + EscapeHtml(Date(today.date)) + "）</h2>\n<table>\n";
+  body += Row("收盘价", Figure(IndicatorNumber(market, s, "收盘价", today)) + " " + unit);
+  body += Row("总市值", Figure(IndicatorNumber(market, s, "总市值", today), 1e8) + " 亿" + unit);
+  body += Row("市盈率（TTM）", Figure(IndicatorNumber(market, s, "市盈率", today)));
+  body += Row("市净率", Figure(IndicatorNumber(market, s, "市净率", today)));
+  body += Row("股息率（%）", Figure(IndicatorNumber(market, s, "股息率", today)));
+  body += "</table>\n";
+
+  // The latest report and the two annual reports before it.
+  struct Period {
+    int year, quarter;
+  };
+  const Period periods[] = {{Quillon::Services::kMarketLatestYear, Quillon::Services::kMarketLatestQuarter},
+                            {Quillon::Services::kMarketLatestAnnual, 4},
+                            {Quillon::Services::kMarketLatestAnnual - 1, 4}};
+  static const char* const kQuarter[] = {"一季报", "中报", "三季报", "年报"};
+  struct Line {
+    const char* name;
+    const char* caption;
+    bool amount;
+  };
+  const Line lines[] = {{"营业收入", "营业收入（亿%s）", true},
+                        {"营业收入同比增长率", "营业收入同比增长（%%）", false},
+                        {"净利润", "净利润（亿%s）", true},
+                        {"净利润同比增长率", "净利润同比增长（%%）", false},
+                        {"毛利率", "毛利率（%%）", false},
+                        {"净资产收益率", "净资产收益率（%%）", false},
+                        {"资产负债率", "资产负债率（%%）", false},
+                        {"每股收益", "每股收益（%s）", false},
+                        {"经营活动现金流量净额", "经营活动现金流量净额（亿%s）", true}};
+  body += "<h2>主要财务指标</h2>\n<table><thead><tr><th>报告期</th>";
+  for (const Period& p : periods)
+    body += "<th>" + EscapeHtml(std::to_string(p.year) + "年" + kQuarter[p.quarter - 1]) + "</th>";
+  body += "</tr></thead><tbody>\n";
+  for (const Line& l : lines) {
+    body += "<tr><th>" + EscapeHtml(Quillon::Text::Format(l.caption, unit.c_str())) + "</th>";
+    for (const Period& p : periods) {
+      IndicatorAt at;
+      at.year = p.year;
+      at.quarter = p.quarter;
+      body +=
+          "<td class=\"n\">" + EscapeHtml(Figure(IndicatorNumber(market, s, l.name, at), l.amount ? 1e8 : 1)) + "</td>";
+    }
+    body += "</tr>\n";
+  }
+  body += "</tbody></table>\n";
+  body += "<p class=\"note\">金额单位为亿" + EscapeHtml(unit) + "；“—”表示该期未披露或不适用。</p>\n";
+  // The company analysis of the terminal for this company.
+  const std::string analysis = std::string(kPseudoAddress) + "?fun=dataanalysis&name=" + UrlComponent("公司分析") +
+                               "&symbol=" + UrlComponent(s.code) + "&stockname=" + UrlComponent(s.name) +
+                               "&industryname=" + UrlComponent(s.level2) + "&cid=" + std::to_string(c.id) +
+                               "&userid=" + UrlComponent(user);
+  body += "<p><a href=\"" + EscapeHtml(analysis) + "\">在终端中打开公司分析</a></p>\n";
+  return body;
+}
+
+std::string UnlistedBody(const DirectoryCompany& c) {
+  std::string body = "<table>\n";
+  body += Row("所在地", c.city) + Row("行业领域", c.trade) + Row("公司编号", std::to_string(c.id));
+  body += Row("上市状态", "未上市");
+  body += "</table>\n<p class=\"note\">未上市公司，暂无公开披露的财务数据。</p>\n";
+  return body;
+}
+
+void CompanyPage(const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
+  const SampleMarket& market = SampleMarket::For(ctx.data);
+  const std::string symbol = Quillon::Text::ToLowerAscii(Quillon::Text::Trim(rq.Query("symbol")));
+  const std::string cid = Quillon::Text::Trim(rq.Query("cid"));
+  const DirectoryCompany* c = nullptr;
+  if (!symbol.empty()) {
+    for (const DirectoryCompany& d : Quillon::Services::CompanyDirectory(ctx.data))
+      if (!c && d.code == symbol) c = &d;
+  } else if (!cid.empty() && cid.size() <= 9 && cid.find_first_not_of("0123456789") == std::string::npos) {
+    c = Quillon::Services::FindCompanyById(ctx.data, std::stoi(cid));
+  }
+  const SampleCompany* listed = c && !c->code.empty() ? market.Find(c->code) : nullptr;
+  if (!c || (!c->code.empty() && !listed)) {
+    const std::string asked = symbol.empty() ? "公司编号 " + cid : "证券代码 " + rq.Query("symbol");
+    return HtmlPage(reply, 404, "企业背景",
+                    "<h1>企业背景</h1>\n<p class=\"note\">没有找到" + EscapeHtml(asked) + "对应的公司。</p>\n");
+  }
+  // A roadshow company as the link says (isRoad), else as the directory knows it.
+  const std::string road = rq.Query("isRoad");
+  const bool roadshow = road.empty() ? c->roadshow : road == "true";
+  std::string body = "<h1>" + EscapeHtml(c->fullName) + (roadshow ? "<span class=\"tag\">路演</span>" : "") + "</h1>\n";
+  body += listed ? ListedBody(market, *listed, *c, rq.Query("userid")) : UnlistedBody(*c);
+  HtmlPage(reply, 200, c->shortName + " 企业背景", body);
+}
+
+}  // namespace
+
+VERDAN_SERVICE_ENDPOINT(SearchResultPageEndpoint) {
+  Quillon::Services::Endpoint e;
+  e.path = "/verdoNew/mixSearchNew.html";
+  e.methods = {"GET"};
+  e.jsonBody = false;
+  e.gzip = true;
+  e.handler = SearchPage;
+  return e;
+}
+
+VERDAN_SERVICE_ENDPOINT(CompanyBackgroundPageEndpoint) {
+  Quillon::Services::Endpoint e;
+  e.path = "/verdoNew/companybgc.html";
+  e.methods = {"GET"};
+  e.jsonBody = false;
+  e.gzip = true;
+  e.handler = CompanyPage;
+  return e;
+}
