@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "analysis/ORBDataAnalysisResource.h"
@@ -57,12 +58,16 @@ bool ComputeQuadrantRange(const std::vector<const ChartData*>& tables, QuadrantR
   double xMax = 0, xMin = 0, yMax = 0, yMin = 0;
   for (const ChartData* table : tables) {
     if (!table || table->GetTypeSize() < sizeof(tagQuadrantItem)) continue;
+    // Items may be longer than the point layout they begin with (a series' own
+    // fields follow it): only the point's two values are read.
+    const unsigned char* items = table->GetBuffer();
+    if (!items) continue;
     for (int i = 0; i < table->GetCount(); ++i) {
-      tagQuadrantItem item;
-      if (!table->GetItem(i, &item)) continue;
-      // Copied out of the packed item: std::max and std::min take references, and
-      // its doubles are not 8-byte aligned.
-      const double x = item.x, y = item.y;
+      const unsigned char* item = items + static_cast<size_t>(i) * table->GetTypeSize();
+      // Copied out of the packed item: its doubles are not 8-byte aligned.
+      double x = 0, y = 0;
+      std::memcpy(&x, item + offsetof(tagQuadrantItem, x), sizeof x);
+      std::memcpy(&y, item + offsetof(tagQuadrantItem, y), sizeof y);
       if (!std::isfinite(x) || !std::isfinite(y)) continue;
       if (!any) {
         xMax = xMin = x;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,27 @@ TEST(QuadrantRangeTest, RangesOverAllSeriesWithEightIntegerYSteps) {
     ASSERT_EQ(r.yLines.size(), 9u);
     for (size_t i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(r.yLines[i], c.yMin + c.step * (double)i);
   }
+  // A table whose items carry more than a point (a series' own fields after it):
+  // only the point layout at the start of each item is read.
+  struct LongerItem {
+    CML::tagQuadrantItem point;
+    char own[512];
+  };
+  ChartDataArray<LongerItem> longer;
+  for (const auto& p : std::vector<std::pair<double, double>>{{-2, 1}, {6.5, 12}}) {
+    LongerItem item{};
+    item.point.x = p.first;
+    item.point.y = p.second;
+    std::memset(item.own, 0x7f, sizeof item.own);
+    longer.Add(item);
+  }
+  CML::QuadrantRange wide;
+  ASSERT_TRUE(CML::ComputeQuadrantRange({&longer}, wide));
+  EXPECT_DOUBLE_EQ(wide.xMin, -2);
+  EXPECT_DOUBLE_EQ(wide.xMax, 7);
+  EXPECT_DOUBLE_EQ(wide.yMin, 1);
+  EXPECT_DOUBLE_EQ(wide.yMax, 17);
+
   ChartDataArray<CML::tagQuadrantItem> empty;
   ChartDataArray<double> small;  // items too small to be points
   small.SetCount(3);
