@@ -10,16 +10,13 @@
 #include <csignal>
 #include <cstdint>
 
+#include "app/StopSignals.h"
 #include "host/OutputFile.h"
 #include "host/SysKit.h"
 
 namespace verdan_app {
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int) { g_interrupted = 1; }
 
 bool IsContinuation(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
 
@@ -155,15 +152,10 @@ struct SessionInput::Editor {
   }
 };
 
-bool SessionInterrupted() { return g_interrupted != 0; }
+// Ctrl-C and SIGTERM end the session (app/StopSignals.h).
+bool SessionInterrupted() { return StopRequested(); }
 
-void InstallInterruptHandler() {
-  struct sigaction sa {};
-  sa.sa_handler = OnInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked read returns so the loop can end
-  sigaction(SIGINT, &sa, nullptr);
-}
+void InstallInterruptHandler() { WatchStopSignals(StopMode::kSession); }
 
 SessionInput::SessionInput(FILE* in, bool editing, Completer completer, std::string historyPath)
     : in_(in), editing_(editing), completer_(std::move(completer)), historyPath_(std::move(historyPath)) {

@@ -18,6 +18,7 @@
 #include "app/DocumentArea.h"
 #include "app/Session.h"
 #include "app/SessionInput.h"
+#include "app/StopSignals.h"
 #include "frame/ExitDialog.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeft.h"
@@ -42,6 +43,7 @@
 
 #ifdef VERDAN_APP_HAVE_GTK
 #include "app/RunWindow.h"
+#include "gtk/GtkHost.h"
 #endif
 
 namespace verdan_app {
@@ -60,6 +62,9 @@ constexpr UINT kTopMenuClick = 33840;
 constexpr WPARAM kTopMenuPainter = 10138;
 // The session's typed lines, kept in the home from one session to the next.
 constexpr const char* kHistoryFile = "session_history";
+// Posted to the frame when a stop signal came (WM_APP range, apart from the
+// module's own messages).
+constexpr UINT kStopSessionMessage = 0xBF01;
 
 void Pump(int ms) { Loop::Instance().RunFor(std::chrono::milliseconds(ms)); }
 
@@ -302,6 +307,28 @@ int RunTerminal(const Options& opt) {
   frame.Create("Verdan", frameRect);
   DocumentArea documents(frame);
   frame.SetMessageHandler([&](UINT msg, WPARAM wp, LPARAM lp) { return documents.Handle(msg, wp, lp); });
+  // Ctrl-C or SIGTERM: the window's loop ends (the text session's input returns by
+  // itself); the leaving path below runs as on quit. A window of its own takes the
+  // message, since the window host handles the frame's messages itself.
+  struct StopWindow {
+    HWND hwnd = nullptr;
+    ~StopWindow() {
+      SetStopHook(nullptr);
+      if (hwnd) DestroyWindow(hwnd);
+    }
+  } stopWindow;
+  stopWindow.hwnd = Quillon::Host::CreateHostWindow([&window](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+#ifdef VERDAN_APP_HAVE_GTK
+    if (msg == kStopSessionMessage && window) Quillon::Host::Gtk::Quit();
+#else
+    (void)msg;
+    (void)window;
+#endif
+    return 0;
+  });
+  const HWND stopHwnd = stopWindow.hwnd;
+  SetStopHook([stopHwnd] { PostMessage(stopHwnd, kStopSessionMessage, 0, 0); });
+  if (StopRequested()) PostMessage(stopHwnd, kStopSessionMessage, 0, 0);
   Quillon::Host::SetMainFrame(frame.m_hWnd);
 
   splashStatus("正在初始化...");
@@ -326,6 +353,8 @@ int RunTerminal(const Options& opt) {
     // when the user closes it through the exit dialog.
     V::RunMainFrame(&frame);
     int status = RunWindow(frame, client, documents);
+    SessionLeaving();
+    if (StopRequested()) printf("[host] interrupted; leaving\n");
     documents.CloseAll();  // each workspace's browse record goes to the log service
     V::Uninitialize();
     Quillon::Host::TaskPool::WaitAll();
@@ -347,7 +376,6 @@ int RunTerminal(const Options& opt) {
 
   bool tty = !script && isatty(0);
   if (tty) Help();
-  InstallInterruptHandler();
   // The line editor only where a person types and sees its redraws: its escape
   // sequences never reach a file or a pipe that standard output goes to.
   const bool editing = tty && isatty(STDOUT_FILENO);
@@ -402,8 +430,9 @@ int RunTerminal(const Options& opt) {
     }
     Pump(50);
   }
+  SessionLeaving();
   if (script) fclose(script);
-  if (SessionInterrupted()) printf("\n[host] interrupted; leaving\n");
+  if (StopRequested()) printf("\n[host] interrupted; leaving\n");
   // Leaving closes every tab: each workspace's browse record goes to the log service.
   documents.CloseAll();
   Loop::Instance().RunUntilIdle();

@@ -18,6 +18,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/StopSignals.h"
 #include "host/NetBounds.h"
 #include "host/OutputFile.h"
 #include "services/SampleServices.h"
@@ -85,44 +86,6 @@ int Help(CLI::App& app, const std::vector<std::string>& args) {
   opt.command = args[0];
   opt.args = {"--help"};
   return verdan_app::RunCommand(opt);
-}
-
-// Ctrl-C and SIGTERM: the first cancels the requests in flight, so that the command
-// ends within moments through its own failure path (files are only ever replaced
-// whole, the configuration stays as it was), and leaves after 2 s at the latest; a
-// second one leaves at once. The handler only writes to a pipe; a watcher thread
-// does the rest.
-std::atomic<bool> g_interrupted{false};
-int g_signalPipe[2] = {-1, -1};
-
-void OnStopSignal(int) {
-  if (g_interrupted.exchange(true)) {
-    static const char kNow[] = "\nverdan: interrupted again, leaving now\n";
-    (void)!write(2, kNow, sizeof kNow - 1);
-    _exit(130);
-  }
-  const char c = 1;
-  (void)!write(g_signalPipe[1], &c, 1);
-}
-
-void WatchStopSignals() {
-  if (pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
-  std::thread([]() {
-    char c = 0;
-    while (read(g_signalPipe[0], &c, 1) < 0 && errno == EINTR) {
-    }
-    static const char kStop[] = "\nverdan: interrupted, stopping (again to leave at once)\n";
-    (void)!write(2, kStop, sizeof kStop - 1);
-    Quillon::Host::InterruptRequests();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    _exit(130);
-  }).detach();
-  struct sigaction sa {};
-  sa.sa_handler = OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
 }
 
 }  // namespace
@@ -195,12 +158,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   opt.command = rest[0];
-  // The one-shot commands; the interactive session takes Ctrl-C itself (it ends its
-  // loop on it).
-  if (opt.command != "run") WatchStopSignals();
+  // Ctrl-C and SIGTERM: a one-shot command stops its work, the session leaves as on
+  // quit; both within 2 s, a second signal at once.
+  verdan_app::WatchStopSignals(opt.command == "run" ? verdan_app::StopMode::kSession : verdan_app::StopMode::kCommand);
   opt.args.assign(rest.begin() + 1, rest.end());
   int status = verdan_app::RunCommand(opt);
-  if (g_interrupted.load()) status = 130;
+  if (verdan_app::StopRequested()) status = 130;
   // The embedded services go before the process's static clean-up runs.
   Quillon::Services::StopEmbeddedServices();
   return status;

@@ -349,3 +349,91 @@ TEST_F(CarelessUserTest, InterruptDuringADownloadLeavesWithinTwoSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-C and SIGTERM in the session (`verdan run`, its commands read from a script
+// that stays open, as a terminal's input does): the session leaves as on quit, the
+// quote context saved, within 2 s, also while a download of the session hangs on
+// the server; a second signal leaves at once. The configuration is intact.
+TEST_F(CarelessUserTest, SessionLeavesOnAStopSignalAsOnQuit) {
+  SampleServices services;
+  ASSERT_TRUE(services.Start({}));
+  const std::string config = Home() + "locache/config/verdan.config.ini";
+  struct Case {
+    const char* name;
+    std::vector<int> signals;  // sent one after the other
+    bool stalledDownload;      // they come while the analysis download hangs
+  } cases[] = {
+      {"SIGTERM at the prompt", {SIGTERM}, false},
+      {"Ctrl-C at the prompt", {SIGINT}, false},
+      {"SIGTERM during a download", {SIGTERM}, true},
+      // Two different signals, so that the second is not merged into the pending first.
+      {"SIGTERM, then Ctrl-C during a download", {SIGTERM, SIGINT}, true},
+  };
+  std::string saved;  // the configuration as the session saves it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services.ClearFaults();
+    services.ClearAccessLog();
+    const std::string script = dir_.path() + "session.fifo";
+    unlink(script.c_str());
+    ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+    // Held open for writing, so the session waits for its next line.
+    const int writer = open(script.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ChildProgram p(verdan_test::BesideTest("verdan"),
+                   {"--home", Home(), "--api", services.BaseUrl(), "run", "--script", script},
+                   dir_.path() + "stderr.txt");
+    ASSERT_TRUE(p.WaitForOutput("[host] main window shown", std::chrono::seconds(120))) << p.Output();
+    const std::string configBefore = Read(config);
+    ASSERT_FALSE(configBefore.empty());
+    auto send = [&](const std::string& lines) {
+      ASSERT_EQ(write(writer, lines.data(), lines.size()), (ssize_t)lines.size());
+    };
+    if (c.stalledDownload) {
+      Quillon::Services::Fault stall;
+      stall.delayMs = 60000;  // the analysis services hold their replies for a minute
+      services.SetFault("/ehr-interface/API/*", stall);
+      send("open 公司分析\nsecurities 600000.sh,600519.sh\n");
+      auto asked = [&] {
+        for (const auto& a : services.AccessLog())
+          if (a.path.compare(0, 19, "/ehr-interface/API/") == 0) return true;
+        return false;
+      };
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!asked() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(asked());
+    } else {
+      send("tab\n");
+      ASSERT_TRUE(p.WaitForOutput("verdan> tab", std::chrono::seconds(30))) << p.Output();
+    }
+    const auto started = std::chrono::steady_clock::now();
+    for (int sig : c.signals) p.Signal(sig);
+    const auto r = p.Wait(std::chrono::seconds(20));
+    const auto took = std::chrono::steady_clock::now() - started;
+    close(writer);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(r.status, 130) << r.err;
+    if (c.signals.size() == 1) {
+      // Left through the session's own leaving path, not cut off.
+      EXPECT_NE(r.out.find("[host] interrupted; leaving"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("[host] quote context saved"), std::string::npos) << r.out;
+      EXPECT_EQ(r.err.find("not done within"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find("interrupted again, leaving now"), std::string::npos) << r.err;
+    }
+    // Saved whole as on quit (the portfolio and securities written back), the same
+    // each time (nothing changed them), or not touched at all.
+    const std::string after = Read(config);
+    EXPECT_NE(after.find("[Portfolio]"), std::string::npos) << after;
+    EXPECT_NE(after.find("[Stock]"), std::string::npos) << after;
+    if (!saved.empty()) EXPECT_EQ(after, saved);
+    if (c.signals.size() > 1) EXPECT_EQ(after, configBefore);
+    saved = after;
+  }
+}
+
+}  // namespace
