@@ -211,9 +211,9 @@ TEST_F(SessionLineEditingTest, HistoryIsKeptPrivatelyInTheHomeForTheNextSession)
   size_t mark = second.Mark();
   ASSERT_TRUE(second.TypeAtPrompt(kUp + kUp + "\r", kStartLimit)) << second.Output();
   EXPECT_TRUE(second.WaitFor(Answer("行情概览"), mark, kLineLimit)) << second.Output().substr(mark);
-  // Ctrl-C at the prompt leaves at once.
+  // Ctrl-C at the prompt leaves at once (130, as a command stopped by Ctrl-C).
   ASSERT_TRUE(second.TypeAtPrompt(kCtrlC));
-  EXPECT_EQ(1, second.Finish(kStartLimit));
+  EXPECT_EQ(130, second.Finish(kStartLimit));
   EXPECT_NE(std::string::npos, second.Output().find("[host] interrupted; leaving"));
   EXPECT_EQ("zz1\n行情概览\nzz1\n行情概览\n", History());
 }
