@@ -22,6 +22,7 @@
 #include "host/Profile.h"
 #include "host/Quotes.h"
 #include "host/Securities.h"
+#include "host/SelfStock.h"
 #include "host/Registry.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
@@ -89,6 +90,13 @@ void SetUpHost(const Options& opt, const std::string& home) {
   // What the host publishes for every module: the user's name and whether its quote
   // data is ready.
   g_ORBEnvirormentVariables.AddVariables("@@UserName", opt.user);
+  // The reference host is the common terminal (not the edition-branded one): it
+  // keeps the user's self-selected stocks, in the user's profile folder.
+  g_ORBEnvirormentVariables.SetEdition(true, false, false);
+  std::string selfStockError;
+  if (!Quillon::Host::SelfStockManager::GetInstance().Open(Quillon::Host::SelfStockManager::DefaultPath(home, opt.user),
+                                                           &selfStockError))
+    fprintf(stderr, "verdan: self-selected stocks: %s\n", selfStockError.c_str());
   g_ORBEnvirormentVariables.SetOEMResourcePath(home + kResourceFolder);
   if (Quillon::Host::LoadQuoteTables(home))
     g_ORBEnvirormentVariables.AddVariables("@@VerdanHqdata", 1);

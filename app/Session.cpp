@@ -18,10 +18,13 @@
 #include "frame/ORBFrameBottom.h"
 #include "frame/SubMDIClient.h"
 #include "host/Securities.h"
+#include "host/SelfStock.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "navigation/ORBNaviTree.h"
 #include "report/ORBReportData.h"
+#include "report/ORBVerdanRptNavigate.h"
+#include "report/ORBVerdanRptNormal.h"
 #include "report/ReportExport.h"
 #include "report/ReportFilter.h"
 #include "report/ReportToolbar.h"
@@ -131,9 +134,9 @@ Session::Session(TavMDIFrameWnd& frame, V::SubMDIClient& client, const std::stri
     : frame_(frame), client_(client), home_(home) {}
 
 const std::vector<std::string>& Session::CommandNames() {
-  static const std::vector<std::string> names = {"block",  "securities", "index", "download", "sort",    "filter",
-                                                 "export", "table",      "page",  "label",    "picture", "snapshot",
-                                                 "tab",    "close",      "find",  "pick",     "quotes"};
+  static const std::vector<std::string> names = {
+      "block",   "securities", "index", "download", "sort", "filter", "export", "table", "page",     "label",
+      "picture", "snapshot",   "tab",   "close",    "find", "pick",   "quotes", "chart", "selfstock"};
   return names;
 }
 
@@ -143,8 +146,8 @@ void Session::Help() {
       "  block NAME NODE        securities of a navigation node (NAME: classification names)\n"
       "  securities C,C         securities by code\n"
       "  index GUID             report: add an indicator from the catalogue (asks its parameters)\n"
-      "  find TEXT              report: type TEXT in the indicator search box, list what it finds\n"
-      "  pick N                 report: choose result N of the search box, add its indicator\n"
+      "  find TEXT              report, plans: type TEXT in the indicator search box, list what it finds\n"
+      "  pick N                 report, plans: choose result N of the search box, add its indicator\n"
       "  download               report: download; analysis: wait for the running download\n"
       "  sort COLUMN            report: click a column header (caption, guid or number)\n"
       "  filter \"COLUMN OP V\"   report: keep the rows that pass (OP: = != < <= > >= between like ...)\n"
@@ -232,6 +235,10 @@ bool Session::Execute(const std::string& cmd, const std::string& arg, int& statu
     ok = Find(arg);
   else if (cmd == "pick")
     ok = Pick(arg);
+  else if (cmd == "chart")
+    ok = Chart(arg);
+  else if (cmd == "selfstock")
+    ok = SelfStock(arg);
   else if (cmd == "quotes")
     ok = Quotes();
   else
@@ -383,9 +390,74 @@ RV::TreeIndexData::ORBTreeIndexData* Session::ActiveIndexTree() const {
   return nullptr;
 }
 
+template <typename T>
+T* Session::ActiveModule() const {
+  TavMDIChildWnd* doc = frame_.GetActiveDocument();
+  if (!doc || !doc->m_pContainer) return nullptr;
+  for (TavModule9* m : doc->m_pContainer->Modules())
+    if (auto* found = dynamic_cast<T*>(m)) return found;
+  return nullptr;
+}
+
+bool Session::FindInPlans(V::ORBVerdanRptNavigate& nav, const std::string& text) {
+  if (text.empty()) {
+    printf("usage: find TEXT\n");
+    return false;
+  }
+  nav.OnSearchText(text);
+  auto& loop = Loop::Instance();
+  // The list is matched to the tree's top folders: the root must be in too.
+  if (!loop.RunUntil([&] { return nav.IsSearchSettled() && nav.PendingDownloads() == 0; }, std::chrono::seconds(30))) {
+    printf("find: the search did not finish\n");
+    return false;
+  }
+  loop.RunUntilIdle();
+  std::vector<V::IndexEditSearchItem> entries = nav.GetSearchEntries();
+  printf("find %s: %zu results\n", text.c_str(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) printf("  %zu %s\n", i + 1, entries[i].nodeName.c_str());
+  return true;
+}
+
+bool Session::PickInPlans(V::ORBVerdanRptNavigate& nav, const std::string& text) {
+  V::ORBVerdanRptNormal* editor = ActiveModule<V::ORBVerdanRptNormal>();
+  const size_t count = nav.GetSearchEntries().size();
+  const int n = atoi(text.c_str());
+  if (!editor || text.empty() || text.find_first_not_of("0123456789") != std::string::npos || n < 1 ||
+      (size_t)n > count) {
+    printf("pick: N is 1 to %zu (find lists them)\n", count);
+    return false;
+  }
+  // The choice in the list: the navigator opens along the result's path ...
+  nav.ChooseSearchEntry(n - 1);
+  auto& loop = Loop::Instance();
+  if (!loop.RunUntil([&] { return !nav.IsOpeningPath() && nav.PendingDownloads() == 0; }, std::chrono::seconds(30))) {
+    printf("pick: the indicator's folders did not load\n");
+    return false;
+  }
+  loop.RunUntilIdle();
+  HTREEITEM item = nav.GetTreeCtrl().GetSelectedItem();
+  RV::TreeIndexData::ReportNodeDataPtr node = item ? nav.NodeFromItem(item) : nullptr;
+  if (!node || !node->isIndex) {
+    printf("pick: result %d opened no indicator\n", n);
+    return false;
+  }
+  printf("indicator %s\n", node->name.c_str());
+  // ... and a double click on it adds it to the plan editor.
+  const size_t before = editor->GetIndexes().size();
+  nav.GetTreeCtrl().DoubleClickItem(item);
+  loop.RunUntilIdle();
+  if (editor->GetIndexes().size() == before) {
+    printf("pick: %s not added\n", node->name.c_str());
+    return false;
+  }
+  printf("plan column %zu: %s\n", editor->GetIndexes().size(), editor->GetIndexes().back()->name.c_str());
+  return true;
+}
+
 bool Session::Find(const std::string& arg) {
   RV::TreeIndexData::ORBTreeIndexData* tree = ActiveIndexTree();
   std::string text = Unquote(arg);
+  if (auto* nav = tree ? nullptr : ActiveModule<V::ORBVerdanRptNavigate>()) return FindInPlans(*nav, text);
   if (!tree || text.empty()) {
     printf(tree ? "usage: find TEXT\n" : "find: the active document is not a report\n");
     return false;
@@ -404,6 +476,7 @@ bool Session::Find(const std::string& arg) {
 
 bool Session::Pick(const std::string& arg) {
   RV::TreeIndexData::ORBTreeIndexData* tree = ActiveIndexTree();
+  if (auto* nav = tree ? nullptr : ActiveModule<V::ORBVerdanRptNavigate>()) return PickInPlans(*nav, Text::Trim(arg));
   RV::ORBReportData* report = ActiveReport();
   if (!tree || !report) {
     printf("pick: the active document is not a report\n");
@@ -447,11 +520,124 @@ bool Session::Pick(const std::string& arg) {
   return true;
 }
 
-bool Session::Quotes() {
+bool Session::Chart(const std::string& arg) {
+  RV::ORBReportData* report = ActiveReport();
+  if (!report) {
+    printf("chart: the active document is not a report\n");
+    return false;
+  }
+  std::istringstream in(arg);
+  std::string word, rest;
+  in >> word;
+  std::getline(in, rest);
+  rest = Unquote(rest);
+  if (word == "save") {
+    if (rest.empty()) {
+      printf("usage: chart save FILE.bmp|FILE.png\n");
+      return false;
+    }
+    if (!report->SaveBitmap(rest)) {
+      printf("chart: cannot write %s\n", rest.c_str());
+      return false;
+    }
+    printf("chart picture %s (%dx%d)\n", rest.c_str(), report->GetChart().GetWidth(), report->GetChart().GetHeight());
+    return true;
+  }
+  // The toolbar's 显示图形 shows or hides the chart; the combo chooses lines or bars.
+  const bool wantShown = word != "off";
+  if (report->IsChartShown() != wantShown) report->OnToolbar(RV::kBtnShowChart, RV::kToolbarEventPress);
+  if (word == "line" || word == "bar")
+    SendMessage(report->GetSafeHwnd(), RV::kMsgReportChartType, word == "line" ? 0 : 1, 0);
+  else if (!word.empty() && word != "off") {
+    printf("usage: chart [line|bar|off] | chart save FILE\n");
+    return false;
+  }
+  if (!wantShown) {
+    printf("chart hidden\n");
+    return true;
+  }
+  SendMessage(report->GetSafeHwnd(), RV::kMsgReportChartRefresh, 0, 0);
+  const auto& points = report->GetChartPoints();
+  if (points.GetCount() == 0) {
+    printf("chart: nothing to plot (the indicator needs columns taken at report dates, with values)\n");
+    return true;
+  }
+  printf("chart %s of %s (%s), %d points:\n", report->GetChartIndexName().c_str(), report->GetChartCode().c_str(),
+         report->GetChartType() == RV::kChartTypeLine ? "lines" : "bars", points.GetCount());
+  auto& p = const_cast<Quillon::UI::ChartDataArray<RV::tagReportChartPoint>&>(points);
+  for (int i = 0; i < p.GetCount(); ++i)
+    printf("  %04d-%02d-%02d  %.2f\n", p[i].date / 10000, p[i].date / 100 % 100, p[i].date % 100, p[i].value);
+  return true;
+}
+
+bool Session::SelfStock(const std::string& arg) {
+  Quillon::Host::SelfStockManager& store = Quillon::Host::SelfStockManager::GetInstance();
+  std::istringstream in(arg);
+  std::string word, rest;
+  in >> word;
+  std::getline(in, rest);
+  std::vector<std::string> codes = SplitComma(Unquote(rest));
+  std::string error;
+  if (word == "add" || word == "remove") {
+    if (codes.empty()) {
+      printf("usage: selfstock %s CODE[,CODE]\n", word.c_str());
+      return false;
+    }
+    std::vector<Quillon::Host::SelfStock> stocks;
+    for (const std::string& code : codes) {
+      // "600000" or "600000.sh": the quote tables know the security and its name.
+      const tagStockIndex* s = HQInterface::GetInstance()->GetStock(code);
+      if (!s) {
+        printf("selfstock: no security %s\n", code.c_str());
+        return false;
+      }
+      stocks.push_back({s->Symbol(), s->Name()});
+    }
+    int changed = 0;
+    if (word == "add") {
+      changed = store.Add(stocks, &error);
+    } else {
+      std::vector<std::string> symbols;
+      for (const auto& s : stocks) symbols.push_back(s.code);
+      changed = store.Remove(symbols, &error);
+    }
+    if (changed < 0) {
+      printf("selfstock: %s\n", error.c_str());
+      return false;
+    }
+    printf("selfstock: %d %s\n", changed, word == "add" ? "added" : "removed");
+  } else if (word == "reload") {
+    // The bottom strip's page tells the terminal that it changed the list.
+    V::ORBFrameBottom* bottom = BottomStrip();
+    if (!bottom) {
+      printf("selfstock: no bottom strip\n");
+      return false;
+    }
+    bottom->NewWindow("http://local/Fun=cmd_updateselfstock");
+    Loop::Instance().RunUntilIdle();
+  } else if (word == "use") {
+    std::shared_ptr<HQ::StockList> block = store.GetStockList();
+    printf("block %s: %d securities\n", block->GetName().c_str(), block->GetCount());
+    return PostBlock(block);
+  } else if (!word.empty()) {
+    printf("usage: selfstock [add|remove CODE[,CODE] | reload | use]\n");
+    return false;
+  }
+  const std::vector<Quillon::Host::SelfStock> list = store.GetStocks();
+  printf("%s: %zu securities\n", Quillon::Host::SelfStockManager::kBlockName, list.size());
+  for (const auto& s : list) printf("  %s %s\n", s.code.c_str(), s.name.c_str());
+  return true;
+}
+
+V::ORBFrameBottom* Session::BottomStrip() const {
   ORBPanelContainer* c = client_.GetPanel(V::SubMDIClient::kBottom);
-  V::ORBFrameBottom* bottom = nullptr;
   for (TavModule9* m : c ? c->Modules() : std::vector<TavModule9*>())
-    if (!bottom) bottom = dynamic_cast<V::ORBFrameBottom*>(m);
+    if (auto* bottom = dynamic_cast<V::ORBFrameBottom*>(m)) return bottom;
+  return nullptr;
+}
+
+bool Session::Quotes() {
+  V::ORBFrameBottom* bottom = BottomStrip();
   if (!bottom) {
     printf("quotes: no bottom strip\n");
     return false;

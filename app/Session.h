@@ -17,6 +17,8 @@ namespace ORB {
 namespace VERDAN {
 class SubMDIClient;
 class ORBNaviTree;
+class ORBVerdanRptNavigate;
+class ORBFrameBottom;
 namespace ReportView {
 class ORBReportData;
 namespace TreeIndexData {
@@ -64,7 +66,16 @@ class Session {
   bool Close(const std::string& arg);
   bool Find(const std::string& arg);
   bool Quotes();
+  bool Chart(const std::string& arg);
+  bool SelfStock(const std::string& arg);
   bool Pick(const std::string& arg);
+  // The plan workspace's navigator search box and the plan editor.
+  bool FindInPlans(Quillon::ORB::VERDAN::ORBVerdanRptNavigate& nav, const std::string& text);
+  bool PickInPlans(Quillon::ORB::VERDAN::ORBVerdanRptNavigate& nav, const std::string& text);
+  Quillon::ORB::VERDAN::ORBFrameBottom* BottomStrip() const;
+  // The first module of type T in the active document.
+  template <typename T>
+  T* ActiveModule() const;
   // The active report workspace's indicator tree pane.
   Quillon::ORB::VERDAN::ReportView::TreeIndexData::ORBTreeIndexData* ActiveIndexTree() const;
   void PrintTabs() const;

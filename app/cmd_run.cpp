@@ -30,6 +30,7 @@
 #include "host/MDI.h"
 #include "host/MessageData.h"
 #include "host/QuotePush.h"
+#include "host/SelfStock.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "module/Exports.h"
@@ -338,10 +339,24 @@ int RunTerminal(const Options& opt) {
     if (l.text.compare(0, 12, "[Initialize]") == 0) printf("%s\n", l.text.c_str());
 
   // This host is not the edition-branded terminal that draws a status strip of its
-  // own: the edition's bottom strip (index quotes) takes its row in the frame.
-  g_ORBEnvirormentVariables.SetEdition(false, false, false);
+  // own: the edition's bottom strip (index quotes) takes its row in the frame. It is
+  // the common terminal, which keeps the user's self-selected stocks.
+  g_ORBEnvirormentVariables.SetEdition(true, false, false);
   V::SubMDIClient client;
   client.Attach(&frame, 0, 0);
+  // The host's self-selected stocks: every change (a reload asked by the bottom
+  // strip's page, the session's own changes) tells the frame that the self-selected
+  // block changed (25993 with its name).
+  Quillon::Host::SelfStockManager& selfStocks = Quillon::Host::SelfStockManager::GetInstance();
+  struct ListenerGuard {
+    Quillon::Host::SelfStockManager& store;
+    int id;
+    ~ListenerGuard() { store.RemoveListener(id); }
+  } selfStockListener{selfStocks, selfStocks.AddListener([&client] {
+                        SendMessage(client.m_hWnd, V::SubMDIClient::kMsgSetSelfStockBlock,
+                                    reinterpret_cast<WPARAM>(Quillon::Host::SelfStockManager::kBlockName), 0);
+                      })};
+  printf("[host] self-selected stocks: %zu (%s)\n", selfStocks.GetStocks().size(), selfStocks.GetPath().c_str());
   // The host's quote push, in the window and in the text session alike: the
   // session's index quotes reach the bottom strip.
   Quillon::Host::QuoteFeed quoteFeed;

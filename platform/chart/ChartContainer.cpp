@@ -3,6 +3,7 @@
 
 #include "host/Chart.h"
 #include "host/ChartRender.h"
+#include "host/SysKit.h"
 #include "host/Window.h"
 #include "chart/RenderWindow.h"
 
@@ -275,7 +276,8 @@ IPainting* ChartContainer::HitTest(POINT pt) const {
 
 BOOL ChartContainer::SaveToFile(const std::string& path) {
   RecalcLayout();
-  return RenderChartContainerToPng(this, path) ? TRUE : FALSE;
+  const bool bmp = path.size() > 4 && Text::EqualsNoCase(path.substr(path.size() - 4), ".bmp");
+  return (bmp ? RenderChartContainerToBmp(this, path) : RenderChartContainerToPng(this, path)) ? TRUE : FALSE;
 }
 
 }  // namespace UI

@@ -4,6 +4,7 @@
 #include "host/JsonText.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
+#include "host/Window.h"
 #include "net/NetRequest.h"
 
 namespace Quillon {
@@ -69,10 +70,13 @@ BOOL IndexEditSearchOper::CreateDownloadTask(const utility::string_t& text) {
   r.onJson = [state, seq](const Json::Value& reply) {
     if (seq == state->latest) Fill(*state, reply);  // else superseded by a newer text
   };
-  Net::SendAsync(r, [state, seq](const Net::Outcome&) {
+  HWND notify = notify_;
+  const UINT msg = notifyMsg_;
+  Net::SendAsync(r, [state, seq, notify, msg](const Net::Outcome&) {
     unsigned prev = state->finished;
     while (prev < seq && !state->finished.compare_exchange_weak(prev, seq)) {
     }
+    if (notify && seq == state->latest) PostMessage(notify, msg, 0, 0);
   });
   return TRUE;
 }

@@ -35,6 +35,12 @@ class IndexEditSearchOper {
   // frame menu when empty.
   void SetServiceHost(const utility::string_t& host) { host_ = host; }
   utility::string_t GetServiceHost() const;
+  // A window told when the latest search has finished (`msg` posted to it, no
+  // parameters); none by default.
+  void SetNotifyWindow(HWND hwnd, UINT msg) {
+    notify_ = hwnd;
+    notifyMsg_ = msg;
+  }
 
   // Starts the request for the typed text. A newer request supersedes an older
   // one still in flight: only the reply of the latest request fills the list.
@@ -62,6 +68,8 @@ class IndexEditSearchOper {
   static int Fill(State& state, const Json::Value& reply);
   std::shared_ptr<State> state_;
   utility::string_t host_;
+  HWND notify_ = nullptr;
+  UINT notifyMsg_ = 0;
 };
 
 }  // namespace VERDAN

@@ -12,6 +12,7 @@
 #include "host/NetJson.h"
 #include "host/Process.h"
 #include "host/Quotes.h"
+#include "host/SelfStock.h"
 #include "host/SysKit.h"
 #include "module/Config.h"
 #include "frame/MyMessageBox.h"
@@ -307,8 +308,10 @@ BOOL ORBFrameBottom::OpenNoteViewer(const utility::string_t& url) {
 BOOL ORBFrameBottom::NewWindow(const utility::string_t& url) {
   TavChartLog::LogNormal("[ORBFrameBottom::NewWindow] Url=%s", url.c_str());
   if (Text::EqualsNoCase(url, kUpdateSelfStock)) {
+    // The page changed the self-selected stocks on its side: the host's list is
+    // read again (and the host tells the workspaces when it changed).
     if (g_ORBEnvirormentVariables.IsResetVersion() || g_ORBEnvirormentVariables.IsCommonVersion())
-      TavChartLog::LogWarning("[ORBFrameBottom::NewWindow] the host has no self-stock manager to reload");
+      Quillon::Host::SelfStockManager::GetInstance().Reload();
     return TRUE;
   }
   const std::vector<std::string> parts = SplitAmp(url);

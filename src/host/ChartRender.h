@@ -39,6 +39,11 @@ bool RenderChartContainerToPng(ChartContainer* container, const std::string& pat
 // depth; the window's own client area, white behind them) into a picture of the
 // window's size. False when the window holds none of them or cannot be drawn.
 bool RenderHostWindow(HWND hwnd, RenderedImage& image, RenderStats* stats = nullptr);
+// Renders and writes a Windows bitmap file (24 bits a pixel, over white).
+bool RenderChartContainerToBmp(ChartContainer* container, const std::string& path, std::string* error = nullptr);
+// A picture as bitmap file bytes, and back (24-bit uncompressed files only).
+std::string EncodeBmp(const RenderedImage& image);
+bool DecodeBmp(const std::string& data, RenderedImage& image);
 // Reads a PNG file back (for checks and picture uploads).
 bool LoadPngImage(const std::string& path, RenderedImage& image);
 // Whether pictures can be drawn in this build.

@@ -1,5 +1,6 @@
 #include "report/ORBReportData.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "frame/FrameMenu.h"
@@ -198,8 +199,13 @@ void ORBReportData::LayoutList() {
   m_pList->SetAttribute("Chart_Extend_Top", kListTop);
   m_pList->SetAttribute("Chart_Extend_Right", -1);
   m_pList->SetAttribute("Chart_Extend_bottom", m_bChartShown ? -kChartHeight : -1);
+  // The chart's frame keeps room for its value labels on the left and its dates
+  // below.
   const int h = m_chart.GetHeight();
-  m_chart.SetBorder(0, m_bChartShown && h > kChartHeight ? h - kChartHeight : 0, 0, 0);
+  if (m_bChartShown && h > kChartHeight)
+    m_chart.SetBorder(kChartLeftRoom, h - kChartHeight + kChartTopRoom, kChartRightRoom, kChartBottomRoom);
+  else
+    m_chart.SetBorder(0, 0, 0, 0);
   m_chart.RecalcLayout();
 }
 
@@ -413,22 +419,67 @@ void ORBReportData::SetChartTypeIndex(int index) {
   RebuildChart();
 }
 
+int ColumnDate(const ReportIndexData& index) {
+  for (const ReportIndexParam& p : index.parameters) {
+    std::string digits;
+    const std::string& v = p.value;
+    if (v.size() == 8 && v.find_first_not_of("0123456789") == std::string::npos)
+      digits = v;
+    else if (v.size() == 10 && v[4] == '-' && v[7] == '-')
+      digits = v.substr(0, 4) + v.substr(5, 2) + v.substr(8, 2);
+    if (digits.size() != 8 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int date = std::stoi(digits);
+    const int y = date / 10000, m = date / 100 % 100, d = date % 100;
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) continue;
+    if (m == 2 && d == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) continue;
+    return date;
+  }
+  return 0;
+}
+
 void ORBReportData::RebuildChart() {
   if (!m_pFrame) return;
   while (!m_pFrame->GetChartPaints().empty()) m_pFrame->RemoveChartPaint(m_pFrame->GetChartPaints().front());
   m_chartData.SetCount(0);
   m_splitX.dates.clear();
-  ReportIndexDataPtr column = m_pListData->GetColumn(m_nSelColumn >= 0 ? m_nSelColumn : 0);
-  if (column) {
-    for (int index : m_pListData->GetRowOrder()) {
-      ReportRowDataPtr row = m_pListData->GetRow(index);
-      ReportItemDataPtr cell = row ? row->Cell(column->columnid) : nullptr;
+  m_strChartCode.clear();
+  m_strChartIndex.clear();
+  // The chart follows one indicator over time: the columns of the selected
+  // column's indicator (the first column's when none is selected) that name a
+  // date in their parameters, in date order, for the top security of the list
+  // that has a value in them.
+  ReportIndexDataPtr chosen = m_pListData->GetColumn(m_nSelColumn >= 0 ? m_nSelColumn : 0);
+  std::vector<std::pair<int, ReportIndexDataPtr>> dated;
+  if (chosen) {
+    for (int c = 0; c < m_pListData->GetColumnCount(); ++c) {
+      ReportIndexDataPtr column = m_pListData->GetColumn(c);
+      const int date = column && column->guid == chosen->guid ? ColumnDate(*column) : 0;
+      if (date > 0) dated.emplace_back(date, column);
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    dated.erase(
+        std::unique(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        dated.end());
+  }
+  for (int index : m_pListData->GetRowOrder()) {
+    ReportRowDataPtr row = m_pListData->GetRow(index);
+    if (!row) continue;
+    for (const auto& d : dated) {
+      ReportItemDataPtr cell = row->Cell(d.second->columnid);
       double v = 0;
       if (!cell || !cell->NumberKey(v)) continue;
-      m_chartData.Add(tagReportChartPoint{v, 0});
-      m_splitX.dates.push_back(0);
+      m_chartData.Add(tagReportChartPoint{v, d.first});
+      m_splitX.dates.push_back(d.first);
+    }
+    if (m_chartData.GetCount() > 0) {
+      m_strChartCode = row->code;
+      m_strChartIndex = chosen->name;
+      break;
     }
   }
+  if (chosen && dated.empty())
+    TavChartLog::LogNormal("[ORBReportData::RebuildChart] %s: no column names a date", chosen->name.c_str());
   m_pFrame->SetAttribute("Frame_XPoint_Count", m_chartData.GetCount());
   m_pFrame->RemoveAttribute("Frame_Y_High_Data");
   m_pFrame->RemoveAttribute("Frame_Y_Low_Data");

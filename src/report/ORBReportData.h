@@ -63,6 +63,9 @@ constexpr const char* kCompanyPageTitle = "(C%d)企业背景";
 // Caption of an indicator column: name, "\r", parameter summary.
 utility::string_t ParamSummary(const ReportIndexData& index);
 utility::string_t ColumnCaption(const ReportIndexData& index);
+// The day an indicator column is taken at: the first parameter value that is a
+// calendar date ("20251231" or "2025-12-31") as yyyymmdd; 0 when none is.
+int ColumnDate(const ReportIndexData& index);
 
 class ORBReportDataResource : public Quillon::UI::IPaintingResource {
  public:
@@ -92,6 +95,11 @@ class ORBReportData : public TavModule9 {
  public:
   static constexpr int kListTop = 31;
   static constexpr int kChartHeight = 200;
+  // Room around the chart's frame inside its 200 pixels: value labels, dates.
+  static constexpr int kChartLeftRoom = 110;
+  static constexpr int kChartTopRoom = 12;
+  static constexpr int kChartRightRoom = 24;
+  static constexpr int kChartBottomRoom = 26;
 
   ORBReportData();
   ~ORBReportData() override;
@@ -130,6 +138,13 @@ class ORBReportData : public TavModule9 {
   bool IsChartShown() const { return m_bChartShown; }
   int GetChartType() const { return m_nChartType; }
   void SetChartTypeIndex(int index);
+  // The chart's points (value and date) and what they show: the security and the
+  // indicator; empty when nothing is plotted.
+  const Quillon::UI::ChartDataArray<tagReportChartPoint>& GetChartPoints() const { return m_chartData; }
+  const utility::string_t& GetChartCode() const { return m_strChartCode; }
+  const utility::string_t& GetChartIndexName() const { return m_strChartIndex; }
+  // Saves the list and chart as a picture: a BMP file when the name ends in
+  // ".bmp", a PNG file otherwise.
   BOOL SaveBitmap(const std::string& path);
   // The upload body {"jsonContent": {"indexcount", "indexlist"}}.
   std::string BuildUploadBody() const;
@@ -180,6 +195,8 @@ class ORBReportData : public TavModule9 {
   Quillon::UI::ChartDataArray<tagReportChartPoint> m_chartData;
   FrameSplitIndexPriceX m_splitX;
   FrameSplitIndexPriceY m_splitY;
+  utility::string_t m_strChartCode;
+  utility::string_t m_strChartIndex;
   ReportToolbar m_toolbar;
 };
 

@@ -1,9 +1,11 @@
 #include "report/ORBReportViewPanel.h"
 
+#include "frame/FrameMenu.h"
 #include "host/Log.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "navigation/ORBNaviTree.h"
+#include "quotes/WorkspaceLookup.h"
 #include "report/ORBReportData.h"
 
 namespace Quillon {
@@ -16,6 +18,11 @@ constexpr const char* kNaviTree = "@Verdan_NaviTree";
 constexpr const char* kIndexTitle = "指标导航";
 constexpr const char* kPlanTitle = "我的方案";
 constexpr const char* kNaviTitle = "导航树";
+// The server plans' workspace: the plan editor, its indicator navigator and the
+// list of the user's plans.
+constexpr const char* kPlanEditorPane = "@Verdan_ReportNormal";
+constexpr const char* kPlanNavigatorPane = "@Verdan_ReportNav";
+constexpr const char* kPlanListPane = "@iRptMyPlan";
 
 bool Contains(const utility::string_t& text, const char* word) { return text.find(word) != utility::string_t::npos; }
 
@@ -43,15 +50,29 @@ ReportViewLayout ORBReportViewPanel::LayoutFor(const utility::string_t& name) {
               Text::Format("%s|%s|%s", "自定义-沪深", "岚峰行业分类-沪深", "标签分类-沪深"));
 }
 
+ReportViewLayout ORBReportViewPanel::PlanLayout() {
+  ReportViewLayout l;
+  l.market = "沪深";
+  l.panes = {{kPlanEditorPane, "", ""}, {kPlanNavigatorPane, kIndexTitle, ""}, {kPlanListPane, kPlanTitle, ""}};
+  return l;
+}
+
+bool ORBReportViewPanel::IsPlanWorkspace(const utility::string_t& workspaceName) {
+  // The report entry of the menu names its workspace by its target.
+  FrameMenuItemPtr item = FrameMenu::GetInstance().FindItemByName(workspaceName);
+  if (!item) item = FrameMenu::GetInstance().FindItemByName(StripMenuNumberPrefix(workspaceName));
+  return item && item->GetType() == 4 && item->GetTarget() == kPlanListPane;
+}
+
 BOOL ORBReportViewPanel::CreatePanelContent(const ORBModuleParams& params, int) {
   utility::string_t name = GetName();
   if (name.empty() && !params.empty()) {
     auto it = params[0].attributes.find("Name");
     if (it != params[0].attributes.end()) name = it->second;
   }
-  layout_ = LayoutFor(name);
+  layout_ = IsPlanWorkspace(name) ? PlanLayout() : LayoutFor(name);
   // The navigation tree reads its classification names from the container.
-  SetAttributeEx("Classification", layout_.panes[3].classification);
+  if (layout_.panes.size() > 3) SetAttributeEx("Classification", layout_.panes[3].classification);
   SetAttributeEx("Market", layout_.market);
   TavPanel9* panel = GetPanel();
   RECT rc;
@@ -85,10 +106,13 @@ void ORBReportViewPanel::LayoutPanes() {
   if (!GetClientRect(GetPanel()->GetSafeHwnd(), &rc)) return;
   const int w = (int)rc.right, h = (int)rc.bottom;
   const int left = w > kLeftWidth * 2 ? kLeftWidth : w / 2;
-  const int treeH = h * 45 / 100, planH = h * 20 / 100;
+  // Left panes: indicator tree, plans and navigation tree (45, 20 and 35 per
+  // cent), or the plan workspace's navigator and plan list (60 and 40).
+  const bool three = panes_.size() > 3;
+  const int treeH = h * (three ? 45 : 60) / 100, planH = three ? h * 20 / 100 : h - treeH;
   const int tops[] = {0, treeH, treeH + planH};
   const int heights[] = {treeH, planH, h - treeH - planH};
-  for (size_t i = 0; i < panes_.size(); ++i) {
+  for (size_t i = 0; i < panes_.size() && i < 4; ++i) {
     if (!panes_[i]) continue;
     if (i == 0)
       MoveWindow(panes_[i]->m_hWnd, left, 0, w - left, h, TRUE);

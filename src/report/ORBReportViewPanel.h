@@ -2,7 +2,10 @@
 // chooses the layout: "港股" Hong Kong, else "新三板" NEEQ, else "海外" overseas,
 // else A-share. Each layout holds the data panel, the market's indicator tree,
 // the market's my-plan panel and the navigation tree over the market's
-// classifications; the data panel gets the layout's market word.
+// classifications; the data panel gets the layout's market word. A report entry of
+// the menu whose target is the plan list ("@iRptMyPlan") opens the server plans'
+// workspace instead: the plan editor on the right, its indicator navigator and the
+// plan list on the left.
 #pragma once
 
 #include <string>
@@ -23,6 +26,7 @@ struct ReportViewPane {
 struct ReportViewLayout {
   utility::string_t market;           // "沪深", "港股", "新三板", "海外"
   std::vector<ReportViewPane> panes;  // data, indicator tree, my plans, navigation tree
+                                      // (plans: editor, navigator, plan list)
 };
 
 class ORBReportViewPanel : public ORBPanelContainer {
@@ -33,8 +37,10 @@ class ORBReportViewPanel : public ORBPanelContainer {
   ORBReportViewPanel() : ORBPanelContainer(kKind) {}
 
   static ReportViewLayout LayoutFor(const utility::string_t& workspaceName);
+  static ReportViewLayout PlanLayout();
+  static bool IsPlanWorkspace(const utility::string_t& workspaceName);
 
-  // Creates the four panes of the layout chosen by the container's name (or the
+  // Creates the panes of the layout chosen by the container's name (or the
   // "Name" attribute of the first parameter when the container has none).
   BOOL CreatePanelContent(const ORBModuleParams& params, int flag) override;
   LRESULT OnContainerMessage(UINT msg, WPARAM wp, LPARAM lp) override;

@@ -22,6 +22,8 @@ bool Truthy(const Json::Value& v) {
   if (v.isString()) return v.asString() == "1" || Text::EqualsNoCase(v.asString(), "true");
   return false;
 }
+constexpr WPARAM kEditChange = 0x0300;  // EN_CHANGE
+
 int SectionOf(const Json::Value& v) {
   if (v.isInt()) return v.asInt();
   if (v.isString()) {
@@ -37,13 +39,112 @@ int SectionOf(const Json::Value& v) {
 BOOL ORBVerdanRptNavigate::OnCreate() {
   RECT rc;
   GetClientRect(m_hWnd, &rc);
-  m_tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, rc, m_hWnd, kTreeId);
+  m_controls.SetParent(m_hWnd);
+  m_pSearchEdit = m_controls.CreateEdit("CHART_EXTEND_EDIT", "", kSearchEditId, 0, 0, 0, kSearchHeight);
+  if (m_pSearchEdit) m_pSearchEdit->SetBackgroundColor(0xFFFFFF);
+  // The search asks the service that serves this tree, so its paths name these folders.
+  m_search.SetServiceHost(Plan::PlanServiceHost());
+  m_search.SetNotifyWindow(m_hWnd, kMsgSearchFinished);
+  RECT trc = rc;
+  trc.top = kSearchHeight;
+  if (trc.bottom < trc.top) trc.bottom = trc.top;
+  m_tree.Create(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, trc, m_hWnd, kTreeId);
   m_tree.SetItemHeight(19);
   DownLoadFolder(TVI_ROOT, kRootSection);
   return TRUE;
 }
 
-void ORBVerdanRptNavigate::OnSize(UINT, int cx, int cy) { m_tree.MoveWindow(0, 0, cx, cy); }
+void ORBVerdanRptNavigate::OnSize(UINT, int cx, int cy) {
+  m_controls.RepositionControls();
+  m_tree.MoveWindow(0, kSearchHeight, cx, cy > kSearchHeight ? cy - kSearchHeight : 0);
+}
+
+BOOL ORBVerdanRptNavigate::OnCommand(WPARAM wp, LPARAM) {
+  if ((wp & 0xFFFF) == kSearchEditId && ((wp >> 16) & 0xFFFF) == kEditChange && m_pSearchEdit) {
+    OnSearchText(m_pSearchEdit->GetWindowTextW());
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void ORBVerdanRptNavigate::OnSearchText(const utility::string_t& text) {
+  if (m_pSearchEdit && m_pSearchEdit->GetWindowTextW() != text) m_pSearchEdit->SetWindowTextW(text);
+  if (text.empty()) return;
+  m_search.CreateDownloadTask(text);
+}
+
+std::vector<IndexEditSearchItem> ORBVerdanRptNavigate::GetSearchEntries() const {
+  std::vector<IndexEditSearchItem> entries;
+  if (!m_pSearchEdit || m_pSearchEdit->GetWindowTextW().empty()) return entries;
+  // The service searches every catalogue; this tree shows one. Its top folders
+  // tell which paths lead into it (all of them until the root is loaded).
+  const std::vector<HTREEITEM> tops = m_tree.GetChildren(TVI_ROOT);
+  for (const IndexEditSearchItem& item : m_search.GetItems()) {
+    const utility::string_t first = item.guidpath.substr(0, item.guidpath.find('/'));
+    bool inTree = tops.empty();
+    for (HTREEITEM top : tops) {
+      ReportNodeDataPtr node = NodeFromItem(top);
+      inTree = inTree || (node && node->key == first);
+    }
+    if (inTree) entries.push_back(item);
+  }
+  return entries;
+}
+
+bool ORBVerdanRptNavigate::ChooseSearchEntry(int index) {
+  const std::vector<IndexEditSearchItem> entries = GetSearchEntries();
+  if (index < 0 || (size_t)index >= entries.size()) return false;
+  const IndexEditSearchItem& entry = entries[(size_t)index];
+  TavChartLog::LogNormal("[ORBVerdanRptNavigate::OnSelectSearchIndex] Open %s, guid path %s", entry.nodeName.c_str(),
+                         entry.guidpath.c_str());
+  m_openPath = ReportView::TreeIndexData::SplitGuidPath(entry.guidpath);
+  m_openItem = TVI_ROOT;
+  ContinueOpenPath();
+  return true;
+}
+
+bool ORBVerdanRptNavigate::IsFolderLoaded(HTREEITEM item) const {
+  for (HTREEITEM child : m_tree.GetChildren(item))
+    if (item == TVI_ROOT || m_tree.GetItemData(child) != 0) return true;
+  return false;
+}
+
+HTREEITEM ORBVerdanRptNavigate::FindChildByKey(HTREEITEM parent, const utility::string_t& key) const {
+  for (HTREEITEM child : m_tree.GetChildren(parent)) {
+    ReportNodeDataPtr node = NodeFromItem(child);
+    if (node && node->key == key) return child;
+  }
+  return nullptr;
+}
+
+void ORBVerdanRptNavigate::ContinueOpenPath() {
+  while (!m_openPath.empty()) {
+    if (!IsFolderLoaded(m_openItem)) {
+      ReportNodeDataPtr folder = m_openItem == TVI_ROOT ? nullptr : NodeFromItem(m_openItem);
+      if (m_openItem == TVI_ROOT)
+        DownLoadFolder(TVI_ROOT, kRootSection);
+      else if (folder && !folder->isIndex)
+        DownLoadFolder(m_openItem, SectionOf(Json::Value(folder->key)));
+      else
+        m_openPath.clear();
+      return;  // goes on when the folder's reply has been handled
+    }
+    HTREEITEM child = FindChildByKey(m_openItem, m_openPath.front());
+    if (!child) {
+      TavChartLog::LogWarning("[ORBVerdanRptNavigate::OnSelectSearchIndex] %s not found", m_openPath.front().c_str());
+      m_openPath.clear();
+      return;
+    }
+    m_openPath.erase(m_openPath.begin());
+    if (m_openItem != TVI_ROOT) m_tree.Expand(m_openItem, TVE_EXPAND);
+    m_openItem = child;
+  }
+  if (m_openItem && m_openItem != TVI_ROOT) {
+    m_tree.SelectItem(m_openItem);
+    m_tree.SelectDropTarget(m_openItem);
+    m_tree.EnsureVisible(m_openItem);
+  }
+}
 
 BOOL ORBVerdanRptNavigate::DownLoadFolder(HTREEITEM item, int sectionid) {
   if (m_current == sectionid) return FALSE;
@@ -75,6 +176,7 @@ LRESULT ORBVerdanRptNavigate::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     OnFolderReply(body);
     return 0;
   }
+  if (msg == kMsgSearchFinished) return 0;  // the list is read from the operation
   if (msg == WM_NOTIFY && lp) {
     const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lp);
     if (hdr->idFrom == kTreeId && hdr->code == NM_CLICK) OnClickTree();
@@ -92,6 +194,20 @@ void ORBVerdanRptNavigate::OnFolderReply(const std::string& body) {
   m_currentItem = nullptr;
   SendNext();
   if (section < 0) return;
+  ApplyFolderReply(folder, body);
+  // A search result being opened goes on through this folder, or stops when the
+  // folder could not be loaded.
+  if (!m_openPath.empty() && m_openItem == folder) {
+    if (IsFolderLoaded(folder)) {
+      ContinueOpenPath();
+    } else {
+      TavChartLog::LogWarning("[ORBVerdanRptNavigate::OnSelectSearchIndex] folder %d could not be loaded", section);
+      m_openPath.clear();
+    }
+  }
+}
+
+void ORBVerdanRptNavigate::ApplyFolderReply(HTREEITEM folder, const std::string& body) {
   Json::Value reply;
   if (!Plan::ParseReplyObject(body, reply)) {
     TavChartLog::LogWarning("[ORBVerdanRptNavigate::DownLoadData] reply is not JSON");

@@ -51,6 +51,18 @@ std::string FolderRequestText(const utility::string_t& sectionid) {
                             {"sectionid", CompactJsonText(Json::Value(sectionid))}});
 }
 
+std::vector<utility::string_t> SplitGuidPath(const utility::string_t& guidpath) {
+  std::vector<utility::string_t> keys;
+  size_t start = 0;
+  while (start <= guidpath.size()) {
+    size_t slash = guidpath.find('/', start);
+    if (slash == std::string::npos) slash = guidpath.size();
+    if (slash > start) keys.push_back(guidpath.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return keys;
+}
+
 int NextReportNodeId() {
   static std::atomic<int> counter{0};
   int id = ++counter;

@@ -76,6 +76,10 @@ std::string FolderRequestText(const utility::string_t& sectionid);
 // Process-wide node ids: unique and never 0.
 int NextReportNodeId();
 
+// The keys of a search result's guid path ("folder/folder/guid"), outermost first;
+// empty parts are left out.
+std::vector<utility::string_t> SplitGuidPath(const utility::string_t& guidpath);
+
 }  // namespace TreeIndexData
 }  // namespace ReportView
 }  // namespace VERDAN

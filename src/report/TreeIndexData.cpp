@@ -260,14 +260,7 @@ void ORBTreeIndexData::OpenGuidPath(const utility::string_t& nodeName, const uti
   if (guidpath.empty()) return;
   TavChartLog::LogNormal("[ORBTreeIndexData::OnSelectSearchIndex] Open %s, guid path %s", nodeName.c_str(),
                          guidpath.c_str());
-  m_openPath.clear();
-  size_t start = 0;
-  while (start <= guidpath.size()) {
-    size_t slash = guidpath.find('/', start);
-    if (slash == std::string::npos) slash = guidpath.size();
-    if (slash > start) m_openPath.push_back(guidpath.substr(start, slash - start));
-    start = slash + 1;
-  }
+  m_openPath = SplitGuidPath(guidpath);
   m_openItem = TVI_ROOT;
   ContinueOpenPath();
 }

@@ -23,6 +23,7 @@
 #include "host/Process.h"
 #include "host/Profile.h"
 #include "host/Securities.h"
+#include "host/SelfStock.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
 #include "net/NetRequest.h"
@@ -380,6 +381,30 @@ TEST_F(FrameBottomTest, WithoutATemplateNoNoteRequestIsMade) {
   bottom_->SetNoteRequestTemplate("http://n/list?user={0}&n={1}");
   EXPECT_EQ(bottom_->NextNoteRequestUrl(), "http://n/list?user=" + account_ + "&n=0");
   EXPECT_EQ(bottom_->NextNoteRequestUrl(), "http://n/list?user=" + account_ + "&n=1");
+}
+
+// The page's "update self-stock" link: the host's self-selected stocks are read
+// again from their file, in the editions whose host keeps them (reset, common).
+TEST_F(FrameBottomTest, UpdateSelfStockLinkReloadsTheHostListInTheEditionsThatKeepIt) {
+  Quillon::Host::SelfStockManager& store = Quillon::Host::SelfStockManager::GetInstance();
+  const std::string path = Quillon::Host::SelfStockManager::DefaultPath(Home(), account_);
+  ASSERT_TRUE(store.Open(path));
+  struct Case {
+    bool common, reset, reloads;
+  } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    g_ORBEnvirormentVariables.SetEdition(c.common, c.reset, true);
+    const std::string code = "60000" + std::to_string(n++) + ".sh";
+    // The page's side changed the list.
+    ASSERT_TRUE(Quillon::Path::WriteFileAtomic(
+        path, "{\"name\":\"我的自选\",\"stocks\":[{\"code\":\"" + code + "\",\"name\":\"\"}]}"));
+    EXPECT_TRUE(bottom_->NewWindow("http://local/Fun=cmd_updateselfstock"));
+    EXPECT_EQ(store.Contains(code), c.reloads);
+  }
+  g_ORBEnvirormentVariables.SetEdition(false, false, true);
+  store.Close();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "host/Securities.h"
 #include "host/SysKit.h"
 #include "host/Window.h"
+#include "report/ORBReportViewPanel.h"
 #include "report/ORBRptVerdanPlanMgr.h"
 #include "report/ORBVerdanRptNavigate.h"
 #include "report/ORBVerdanRptNormal.h"
@@ -422,6 +423,95 @@ TEST_F(ReportPlanTest, NavigatorFoldersClickedBackToBackGetTheirOwnChildren) {
     EXPECT_EQ(shown(tops[i]), names(id)) << tree.GetItemText(tops[i]);
   }
   EXPECT_EQ(HttpMsgData::LiveCount(), 0);
+}
+
+// The plans' workspace as the menu opens it (a report entry whose target is the
+// plan list), and its navigator's search box: typing lists the paths of this
+// catalogue's indicators that match (the service searches every catalogue);
+// choosing one opens the folders on its way, one request at a time, and selects
+// the indicator, which a double click adds to the editor. A failed search lists
+// nothing.
+TEST_F(ReportPlanTest, NavigatorSearchBoxOpensTheChosenIndicatorInThePlansWorkspace) {
+  Json::Value menu;
+  ASSERT_TRUE(Quillon::JsonText::Parse(
+      R"({"group":"default","menu":[{"name":"报表","type":0,"submenu":[{"name":"指标方案","type":4,"file":"@iRptMyPlan"},)"
+      R"({"name":"财务报表","type":4,"file":"_@TuTU_VRN_ReportData_"}]}]})",
+      menu));
+  ASSERT_TRUE(FrameMenu::GetInstance().ParseMenu(menu));
+  EXPECT_FALSE(ORBReportViewPanel::IsPlanWorkspace("财务报表"));
+  auto panel = std::make_unique<ORBReportViewPanel>();
+  panel->SetName("指标方案");
+  RECT rc{0, 0, 1200, 800};
+  panel->CreateContainerWindow(rc, nullptr, 1);
+  ASSERT_TRUE(panel->CreatePanelContent({}, 0));
+  auto* editor = dynamic_cast<ORBVerdanRptNormal*>(panel->GetPane(0));
+  auto* nav = dynamic_cast<ORBVerdanRptNavigate*>(panel->GetPane(1));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(nav, nullptr);
+  ASSERT_NE(dynamic_cast<ORBRptVerdanPlanMgr*>(panel->GetPane(2)), nullptr);
+  auto& loop = MessageLoop::Instance();
+  auto settled = [&] {
+    return loop.RunUntil(
+        [&] {
+          return nav->IsSearchSettled() && !nav->IsOpeningPath() && nav->PendingDownloads() == 0 &&
+                 loop.PendingMessages() == 0;
+        },
+        std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(settled());
+  Quillon::UI::Control::SingleControl* box = nav->GetSearchEdit();
+  ASSERT_NE(box, nullptr);
+  auto type = [&](const std::string& text) {
+    box->SetWindowTextW(text);
+    SendMessage(nav->GetSafeHwnd(), WM_COMMAND, (WPARAM)((0x0300 << 16) | ORBVerdanRptNavigate::kSearchEditId), 0);
+  };
+  type("营业利润");
+  ASSERT_TRUE(settled());
+  std::vector<IndexEditSearchItem> entries = nav->GetSearchEntries();
+  // What this catalogue (the A-share section) holds under that name, in catalogue order.
+  const Quillon::Services::IndexCatalogue& cat = Quillon::Services::IndexCatalogueFor(services_->Data());
+  std::vector<std::string> guids;
+  for (const auto& ind : cat.indicators)
+    if (ind.name.find("营业利润") != std::string::npos && cat.sectionOf.at(ind.folderPath.front()) == 1)
+      guids.push_back(ind.guid);
+  ASSERT_EQ(entries.size(), guids.size());
+  ASSERT_GE(entries.size(), 2u);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].guidpath.substr(entries[i].guidpath.rfind('/') + 1), guids[i]);
+    EXPECT_NE(entries[i].nodeName.find("营业利润"), std::string::npos);
+  }
+
+  // The last result: its folders are not loaded yet.
+  const IndexEditSearchItem chosen = entries.back();
+  EXPECT_FALSE(nav->ChooseSearchEntry((int)entries.size()));
+  ASSERT_TRUE(nav->ChooseSearchEntry((int)entries.size() - 1));
+  ASSERT_TRUE(settled());
+  TavTreeCtrl& tree = nav->GetTreeCtrl();
+  HTREEITEM item = tree.GetSelectedItem();
+  ASSERT_NE(item, nullptr);
+  ReportView::TreeIndexData::ReportNodeDataPtr node = nav->NodeFromItem(item);
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(node->isIndex);
+  EXPECT_EQ(node->key, guids.back());
+  // Its folders, outermost first, are the path's and are open.
+  std::string path;
+  for (HTREEITEM p = tree.GetParentItem(item); p; p = tree.GetParentItem(p)) {
+    EXPECT_TRUE(tree.IsExpanded(p)) << tree.GetItemText(p);
+    path = nav->NodeFromItem(p)->key + "/" + path;
+  }
+  EXPECT_EQ(path + node->key, chosen.guidpath);
+  tree.DoubleClickItem(item);
+  loop.RunUntilIdle();
+  ASSERT_EQ(editor->GetIndexes().size(), 1u);
+  EXPECT_EQ(editor->GetIndexes()[0]->guid, guids.back());
+
+  Quillon::Services::Fault fault;
+  fault.body = R"({"code": 1, "message": "search is down"})";
+  services_->SetFault("/ehr-interface/sxAPI/getNodepath", fault);
+  type("净利润");
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(nav->GetSearchEntries().empty());
+  panel.reset();
 }
 
 }  // namespace

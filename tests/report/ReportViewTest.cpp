@@ -12,6 +12,7 @@
 #include "frame/FrameMenu.h"
 #include "frame/MyMessageBox.h"
 #include "frame/ORBFrameLeftUrl.h"
+#include "host/ChartRender.h"
 #include "host/SysKit.h"
 #include "host/Module.h"
 #include "host/NetJson.h"
@@ -380,6 +381,104 @@ TEST_F(ReportViewTest, DateTimePanelHasTheToolbarButHandlesNoMessages) {
   TreeIndexData::ReportNodeData code = Node("证券代码", {"scode"});
   SendMessage(data->GetSafeHwnd(), kMsgReportAddIndex, 0, reinterpret_cast<LPARAM>(&code));
   EXPECT_EQ(data->GetListData()->GetColumnCount(), 0);
+}
+
+// The price chart under the list: one indicator over the dates its columns are
+// taken at, for the list's top security. Columns of other indicators, and dates
+// that are none, stay out; the chart-type combo, a refresh after the values
+// changed, and the picture save (a real bitmap file for a ".bmp" name).
+TEST_F(ReportViewTest, PriceChartPlotsTheIndicatorOverItsReportDates) {
+  ORBReportData* data = Open("财务报表");
+  ASSERT_NE(data, nullptr);
+  VirtualListData& list = *data->GetListData();
+  data->AddSecurity("600000.sh", "浦发银行");
+  data->AddSecurity("600519.sh", "贵州茅台");
+  auto column = [&](const char* name, const char* guid, const char* date) {
+    auto c = std::make_shared<ReportIndexData>(name, guid, kValueDecimal, "double");
+    c->AddParameter("scode");
+    c->AddParameter("rdate", "报告期", 2);
+    c->SetParameter("rdate", date);
+    EXPECT_TRUE(data->AddIndex(c, false));
+    return c->columnid;
+  };
+  // Added out of date order; a second indicator; a day that does not exist.
+  const int y2025 = column("营业收入", "REV", "20251231");
+  const int y2023 = column("营业收入", "REV", "20231231");
+  const int profit = column("净利润", "NP", "20241231");
+  const int y2024 = column("营业收入", "REV", "2024-12-31");
+  const int bad = column("营业收入", "REV", "20230229");
+  list.PrepareCells();
+  auto store = [&](const char* code, int columnId, double v) {
+    list.FindRow(code)->Cell(columnId)->Store(Json::Value(v), kValueDecimal);
+  };
+  store("600000.sh", y2025, 300.5);
+  store("600000.sh", y2023, 100.25);
+  store("600000.sh", y2024, 200);
+  store("600000.sh", profit, 9);
+  store("600000.sh", bad, 999);
+  store("600519.sh", y2024, 50);
+
+  data->OnToolbar(kBtnShowChart, kToolbarEventPress);
+  ASSERT_TRUE(data->IsChartShown());
+  Quillon::UI::IFramePainting* frame = data->GetPriceFrame();
+  ASSERT_NE(frame, nullptr);
+  auto points = [&] {
+    std::vector<std::pair<int, double>> out;
+    const auto& p = data->GetChartPoints();
+    for (int i = 0; i < p.GetCount(); ++i)
+      out.emplace_back(const_cast<Quillon::UI::ChartDataArray<tagReportChartPoint>&>(p)[i].date,
+                       const_cast<Quillon::UI::ChartDataArray<tagReportChartPoint>&>(p)[i].value);
+    return out;
+  };
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < frame->GetVerticalInfoCount(); ++i) out.push_back(frame->GetVerticalInfo(i)->text);
+    return out;
+  };
+  using Points = std::vector<std::pair<int, double>>;
+  EXPECT_EQ(points(), (Points{{20231231, 100.25}, {20241231, 200}, {20251231, 300.5}}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"2023-12-31", "2024-12-31", "2025-12-31"}));
+  EXPECT_EQ(data->GetChartCode(), "600000.sh");
+  EXPECT_EQ(frame->GetInt("Frame_XPoint_Count", 0), 3);
+
+  // The chart-type combo: item 0 lines, any other bars.
+  for (int item : {1, 0, 2}) {
+    SendMessage(data->GetSafeHwnd(), kMsgReportChartType, item, 0);
+    ASSERT_EQ(frame->GetChartPaints().size(), 1u);
+    EXPECT_EQ(frame->GetChartPaints()[0]->GetType(), item == 0 ? kChartTypeLine : kChartTypeBar) << item;
+  }
+
+  // New values reach the chart on a refresh; the sorted list's top security leads.
+  store("600000.sh", y2024, 250);
+  SendMessage(data->GetSafeHwnd(), kMsgReportChartRefresh, 0, 0);
+  EXPECT_EQ(points(), (Points{{20231231, 100.25}, {20241231, 250}, {20251231, 300.5}}));
+  list.Sort(2 + 3);  // 营业收入 at 2024-12-31, ascending: 600519.sh first
+  SendMessage(data->GetSafeHwnd(), kMsgReportChartRefresh, 0, 0);
+  EXPECT_EQ(data->GetChartCode(), "600519.sh");
+  EXPECT_EQ(points(), (Points{{20241231, 50}}));
+  // The selected column chooses the indicator.
+  data->SelectColumn(2);
+  SendMessage(data->GetSafeHwnd(), kMsgReportChartRefresh, 0, 0);
+  EXPECT_EQ(data->GetChartIndexName(), "净利润");
+  EXPECT_EQ(points(), (Points{{20241231, 9}}));
+
+  if (!Quillon::UI::ChartRenderAvailable()) return;
+  const std::string bmp = Home() + "chart.bmp", png = Home() + "chart.png";
+  ASSERT_TRUE(data->SaveBitmap(bmp));
+  ASSERT_TRUE(data->SaveBitmap(png));
+  std::string bytes;
+  ASSERT_TRUE(Quillon::Path::ReadFile(bmp, bytes));
+  Quillon::UI::RenderedImage fromBmp, fromPng;
+  ASSERT_TRUE(Quillon::UI::DecodeBmp(bytes, fromBmp));
+  ASSERT_TRUE(Quillon::UI::LoadPngImage(png, fromPng));
+  EXPECT_EQ(fromBmp.width, data->GetChart().GetWidth());
+  EXPECT_EQ(fromBmp.height, data->GetChart().GetHeight());
+  ASSERT_EQ(fromBmp.width, fromPng.width);
+  ASSERT_EQ(fromBmp.height, fromPng.height);
+  // The same picture in both files (the bitmap's rows bottom-up, its pixels over white).
+  size_t same = 0;
+  for (size_t i = 0; i < fromPng.pixels.size(); ++i) same += (fromPng.pixels[i] | 0xFF000000u) == fromBmp.pixels[i];
+  EXPECT_GT(same, fromPng.pixels.size() * 99 / 100);
 }
 
 }  // namespace
