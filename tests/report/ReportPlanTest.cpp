@@ -511,6 +511,7 @@ TEST_F(ReportPlanTest, NavigatorSearchBoxOpensTheChosenIndicatorInThePlansWorksp
   type("净利润");
   ASSERT_TRUE(settled());
   EXPECT_TRUE(nav->GetSearchEntries().empty());
+  services_->ClearFaults();
   panel.reset();
 }
 

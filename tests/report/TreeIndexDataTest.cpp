@@ -387,6 +387,12 @@ TEST_F(TreeIndexDataTest, TypingInTheSearchBoxSearchesTheLatestText) {
     panel->GetSearchEdit()->SetWindowTextW(text);
     EXPECT_TRUE(panel->OnCommand((WPARAM)((0x0300 << 16) | kSearchEditId), 0));
   };
+  // The first search is held a moment by the service, so the second text is
+  // surely typed while it runs.
+  Quillon::Services::Fault slow;
+  slow.delayMs = 300;
+  slow.times = 1;
+  services_->SetFault("/ehr-interface/sxAPI/getNodepath", slow);
   type("营业");
   EXPECT_FALSE(search.IsAsyncFinish());
   type("营业利润");  // while the first search runs
