@@ -14,6 +14,7 @@
 #include "host/OutputFile.h"
 #include "host/SysKit.h"
 #include "report/ORBReportData.h"
+#include "report/ORBReportMyIndex.h"
 
 #ifdef VERDAN_APP_HAVE_CAIRO
 #include <cairo.h>
@@ -96,6 +97,7 @@ UI::ChartContainer* ChartOf(TavModule9* m) {
   if (auto* c = dynamic_cast<V::ORBFrameChartModule*>(m)) return c->GetChart();
   if (auto* r = dynamic_cast<V::ReportView::ORBReportData*>(m)) return &r->GetChart();
   if (auto* a = dynamic_cast<V::DataAnalysis::ORBDataAnalysis*>(m)) return a->GetChart();
+  if (auto* p = dynamic_cast<V::ReportView::ReportMyIndex::ORBReportMyIndex*>(m)) return &p->GetChart();
   return nullptr;
 }
 
@@ -112,7 +114,9 @@ void DrawContainer(UI::RenderedImage& canvas, ORBPanelContainer* container, HWND
     if (chart && chart->GetSafeHwnd() && UI::RenderChartContainer(chart, image)) {
       Blit(canvas, image, RectOf(chart->GetSafeHwnd(), frame));
     } else if (!widgets) {
-      DrawStrip(canvas, RectOf(m->GetSafeHwnd(), frame), {m->GetModuleName()}, -1);
+      // A pane drawn by none of the above shows its title ("我的方案"), not its type.
+      const std::string title = GetWindowText(m->GetSafeHwnd());
+      DrawStrip(canvas, RectOf(m->GetSafeHwnd(), frame), {title.empty() ? m->GetModuleName() : title}, -1);
     }
   }
 }

@@ -89,6 +89,11 @@ utility::string_t ParamSummary(const ReportIndexData& index) {
   utility::string_t summary, currency;
   for (const ReportIndexParam& p : index.parameters) {
     if (IsScode(p.paramname) || p.value.empty()) continue;
+    // The statement type and source that the report-date dialog always sends
+    // ("071001", "033003") are no choice of the user's: the caption leaves them out.
+    if (p.valuetext.empty() && ((p.paramname == "type" && p.value == kReportDateStatementType) ||
+                                (p.paramname == "Source" && p.value == kReportDateSource)))
+      continue;
     const utility::string_t shown = p.valuetext.empty() ? p.value : p.valuetext;
     if (Text::EqualsNoCase(p.paramname, "currency")) {
       currency = " (" + shown + ")";

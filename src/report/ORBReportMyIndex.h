@@ -55,6 +55,7 @@ class ORBReportMyIndex : public TavModule9 {
   bool ApplyRow(int row);
   VirtualListData& GetListData() { return m_data; }
   Quillon::UI::IExtendPainting* GetList() const { return m_pList; }
+  Quillon::UI::ChartContainer& GetChart() { return m_chart; }
 
  private:
   utility::string_t m_strMarket;

@@ -251,8 +251,8 @@ bool ReportDataDialog::ReadAnswer(const DialogAnswer& answer, utility::string_t&
 
 void ReportDataDialog::OnOK() {
   m_index->SetParameter("rdate", ValueOf(m_nChoice));
-  if (m_index->HasParameter("type")) m_index->SetParameter("type", "071001");
-  if (m_index->HasParameter("Source")) m_index->SetParameter("Source", "033003");
+  if (m_index->HasParameter("type")) m_index->SetParameter("type", kReportDateStatementType);
+  if (m_index->HasParameter("Source")) m_index->SetParameter("Source", kReportDateSource);
 }
 
 // ---- YearDataDialog ----

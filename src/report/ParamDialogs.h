@@ -22,6 +22,10 @@ namespace VERDAN {
 namespace ReportView {
 
 constexpr COLORREF kParamDialogBackground = 0xF5F5F5;
+// What the report-date dialog writes to "type" and "Source" whenever the indicator
+// has them: the statement type and the data source, no choice of the user's.
+constexpr const char* kReportDateStatementType = "071001";
+constexpr const char* kReportDateSource = "033003";
 
 // Control ids of the dialog models.
 enum : int {

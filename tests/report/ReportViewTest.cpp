@@ -85,6 +85,19 @@ TEST(ReportViewLayoutTest, CaptionCarriesTheParameterSummary) {
   index.SetParameter("currency", "USD");
   index.SetParameterText("currency", "美元");
   EXPECT_EQ(ColumnCaption(index), "净利润\r2019年 年报 (美元)");
+  // The statement type and source the report-date dialog always sends are no
+  // choice of the user's: only the report date shows; other values still show.
+  struct Case {
+    const char *type, *source, *caption;
+  } cases[] = {{"071001", "033003", "营业收入\r20251231"}, {"071002", "033003", "营业收入\r20251231 071002"}};
+  for (const Case& c : cases) {
+    ReportIndexData revenue("营业收入", "R", kValueDecimal, "double");
+    for (const char* p : {"scode", "rdate", "type", "Source"}) revenue.AddParameter(p);
+    revenue.SetParameter("rdate", "20251231");
+    revenue.SetParameter("type", c.type);
+    revenue.SetParameter("Source", c.source);
+    EXPECT_EQ(ColumnCaption(revenue), c.caption);
+  }
 }
 
 class ReportViewTest : public verdan_test::HostFixture {
