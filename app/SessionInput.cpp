@@ -181,7 +181,8 @@ SessionInput::SessionInput(FILE* in, bool editing, Completer completer, std::str
   el_set(e.el, EL_PROMPT, &Editor::Prompt);
   el_set(e.el, EL_HIST, history, e.lines);
   el_set(e.el, EL_GETCFN, &Editor::ReadChar);
-  el_set(e.el, EL_ADDFN, "verdan-complete", "complete the command or menu entry", &Editor::Complete);
+  // Wide names: the narrow form copies them and never frees the copies.
+  el_wset(e.el, EL_ADDFN, L"verdan-complete", L"complete the command or menu entry", &Editor::Complete);
   for (const KeyBinding& b : kBindings) el_set(e.el, EL_BIND, b.keys, b.function, nullptr);
   LoadHistory();
 }
