@@ -6,6 +6,7 @@ namespace Quillon {
 namespace Services {
 
 namespace {
+// Guards the endpoint factories Registry() holds.
 std::mutex& RegistryMutex() {
   static std::mutex m;
   return m;

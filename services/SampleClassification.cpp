@@ -110,7 +110,7 @@ struct Pools {
 };
 
 const Pools& PoolsOf(const SampleData& data) {
-  static std::mutex mutex;
+  static std::mutex mutex;  // guards bySeed
   static std::map<unsigned, Pools> bySeed;
   std::lock_guard<std::mutex> lock(mutex);
   auto it = bySeed.find(data.Seed());

@@ -6,7 +6,7 @@ namespace Quillon {
 namespace Services {
 
 struct SampleData::Revisions {
-  std::mutex mutex;
+  std::mutex mutex;  // guards byKey
   std::map<std::string, int> byKey;
 };
 

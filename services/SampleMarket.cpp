@@ -449,7 +449,7 @@ SampleMarket::SampleMarket(const SampleData& data) {
 }
 
 const SampleMarket& SampleMarket::For(const SampleData& data) {
-  static std::mutex mutex;
+  static std::mutex mutex;  // guards bySeed
   static std::map<unsigned, std::unique_ptr<SampleMarket>> bySeed;
   std::lock_guard<std::mutex> lock(mutex);
   auto& slot = bySeed[data.Seed()];

@@ -549,6 +549,7 @@ void SampleServices::ClearAccessLog() {
 }
 
 namespace {
+// Guards the embedded services Embedded() holds (start, stop).
 std::mutex& EmbeddedMutex() {
   static std::mutex m;
   return m;

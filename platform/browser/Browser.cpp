@@ -14,7 +14,7 @@
 namespace {
 
 struct BrowserState {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below
   std::vector<IEInterface*> callbacks;
   std::vector<utility::string_t> navigated;
   std::vector<Quillon::Host::BrowserDialogRecord> dialogs;

@@ -87,6 +87,7 @@ void ChartContainer::SetSplashObserver(SplashObserver observer) {
 }
 
 namespace {
+// Guards the listener Listener() holds.
 std::mutex& ListenerMutex() {
   static std::mutex* m = new std::mutex();
   return *m;

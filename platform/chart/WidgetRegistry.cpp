@@ -11,7 +11,7 @@ namespace {
 // Never destroyed: controls held by other static objects unregister after the
 // end of main.
 struct Registry {
-  std::mutex mutex;
+  std::mutex mutex;  // guards trees and grids
   std::vector<TavTreeCtrl*> trees;
   std::vector<TavGrid9*> grids;
 };

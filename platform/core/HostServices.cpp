@@ -13,7 +13,7 @@ static TavTabManager g_tabManager;
 TavTabManager* _kwbMDITabmgr = &g_tabManager;
 
 void EnvirormentVariables::AddVariables(const utility::string_t& name, const utility::string_t& value) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   values_[name] = value;
 }
 
@@ -22,23 +22,23 @@ void EnvirormentVariables::AddVariables(const utility::string_t& name, int value
 }
 
 utility::string_t EnvirormentVariables::GetVariable(const utility::string_t& name) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   auto it = values_.find(name);
   return it == values_.end() ? utility::string_t() : it->second;
 }
 
 bool EnvirormentVariables::HasVariable(const utility::string_t& name) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   return values_.count(name) != 0;
 }
 
 void EnvirormentVariables::AddControl(const utility::string_t& name, int type, const utility::string_t& value) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   controls_[name] = {type, value};
 }
 
 bool EnvirormentVariables::GetControl(const utility::string_t& name, int& type, utility::string_t& value) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   auto it = controls_.find(name);
   if (it == controls_.end()) return false;
   type = it->second.first;
@@ -50,7 +50,7 @@ bool EnvirormentVariables::IsCommonVersion() const { return common_; }
 bool EnvirormentVariables::IsResetVersion() const { return reset_; }
 bool EnvirormentVariables::IsVerDanVersion() const { return verdan_; }
 utility::string_t EnvirormentVariables::GetOEMResourcePath() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   return oemPath_;
 }
 
@@ -61,12 +61,12 @@ void EnvirormentVariables::SetEdition(bool common, bool reset, bool verdan) {
 }
 
 void EnvirormentVariables::SetOEMResourcePath(const utility::string_t& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   oemPath_ = path;
 }
 
 void EnvirormentVariables::Clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   values_.clear();
   controls_.clear();
 }
@@ -90,7 +90,7 @@ bool SysKit_keyvar::HasKey(const utility::string_t& section, const utility::stri
 }
 
 int ORBMessageDataCache::GetNewIdentify() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   while (records_.count(next_) || next_ <= 0) {
     if (++next_ <= 0) next_ = 1;
   }
@@ -98,14 +98,14 @@ int ORBMessageDataCache::GetNewIdentify() {
 }
 
 std::shared_ptr<SysKit_keyvar> ORBMessageDataCache::AddMessageData(int id, const utility::string_t& name) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   auto rec = std::make_shared<SysKit_keyvar>(name);
   records_[id] = rec;
   return rec;
 }
 
 std::shared_ptr<SysKit_keyvar> ORBMessageDataCache::PopMessageData(int id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   auto it = records_.find(id);
   if (it == records_.end()) return nullptr;
   auto rec = it->second;
@@ -114,18 +114,18 @@ std::shared_ptr<SysKit_keyvar> ORBMessageDataCache::PopMessageData(int id) {
 }
 
 std::shared_ptr<SysKit_keyvar> ORBMessageDataCache::PeekMessageData(int id) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   auto it = records_.find(id);
   return it == records_.end() ? nullptr : it->second;
 }
 
 size_t ORBMessageDataCache::Size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   return records_.size();
 }
 
 void ORBMessageDataCache::Clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  Quillon::MutexLock lock(mutex_);
   records_.clear();
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 struct LogState {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below and the writes to file
   std::string dir;
   FILE* file = nullptr;
   bool echo = false;

@@ -37,7 +37,7 @@ struct TimerRec {
 };
 
 struct LoopState {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below; the condition variables wait on it
   std::condition_variable cv;
   std::condition_variable clockCv;
   std::map<HWND, WindowRec> windows;
@@ -532,7 +532,7 @@ namespace Quillon {
 namespace Host {
 namespace {
 struct Tasks {
-  std::mutex mutex;
+  std::mutex mutex;  // guards threads
   std::vector<std::thread> threads;
 };
 Tasks& T() {

@@ -24,7 +24,7 @@ struct PanelKind {
 };
 
 struct Registry {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below
   std::map<std::string, ModuleType> types;
   std::map<int, PanelKind> kinds;
   std::set<utility::string_t> containerNames;

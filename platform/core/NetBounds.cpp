@@ -18,6 +18,7 @@ namespace Host {
 
 namespace {
 
+// Guards the bounds Bounds() holds.
 std::mutex& BoundsMutex() {
   static std::mutex m;
   return m;
@@ -96,7 +97,7 @@ class DeadlineThread {
     }
   }
 
-  std::mutex mutex_;
+  std::mutex mutex_;  // guards the members below; the condition variables wait on it
   std::condition_variable wake_, done_;
   std::map<std::pair<std::chrono::steady_clock::time_point, uint64_t>, std::function<void()>> byTime_;
   std::map<uint64_t, std::chrono::steady_clock::time_point> times_;

@@ -19,6 +19,7 @@
 namespace {
 
 // Outlives static destruction: module objects save their state from destructors.
+// Guards the profile files: one read or read-change-write at a time.
 std::mutex& ProfileMutex() {
   static std::mutex* m = new std::mutex();
   return *m;

@@ -19,7 +19,7 @@ namespace Host {
 namespace {
 
 struct RegistryState {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below and the hive files
   std::string dir;
   bool machineWritable = true;
   std::string exePath;

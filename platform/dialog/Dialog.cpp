@@ -9,6 +9,7 @@ namespace Quillon {
 namespace Host {
 
 namespace {
+// Guards the driver DriverSlot() holds.
 std::mutex& DriverMutex() {
   static std::mutex m;
   return m;

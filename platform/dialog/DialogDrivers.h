@@ -47,7 +47,7 @@ class ScriptedDialogDriver : public DialogDriver {
   size_t Remaining() const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards the members below
   std::deque<ScriptedAnswer> script_;
   std::vector<DialogModel> shown_;
   std::vector<std::string> errors_;

@@ -16,7 +16,7 @@ namespace Host {
 namespace {
 
 struct ShellState {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below
   std::string opener = "xdg-open";
   std::vector<ShellOpenRecord> requests;
 };

@@ -352,7 +352,7 @@ void Answer(const std::string& query, TavCommandReply& reply) {
   reply.data = Quillon::JsonText::CompactAscii(doc);
 }
 
-std::mutex g_replyMutex;
+std::mutex g_replyMutex;  // guards g_replies and g_nextQuery
 std::map<int, std::shared_ptr<TavCommandReply>> g_replies;
 int g_nextQuery = 0;
 

@@ -16,7 +16,7 @@ namespace Host {
 namespace {
 
 struct ExecState {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below
   std::map<int, std::shared_ptr<VDALExecReply>> replies;
   std::map<int32_t, QuoteSnapshot> snapshots;
   int next = 1;

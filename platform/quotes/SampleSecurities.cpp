@@ -618,7 +618,7 @@ bool IsSampleFlagship(const std::string& code) {
 }
 
 const std::map<std::string, int>& SampleIndustryOfStocks(unsigned seed) {
-  static std::mutex mutex;
+  static std::mutex mutex;  // guards bySeed
   static std::map<unsigned, std::map<std::string, int>> bySeed;
   std::lock_guard<std::mutex> lock(mutex);
   auto it = bySeed.find(seed);

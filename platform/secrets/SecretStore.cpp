@@ -21,6 +21,7 @@ namespace Host {
 
 namespace {
 
+// Guards the store file: one read-change-write at a time.
 std::mutex& StoreMutex() {
   static std::mutex m;
   return m;

@@ -132,7 +132,7 @@ double FittedRowHeight(const FitContext& fit, const Sheet& sheet, int row, int c
 }  // namespace
 
 struct Document {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below
   bool visible = true;
   std::vector<Book> books;
   int activeBook = -1, activeSheet = -1;

@@ -24,7 +24,7 @@ using Quillon::Services::ServiceReply;
 using Quillon::Services::ServiceRequest;
 
 struct LogonMacs {
-  std::mutex mutex;
+  std::mutex mutex;  // guards byUser
   std::map<std::string, std::string> byUser;
 };
 

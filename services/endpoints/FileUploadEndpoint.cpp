@@ -13,7 +13,7 @@
 namespace {
 
 struct UploadStore {
-  std::mutex mutex;
+  std::mutex mutex;                          // guards files and next
   std::map<std::string, std::string> files;  // name -> compact JSON text
   int next = 1;
 };

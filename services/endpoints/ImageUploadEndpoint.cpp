@@ -12,7 +12,7 @@
 namespace {
 
 struct ImageStore {
-  std::mutex mutex;
+  std::mutex mutex;                          // guards files and next
   std::map<std::string, std::string> files;  // stored name -> PNG bytes
   int next = 1;
 };

@@ -323,7 +323,7 @@ Json::Value IndexCatalogue::FolderElements(const CatalogueFolder& folder) const 
 }
 
 const IndexCatalogue& IndexCatalogueFor(const SampleData& data) {
-  static std::mutex mutex;
+  static std::mutex mutex;  // guards bySeed
   static std::map<unsigned, std::unique_ptr<IndexCatalogue>> bySeed;
   std::lock_guard<std::mutex> lock(mutex);
   auto& slot = bySeed[data.Seed()];

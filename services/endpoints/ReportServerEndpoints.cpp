@@ -22,7 +22,7 @@ struct Report {
 };
 
 struct ReportStore {
-  std::mutex mutex;
+  std::mutex mutex;  // guards byUser
   std::map<std::string, std::vector<Report>> byUser;
 };
 

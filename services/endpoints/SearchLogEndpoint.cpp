@@ -15,7 +15,7 @@ using Quillon::Services::ServiceReply;
 using Quillon::Services::ServiceRequest;
 
 struct SearchLogStore {
-  std::mutex mutex;
+  std::mutex mutex;  // guards records
   std::deque<Json::Value> records;
 };
 

@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxKept = 10000;
 
 struct Log {
-  std::mutex mutex;
+  std::mutex mutex;  // guards entries
   std::vector<UserTrackLogEntry> entries;
 };
 Log& TheLog() {

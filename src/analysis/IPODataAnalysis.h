@@ -47,7 +47,7 @@ class VirtualData : public DataAnalysis::VirtualData {
   const char* FailedRequestOperation() const override { return "DownloadData"; }
 
  private:
-  mutable std::mutex ipoMutex_;
+  mutable std::mutex ipoMutex_;  // guards the members below (written by the download)
   utility::string_t condition_;
   std::vector<utility::string_t> codes_;
   std::vector<std::pair<int, VirtaulRowDataPtr>> rows_;  // by indicator column

@@ -93,7 +93,7 @@ class VirtualData : public DataAnalysis::VirtualData {
                     double& low) const;
 
  private:
-  mutable std::mutex routeMutex_;
+  mutable std::mutex routeMutex_;  // guards routeRows_ and requestCodes_
   std::map<int, VirtualIndexRowDataPtr> routeRows_;
   std::vector<utility::string_t> requestCodes_;  // the symbol array of the running download
 };

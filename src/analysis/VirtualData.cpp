@@ -113,10 +113,10 @@ std::string ReqeustDataItem::BodyText() const { return bodyText.empty() ? Compac
 
 // What the workers may reach of the module, guarded by one lock.
 struct VirtualData::OwnerLink {
-  std::mutex mutex;
-  TavModule9* owner = nullptr;
-  Quillon::UI::ChartContainer* container = nullptr;
-  HWND window = nullptr;
+  Quillon::Mutex mutex;
+  TavModule9* owner GUARDED_BY(mutex) = nullptr;
+  Quillon::UI::ChartContainer* container GUARDED_BY(mutex) = nullptr;
+  HWND window GUARDED_BY(mutex) = nullptr;
 };
 
 VirtualData::VirtualData() : Quillon::UI::ChartData(sizeof(double)), link_(std::make_shared<OwnerLink>()) {}
@@ -128,42 +128,42 @@ VirtualData::~VirtualData() = default;
 // ---------------------------------------------------------------------------
 
 void VirtualData::SetOwner(TavModule9* owner, Quillon::UI::ChartContainer* container) {
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   link_->owner = owner;
   link_->container = container;
 }
 
 void VirtualData::SetWindow(HWND window) {
   if (window) EnsureNotifyWindow();
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   link_->window = window;
 }
 
 void VirtualData::ClearOwner() {
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   link_->owner = nullptr;
   link_->container = nullptr;
   link_->window = nullptr;
 }
 
 TavModule9* VirtualData::GetOwner() const {
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   return link_->owner;
 }
 
 HWND VirtualData::GetWindow() const {
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   return link_->window;
 }
 
 void VirtualData::SetApiBase(const utility::string_t& base) {
-  std::lock_guard<std::mutex> lock(baseMutex_);
+  Quillon::MutexLock lock(baseMutex_);
   apiBase_ = base;
 }
 
 utility::string_t VirtualData::GetApiBase() const {
   {
-    std::lock_guard<std::mutex> lock(baseMutex_);
+    Quillon::MutexLock lock(baseMutex_);
     if (!apiBase_.empty()) return apiBase_;
   }
   return FrameMenu::GetInstance().GetApiBase();
@@ -178,7 +178,7 @@ void VirtualData::ClearRows() {
     TavChartLog::LogWarning("[VirtualData::ClearRows] download running, rows kept");
     return;
   }
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   rows_.clear();
   displayOrder_.clear();
   rowsByCode_.clear();
@@ -190,11 +190,12 @@ void VirtualData::AddRow(const utility::string_t& code, const utility::string_t&
     TavChartLog::LogWarning("[VirtualData::AddRow] download running, %s not added", code.c_str());
     return;
   }
-  if (code.empty() || rowsByCode_.count(code)) return;
+  if (code.empty()) return;
   auto row = std::make_shared<VirtualRowData>();
   row->code = code;
   row->name = name;
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
+  if (rowsByCode_.count(code)) return;
   rows_.push_back(row);
   rowsByCode_[code] = row;
   displayOrder_.push_back((int)rows_.size() - 1);
@@ -202,17 +203,34 @@ void VirtualData::AddRow(const utility::string_t& code, const utility::string_t&
 }
 
 VirtualRowDataPtr VirtualData::GetRowAt(int pos) const {
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   if (pos < 0 || pos >= (int)displayOrder_.size()) return VirtualRowDataPtr();
   return rows_[(size_t)displayOrder_[(size_t)pos]];
 }
 
+int VirtualData::GetRowCount() const {
+  Quillon::UnlockedReads reads(cellsMutex_);  // rows change on the UI thread only
+  return (int)rows_.size();
+}
+
+std::vector<int> VirtualData::GetDisplayOrder() const {
+  Quillon::MutexLock lock(cellsMutex_);
+  return displayOrder_;
+}
+
+int VirtualData::GetSortColumn() const {
+  Quillon::MutexLock lock(cellsMutex_);
+  return sortColumn_;
+}
+
 VirtualRowDataPtr VirtualData::GetRowByIndex(int index) const {
+  Quillon::UnlockedReads reads(cellsMutex_);  // rows change on the UI thread only
   if (index < 0 || index >= (int)rows_.size()) return VirtualRowDataPtr();
   return rows_[(size_t)index];
 }
 
 VirtualRowDataPtr VirtualData::FindRow(const utility::string_t& code) const {
+  Quillon::UnlockedReads reads(cellsMutex_);  // rows change on the UI thread only
   auto it = rowsByCode_.find(code);
   return it == rowsByCode_.end() ? VirtualRowDataPtr() : it->second;
 }
@@ -264,7 +282,7 @@ void VirtualData::ResetDownloaded() {
 utility::string_t VirtualData::GetEndDate(int column) const {
   VirtaulIndexDataPtr ind = FindIndex(column);
   if (!ind) return utility::string_t();
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   return ind->endDate;
 }
 
@@ -273,14 +291,17 @@ utility::string_t VirtualData::GetEndDate(int column) const {
 // ---------------------------------------------------------------------------
 
 bool VirtualData::RequestData() {
-  if (pending_.load() >= 1 || rows_.empty() || indicators_.empty()) return false;
+  {
+    Quillon::UnlockedReads reads(cellsMutex_);  // the UI thread, which writes the rows
+    if (pending_.load() >= 1 || rows_.empty() || indicators_.empty()) return false;
+  }
   // Counted before the task starts, so that a second call made before the queue
   // exists cannot start a second download.
   pending_.store(1);
   total_.store(0);
   failed_.store(0);
   {
-    std::lock_guard<std::mutex> lock(failureMutex_);
+    Quillon::MutexLock lock(failureMutex_);
     failureReason_.clear();
   }
 
@@ -288,7 +309,7 @@ bool VirtualData::RequestData() {
   // the handlers then only change cells, never the rows' maps. An indicator's new
   // cells are one block, each cell sharing the block's ownership.
   {
-    std::lock_guard<std::mutex> lock(cellsMutex_);
+    Quillon::MutexLock lock(cellsMutex_);
     for (const auto& ind : indicators_) {
       if (!ind->selected || ind->downloaded) continue;
       auto block = std::make_shared<std::vector<VirtualItemData>>(rows_.size());
@@ -302,7 +323,7 @@ bool VirtualData::RequestData() {
     }
   }
   {
-    std::lock_guard<std::mutex> lock(link_->mutex);
+    Quillon::MutexLock lock(link_->mutex);
     if (link_->owner) {
       if (link_->container) {
         link_->container->SetSplashTitle("准备下载数据");
@@ -357,12 +378,12 @@ void VirtualData::CreateDownloadPostData() {
 }
 
 void VirtualData::NoteFailure(const std::string& reason) {
-  std::lock_guard<std::mutex> lock(failureMutex_);
+  Quillon::MutexLock lock(failureMutex_);
   if (failed_.fetch_add(1) == 0) failureReason_ = reason;
 }
 
 std::string VirtualData::GetFailureReason() const {
-  std::lock_guard<std::mutex> lock(failureMutex_);
+  Quillon::MutexLock lock(failureMutex_);
   return failureReason_;
 }
 
@@ -371,6 +392,7 @@ void VirtualData::CreateRequests(ReqeustDataQueue& queue) {
   // once: the members in the order the compact writer gives them (by name).
   std::vector<std::string> names;
   for (const auto& ind : indicators_) names.push_back(Compact(Json::Value(ind->RequestName())));
+  Quillon::UnlockedReads reads(cellsMutex_);  // rows do not change while a download runs
   for (size_t start = 0; start < rows_.size(); start += kBatchSize) {
     Json::Value symbols(Json::arrayValue);
     for (size_t i = start; i < rows_.size() && i < start + kBatchSize; ++i) symbols.append(rows_[i]->code);
@@ -397,7 +419,7 @@ bool VirtualData::FillReply(const Json::Value& reply, const ReqeustDataItem& req
 }
 
 bool VirtualData::StoreCodeCell(const utility::string_t& code, int column, const Json::Value& value) {
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   auto it = rowsByCode_.find(code);
   if (it == rowsByCode_.end()) return false;
   auto& cell = it->second->cells[column];
@@ -463,7 +485,7 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
                                                    : Quillon::Text::Format("status code %d", out.status))
                                      : std::string("the reply was not analysis data"));
     // One step at a time, so that the progress shown never goes backwards.
-    std::lock_guard<std::mutex> progress(store->progressMutex_);
+    Quillon::MutexLock progress(store->progressMutex_);
     store->pending_.fetch_sub(1);
     store->ShowDownloadProgress(0);
   }
@@ -539,7 +561,7 @@ void VirtualData::StoreRowValueLocked(VirtualRowData& row, int column, const Jso
 void VirtualData::StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys,
                              const ReqeustDataItem& request) {
   const int column = request.column;
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   JsonArrayCursor symbol(symbols), x(xs), y(ys ? *ys : Json::Value::nullSingleton());
   for (Json::ArrayIndex i = 0; i < symbols.size(); ++i) {
     const Json::Value& code = symbol.At(i);
@@ -555,7 +577,7 @@ void VirtualData::StoreReply(const Json::Value& symbols, const Json::Value& xs, 
 void VirtualData::StoreReply(const std::vector<std::string_view>& symbols, const std::vector<Json::Value>& xs,
                              const std::vector<Json::Value>* ys, const ReqeustDataItem& request) {
   const int column = request.column;
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   for (size_t i = 0; i < symbols.size() && i < xs.size(); ++i) {
     if (!symbols[i].data()) continue;  // not a string
     if (VirtualRowData* row = ReplyRowLocked(symbols[i], request, i))
@@ -606,7 +628,7 @@ bool VirtualData::FillJsonData(const Json::Value& reply, const ReqeustDataItem& 
 void VirtualData::StoreEndDate(const Json::Value& end, int column) {
   if (end.isNull()) return;
   if (VirtaulIndexDataPtr ind = FindIndex(column)) {
-    std::lock_guard<std::mutex> lock(cellsMutex_);
+    Quillon::MutexLock lock(cellsMutex_);
     ind->endDate = end.isString() ? end.asString() : Quillon::Text::Trim(Compact(end), "\"");
   }
 }
@@ -631,7 +653,7 @@ bool VirtualData::FillJsonData2(const Json::Value& reply, const ReqeustDataItem&
 }
 
 void VirtualData::ShowDownloadProgress(WPARAM wparam) {
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   if (!link_->owner || !link_->window) return;
   int pending = pending_.load();
   if (pending > 0) {
@@ -660,7 +682,7 @@ void VirtualData::ComputeDerivedIndexes() {
       {columnOf("市值"), columnOf("账面权益"), columnOf("溢价率")},
       {columnOf("累计总分红"), columnOf("累计总募资"), columnOf("分红超募资比例")},
   };
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   for (const Derived& d : derived) {
     if (d.numerator < 0 || d.denominator < 0 || d.result < 0) continue;
     for (const auto& row : rows_) {
@@ -688,7 +710,7 @@ void VirtualData::ComputeDerivedIndexes() {
 // ---------------------------------------------------------------------------
 
 void VirtualData::SortByColumn(int column) {
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   SortLocked(column);
 }
 
@@ -719,18 +741,18 @@ VirtualItemDataPtr VirtualData::FindCellLocked(int pos, int column) const {
 }
 
 VirtualItemDataPtr VirtualData::GetCell(int pos, int column) const {
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   return FindCellLocked(pos, column);
 }
 
 double VirtualData::GetCellValue(int pos, int column) const {
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   VirtualItemDataPtr cell = FindCellLocked(pos, column);
   return cell ? cell->value : 0;
 }
 
 utility::string_t VirtualData::GetCellText(int pos, int column) const {
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   VirtualItemDataPtr cell = FindCellLocked(pos, column);
   return Usable(cell) ? cell->text : utility::string_t();
 }
@@ -747,7 +769,7 @@ int VirtualData::FillItems(int column, Quillon::UI::ChartData* values, int first
   if (values->GetTypeSize() != sizeof(Item)) values->SetTypeSize(sizeof(Item));
   if (labels && labels->GetTypeSize() != sizeof(tagAnalysisLabelItem))
     labels->SetTypeSize(sizeof(tagAnalysisLabelItem));
-  std::lock_guard<std::mutex> lock(cellsMutex_);
+  Quillon::MutexLock lock(cellsMutex_);
   int n = 0;
   if (first >= 0)
     while (n < count && first + n < (int)displayOrder_.size()) ++n;

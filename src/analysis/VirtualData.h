@@ -15,8 +15,10 @@
 // library) and post messages.
 //
 // Threads: rows and indicators are changed on the UI thread only while no download
-// runs (IsDownloading() false); cells are written by the workers and read by the UI
-// thread for charting after the completion message.
+// runs (IsDownloading() false), rows under the cells' lock, which workers hold to
+// find a reply's rows; cells are written by the workers and read by the UI thread
+// for charting after the completion message. The lock rules are checked by clang's
+// thread-safety analysis.
 #pragma once
 
 #include <json/json.h>
@@ -34,6 +36,7 @@
 
 #include "host/Chart.h"
 #include "host/ChartData.h"
+#include "host/ThreadAnnotations.h"
 #include "host/Types.h"
 
 class TavModule9;
@@ -178,7 +181,7 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   void ClearRows();
   // Appends a row (code, name) in block order; a code already present is ignored.
   void AddRow(const utility::string_t& code, const utility::string_t& name);
-  int GetRowCount() const { return (int)rows_.size(); }
+  int GetRowCount() const;
   // Row at display position pos (displayOrder), null when out of range.
   VirtualRowDataPtr GetRowAt(int pos) const;
   // Row by block (list) order.
@@ -186,7 +189,7 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   VirtualRowDataPtr FindRow(const utility::string_t& code) const;
   utility::string_t GetRowCode(int pos) const;
   utility::string_t GetRowName(int pos) const;
-  const std::vector<int>& GetDisplayOrder() const { return displayOrder_; }
+  std::vector<int> GetDisplayOrder() const;
 
   // --- indicators (UI thread, not while downloading) ---
   void AddIndex(const VirtaulIndexDataPtr& index);
@@ -253,7 +256,7 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
   // Display order by the column's value, largest first; missing or invalid cells
   // last, ties in block order.
   void SortByColumn(int column);
-  int GetSortColumn() const { return sortColumn_; }
+  int GetSortColumn() const;
   // Cell of (display position, column), null when missing. Read its fields after
   // the completion message (replies write them while a download runs).
   VirtualItemDataPtr GetCell(int pos, int column) const;
@@ -279,42 +282,47 @@ class VirtualData : public Quillon::UI::ChartData, public std::enable_shared_fro
 
  private:
   struct OwnerLink;
-  void SortLocked(int column);
-  VirtualItemDataPtr FindCellLocked(int pos, int column) const;
+  void SortLocked(int column) REQUIRES(cellsMutex_);
+  VirtualItemDataPtr FindCellLocked(int pos, int column) const REQUIRES(cellsMutex_);
   void StoreReply(const Json::Value& symbols, const Json::Value& xs, const Json::Value* ys,
                   const ReqeustDataItem& request);
   void StoreReply(const std::vector<std::string_view>& symbols, const std::vector<Json::Value>& xs,
                   const std::vector<Json::Value>* ys, const ReqeustDataItem& request);
   void StoreEndDate(const Json::Value& end, int column);
   // The row of a reply's i-th code: the request's own run of rows when the code is
-  // there, else found by code; null when the code is no row. cellsMutex_ held.
-  VirtualRowData* ReplyRowLocked(std::string_view code, const ReqeustDataItem& request, size_t i) const;
-  // One company's value (and second value) into its cell; cellsMutex_ held.
-  void StoreRowValueLocked(VirtualRowData& row, int column, const Json::Value& x, const Json::Value* y);
+  // there, else found by code; null when the code is no row.
+  VirtualRowData* ReplyRowLocked(std::string_view code, const ReqeustDataItem& request, size_t i) const
+      REQUIRES(cellsMutex_);
+  // One company's value (and second value) into its cell.
+  void StoreRowValueLocked(VirtualRowData& row, int column, const Json::Value& x, const Json::Value* y)
+      REQUIRES(cellsMutex_);
   template <class Item, class Write>
   int FillItems(int column, Quillon::UI::ChartData* values, int first, int count, Quillon::UI::ChartData* labels,
                 double& high, double& low, int* valid, Write write) const;
 
-  std::vector<VirtualRowDataPtr> rows_;
-  std::vector<int> displayOrder_;
-  int sortColumn_ = -1;
-  std::map<utility::string_t, VirtualRowDataPtr, std::less<>> rowsByCode_;  // found by views too
+  // Cells, display order and end dates: written by the reply handlers, read by the
+  // UI thread (progress redraws may read while replies are still stored). Rows are
+  // written under it too, on the UI thread while no download runs; the UI thread
+  // reads them without it (in a UnlockedReads scope).
+  mutable Quillon::Mutex cellsMutex_;
+  std::vector<VirtualRowDataPtr> rows_ GUARDED_BY(cellsMutex_);
+  std::vector<int> displayOrder_ GUARDED_BY(cellsMutex_);
+  int sortColumn_ GUARDED_BY(cellsMutex_) = -1;
+  std::map<utility::string_t, VirtualRowDataPtr, std::less<>> rowsByCode_
+      GUARDED_BY(cellsMutex_);  // found by views too
   std::vector<VirtaulIndexDataPtr> indicators_;
   std::map<int, VirtaulIndexDataPtr> indicatorsByColumn_;
   std::shared_ptr<OwnerLink> link_;
   std::atomic<int> pending_{0};
   std::atomic<int> total_{0};
   std::atomic<int> failed_{0};
-  mutable std::mutex failureMutex_;
-  std::string failureReason_;
+  mutable Quillon::Mutex failureMutex_;
+  std::string failureReason_ GUARDED_BY(failureMutex_);  // why the first failed request failed
   void NoteFailure(const std::string& reason);
 
-  // Cells, display order and end dates: written by the reply handlers, read by the
-  // UI thread (progress redraws may read while replies are still stored).
-  mutable std::mutex cellsMutex_;
-  std::mutex progressMutex_;  // a worker's pending decrement with its progress step
-  mutable std::mutex baseMutex_;
-  utility::string_t apiBase_;
+  Quillon::Mutex progressMutex_;  // a worker's pending decrement with its progress step
+  mutable Quillon::Mutex baseMutex_;
+  utility::string_t apiBase_ GUARDED_BY(baseMutex_);
 };
 typedef std::shared_ptr<VirtualData> VirtualDataPtr;
 

@@ -20,6 +20,7 @@ namespace VERDAN {
 
 namespace {
 
+// Guards the API address override ApiOverride() holds.
 std::mutex& OverrideMutex() {
   static std::mutex* m = new std::mutex();
   return *m;

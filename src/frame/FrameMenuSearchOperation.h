@@ -40,7 +40,7 @@ class FrameMenuSearchOperation {
 
  private:
   struct State {
-    std::mutex mutex;
+    std::mutex mutex;  // guards items
     std::vector<CompanyItemPtr> items;
     std::atomic<unsigned> latest{0};
     std::atomic<unsigned> finished{0};

@@ -60,7 +60,7 @@ class IndexEditSearchOper {
 
  private:
   struct State {
-    std::mutex mutex;
+    std::mutex mutex;  // guards items
     std::vector<IndexEditSearchItem> items;
     std::atomic<unsigned> latest{0};
     std::atomic<unsigned> finished{0};

@@ -37,7 +37,7 @@ class InvestmentNoteList {
   size_t Size() const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards notes_ (added by the download, taken on the UI thread)
   std::deque<InvestmentNote> notes_;
 };
 

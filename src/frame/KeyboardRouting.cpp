@@ -9,6 +9,7 @@ namespace ORB {
 namespace VERDAN {
 
 namespace {
+// Guards the routing R() holds.
 std::mutex& M() {
   static std::mutex m;
   return m;

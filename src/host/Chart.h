@@ -671,7 +671,7 @@ class ChartContainer {
   std::vector<std::unique_ptr<IFramePainting>> ownedFrames_;
   std::vector<std::unique_ptr<IExtendPainting>> ownedExtends_;
 
-  mutable std::mutex splashMutex_;
+  mutable std::mutex splashMutex_;  // guards the splash state below (set from workers)
   bool splashOn_ = false;
   std::string splashTitle_;
   SplashObserver splashObserver_;

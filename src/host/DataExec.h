@@ -89,7 +89,7 @@ class HQDataService {
  private:
   int Request(HWND hwnd, int kind);
   int Recv(int kind, const VDALExecReply& reply);
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards the members below
   bool enabled_ = true;
   std::map<int, std::string> data_;
   std::map<int, int> counts_;
@@ -108,7 +108,7 @@ class KeyboardDataService {
   void Reset();
 
  private:
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards data_ and count_
   std::string data_;
   int count_ = 0;
 };

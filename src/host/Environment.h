@@ -2,9 +2,9 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <string>
 
+#include "host/ThreadAnnotations.h"
 #include "host/Types.h"
 
 class EnvirormentVariables {
@@ -32,13 +32,14 @@ class EnvirormentVariables {
   void Clear();
 
  private:
-  mutable std::mutex mutex_;
-  std::map<utility::string_t, utility::string_t> values_;
-  std::map<utility::string_t, std::pair<int, utility::string_t>> controls_;
+  mutable Quillon::Mutex mutex_;
+  std::map<utility::string_t, utility::string_t> values_ GUARDED_BY(mutex_);
+  std::map<utility::string_t, std::pair<int, utility::string_t>> controls_ GUARDED_BY(mutex_);
+  // Set once by the host program before modules load.
   bool common_ = false;
   bool reset_ = false;
   bool verdan_ = true;
-  utility::string_t oemPath_;
+  utility::string_t oemPath_ GUARDED_BY(mutex_);
 };
 
 extern EnvirormentVariables g_ORBEnvirormentVariables;

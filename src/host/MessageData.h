@@ -1,12 +1,14 @@
 // The host's message-data cache: numbered records of sections and keys that travel
-// between windows as the first message parameter. A record is popped once.
+// between windows as the first message parameter. A record is popped once. Any
+// thread may add, pop and peek; a record itself is filled by the thread that added
+// it before its number is posted, and read by the thread that popped it.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "host/ThreadAnnotations.h"
 #include "host/Types.h"
 
 class SysKit_keyvar {
@@ -38,9 +40,9 @@ class ORBMessageDataCache {
   void Clear();
 
  private:
-  mutable std::mutex mutex_;
-  int next_ = 1;
-  std::map<int, std::shared_ptr<SysKit_keyvar>> records_;
+  mutable Quillon::Mutex mutex_;
+  int next_ GUARDED_BY(mutex_) = 1;
+  std::map<int, std::shared_ptr<SysKit_keyvar>> records_ GUARDED_BY(mutex_);
 };
 
 extern ORBMessageDataCache g_ORBMessageDataChace;

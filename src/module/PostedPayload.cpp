@@ -14,7 +14,7 @@ namespace {
 constexpr UINT kMsgRelease = WM_USER + 0x3700;
 
 struct Keeper {
-  std::mutex mutex;
+  std::mutex mutex;  // guards window and held
   HWND window = nullptr;
   std::deque<std::shared_ptr<const void>> held;
 };

@@ -10,7 +10,7 @@ namespace VERDAN {
 
 namespace {
 struct Hooks {
-  std::mutex mutex;
+  std::mutex mutex;  // guards fns and imageList
   std::function<void()> fns[(int)StartupHook::Count];
   std::function<const void*()> imageList;
 };

@@ -67,7 +67,7 @@ class ClassificationTree {
   void Adopt(Built&& built);
 
   utility::string_t name_;
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards filePath_ and tree_
   std::string filePath_;
   Built tree_;
 };
@@ -115,7 +115,7 @@ class ClassificationDataNew : public ClassificationTree {
   void SetNodeStockTasks(int tasks) { nodeStockTasks_ = tasks; }
 
  private:
-  mutable std::mutex taskMutex_;
+  mutable std::mutex taskMutex_;  // guards nodeStockTask_ (started, joined)
   std::thread nodeStockTask_;
   int nodeStockTasks_ = 6;
 };

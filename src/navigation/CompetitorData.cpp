@@ -19,6 +19,7 @@ namespace VERDAN {
 
 namespace {
 
+// Guards the holder in force (InstanceSlot), the listeners and g_reloadInstalled.
 std::mutex& InstanceMutex() {
   static std::mutex m;
   return m;

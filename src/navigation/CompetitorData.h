@@ -83,7 +83,7 @@ class CompetitorData {
   static StockListPtr At(const Collection& c, int index);
   static StockListPtr Named(const Collection& c, const utility::string_t& name);
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards apiBase_, groups_ and blocks_
   utility::string_t apiBase_;
   Collection groups_;
   Collection blocks_;

@@ -48,7 +48,7 @@ class GrobalCompanyID {
   void SetListed(const utility::string_t& id);
   void SetRoadshow(const utility::string_t& id);
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards both ids (set by look-ups on workers)
   utility::string_t roadshowId_;
   utility::string_t listedId_;
 };

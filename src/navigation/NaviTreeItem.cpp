@@ -24,6 +24,7 @@ namespace Classification {
 
 namespace {
 
+// Guards the file-storage address StorageBase() holds.
 std::mutex& StorageMutex() {
   static std::mutex m;
   return m;

@@ -105,7 +105,7 @@ class NaviTreeItem : public std::enable_shared_from_this<NaviTreeItem> {
   std::weak_ptr<NaviTreeItem> parent_;
   std::vector<NaviTreeItemPtr> children_;
   StockListPtr securities_;
-  mutable std::mutex listsMutex_;
+  mutable std::mutex listsMutex_;  // guards lists_ (replaced by loads on workers)
   std::array<StockListPtr, kMarketListCount> lists_;
 };
 

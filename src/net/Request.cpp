@@ -12,6 +12,7 @@
 #include "host/Log.h"
 #include "host/JsonText.h"
 #include "host/NetBounds.h"
+#include "host/ThreadAnnotations.h"
 #include "net/BoundedBody.h"
 #include "net/HttpClientConfig.h"
 #include "net/HttpJson.h"
@@ -249,9 +250,10 @@ std::string ConfigKey() {
 }
 
 struct ClientCache {
-  std::mutex mutex;
-  std::map<std::string, std::shared_ptr<web::http::client::http_client>> clients;
-  std::string key;
+  Quillon::Mutex mutex;
+  // By base URI.
+  std::map<std::string, std::shared_ptr<web::http::client::http_client>> clients GUARDED_BY(mutex);
+  std::string key GUARDED_BY(mutex);  // the configuration the clients were made with
 };
 
 // Never destroyed: kept clients must not be torn down after cpprestsdk's own
@@ -268,7 +270,7 @@ std::shared_ptr<web::http::client::http_client> ClientFor(const web::uri& base, 
     return std::make_shared<web::http::client::http_client>(base, SharedHttpClientConfig());
   ClientCache& cache = Cache();
   std::string key = ConfigKey();
-  std::lock_guard<std::mutex> lock(cache.mutex);
+  Quillon::MutexLock lock(cache.mutex);
   if (key != cache.key) {
     cache.clients.clear();
     cache.key = key;

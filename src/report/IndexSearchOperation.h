@@ -54,7 +54,7 @@ class IndexSearchOperation {
 
  private:
   struct State {
-    std::mutex mutex;
+    std::mutex mutex;  // guards entries and text
     std::vector<IndexSearchEntry> entries;
     utility::string_t text;
     std::atomic<bool> finished{true};

@@ -68,7 +68,7 @@ class MyIndexData {
   Net::Request BuildRequest();
   void NotifyPanels();
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards items_, panels_ and downloads_
   std::vector<MyIndexItemPtr> items_;
   std::set<HWND> panels_;
   int downloads_ = 0;

@@ -21,7 +21,7 @@ constexpr UINT kChartId = 0x3210;
 // Sets sent with 0x65E9 travel as a pointer in a posted message; they stay here,
 // one per chosen set, so a message that arrives late never reads freed memory.
 const ReportIndexSet* KeepSet(const MyIndexItemPtr& item) {
-  static std::mutex mutex;
+  static std::mutex mutex;  // guards kept
   static std::map<const MyIndexItem*, std::pair<MyIndexItemPtr, std::shared_ptr<ReportIndexSet>>>* kept =
       new std::map<const MyIndexItem*, std::pair<MyIndexItemPtr, std::shared_ptr<ReportIndexSet>>>;
   std::lock_guard<std::mutex> lock(mutex);

@@ -40,7 +40,7 @@ struct Job {
 };
 
 struct Jobs {
-  std::mutex mutex;
+  std::mutex mutex;  // guards the members below
   std::map<WPARAM, Job> jobs;
   WPARAM nextId = 1;
   HWND window = nullptr;

@@ -9,7 +9,7 @@ namespace VERDAN {
 namespace ReportView {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_mutex;  // guards g_fixed and g_today
 bool g_fixed = false;
 ReportParamDate g_today;
 }  // namespace

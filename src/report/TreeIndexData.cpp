@@ -22,7 +22,7 @@ constexpr WPARAM kEditChange = 0x0300;  // EN_CHANGE
 }  // namespace
 
 struct ORBTreeIndexData::Inbox {
-  std::mutex mutex;
+  std::mutex mutex;  // guards replies (added by workers, taken on the UI thread)
   std::deque<Reply> replies;
 };
 

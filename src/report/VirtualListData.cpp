@@ -38,11 +38,11 @@ std::string RemoveArrows(std::string caption) {
 
 // What workers may reach of the view, guarded by one lock; cleared by DetachView.
 struct VirtualListData::ViewLink {
-  std::mutex mutex;
-  Quillon::UI::ChartContainer* container = nullptr;
-  Quillon::UI::IExtendPainting* list = nullptr;
-  HWND owner = nullptr;
-  HWND notify = nullptr;  // receives repaint requests of the workers (UI thread)
+  Quillon::Mutex mutex;
+  Quillon::UI::ChartContainer* container GUARDED_BY(mutex) = nullptr;
+  Quillon::UI::IExtendPainting* list GUARDED_BY(mutex) = nullptr;
+  HWND owner GUARDED_BY(mutex) = nullptr;
+  HWND notify GUARDED_BY(mutex) = nullptr;  // receives repaint requests of the workers (UI thread)
 };
 
 VirtualListData::VirtualListData() : link_(std::make_shared<ViewLink>()) {
@@ -63,13 +63,13 @@ void VirtualListData::AttachView(Quillon::UI::ChartContainer* container, Quillon
         std::shared_ptr<ViewLink> link = weak.lock();
         if (!link) return 0;
         if (msg == kMsgDownloaded) ApplyColumnWidths();
-        std::lock_guard<std::mutex> lock(link->mutex);
+        Quillon::MutexLock lock(link->mutex);
         if (link->container && link->container->GetSafeHwnd())
           InvalidateRect(link->container->GetSafeHwnd(), nullptr, FALSE);
         return 0;
       },
       nullptr, "VirtualListDataNotify", "");
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   link_->container = container;
   link_->list = list;
   link_->owner = owner;
@@ -79,7 +79,7 @@ void VirtualListData::AttachView(Quillon::UI::ChartContainer* container, Quillon
 void VirtualListData::DetachView() {
   HWND notify = nullptr;
   {
-    std::lock_guard<std::mutex> lock(link_->mutex);
+    Quillon::MutexLock lock(link_->mutex);
     link_->container = nullptr;
     link_->list = nullptr;
     link_->owner = nullptr;
@@ -98,11 +98,11 @@ utility::string_t VirtualListData::GetDataPath() const {
 
 void VirtualListData::AddSecurity(const utility::string_t& code, const utility::string_t& name) {
   if (code.empty() || code[0] == 't') return;
-  if (rowsByCode_.count(code)) return;
   auto row = std::make_shared<ReportRowData>();
   row->code = code;
   row->name = name;
-  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  Quillon::WriterLock lock(structMutex_);
+  if (rowsByCode_.count(code)) return;
   rows_.push_back(row);
   rowsByCode_[code] = row;
   rowOrder_.push_back((int)rows_.size() - 1);
@@ -111,7 +111,7 @@ void VirtualListData::AddSecurity(const utility::string_t& code, const utility::
 
 void VirtualListData::Clear() {
   {
-    std::unique_lock<std::shared_mutex> lock(structMutex_);
+    Quillon::WriterLock lock(structMutex_);
     rows_.clear();
     rowsByCode_.clear();
     rowOrder_.clear();
@@ -123,25 +123,27 @@ void VirtualListData::Clear() {
 }
 
 ReportRowDataPtr VirtualListData::GetRow(int index) const {
+  Quillon::UnlockedReads reads(structMutex_);
   if (index < 0 || index >= (int)rows_.size()) return ReportRowDataPtr();
   return rows_[(size_t)index];
 }
 
 ReportRowDataPtr VirtualListData::FindRow(const utility::string_t& code) const {
+  Quillon::UnlockedReads reads(structMutex_);
   auto it = rowsByCode_.find(code);
   return it == rowsByCode_.end() ? ReportRowDataPtr() : it->second;
 }
 
 int VirtualListData::AddColumn(const ReportIndexDataPtr& index) {
   if (!index) return 0;
-  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  Quillon::WriterLock lock(structMutex_);
   index->columnid = nextColumnId_++;
   columns_.push_back(index);
   return index->columnid;
 }
 
 bool VirtualListData::RemoveColumn(int columnId) {
-  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  Quillon::WriterLock lock(structMutex_);
   for (size_t i = 0; i < columns_.size(); ++i) {
     if (columns_[i]->columnid != columnId) continue;
     columns_.erase(columns_.begin() + (long)i);
@@ -151,9 +153,9 @@ bool VirtualListData::RemoveColumn(int columnId) {
 }
 
 bool VirtualListData::MoveColumn(int from, int to) {
+  Quillon::WriterLock lock(structMutex_);
   int n = (int)columns_.size();
   if (from < 0 || from >= n || to < 0 || to >= n) return false;
-  std::unique_lock<std::shared_mutex> lock(structMutex_);
   ReportIndexDataPtr c = columns_[(size_t)from];
   columns_.erase(columns_.begin() + from);
   columns_.insert(columns_.begin() + to, c);
@@ -161,17 +163,18 @@ bool VirtualListData::MoveColumn(int from, int to) {
 }
 
 ReportIndexDataPtr VirtualListData::GetColumn(int position) const {
+  Quillon::UnlockedReads reads(structMutex_);
   if (position < 0 || position >= (int)columns_.size()) return ReportIndexDataPtr();
   return columns_[(size_t)position];
 }
 
 int VirtualListData::GetColumnWidth(int columnId) {
   {
-    std::shared_lock<std::shared_mutex> lock(structMutex_);
+    Quillon::ReaderLock lock(structMutex_);
     auto it = widths_.find(columnId);
     if (it != widths_.end()) return it->second.load();
   }
-  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  Quillon::WriterLock lock(structMutex_);
   return widths_.try_emplace(columnId, 100).first->second.load();
 }
 
@@ -189,7 +192,7 @@ void VirtualListData::RaiseWidth(int columnId, int width) {
 // ---------------------------------------------------------------------------
 
 void VirtualListData::PrepareCells() {
-  std::unique_lock<std::shared_mutex> lock(structMutex_);
+  Quillon::WriterLock lock(structMutex_);
   for (const auto& c : columns_) widths_.try_emplace(c->columnid, 100).first->second.store(100);
   for (const auto& row : rows_)
     for (const auto& c : columns_)
@@ -197,7 +200,10 @@ void VirtualListData::PrepareCells() {
 }
 
 bool VirtualListData::StartDownload() {
-  if (pending_.load() > 0 || rows_.empty() || columns_.empty()) return false;
+  {
+    Quillon::UnlockedReads reads(structMutex_);
+    if (pending_.load() > 0 || rows_.empty() || columns_.empty()) return false;
+  }
 
   // Cells and widths are prepared here, on the UI thread, so that the list never
   // reads a row's cell map while another thread inserts into it.
@@ -205,6 +211,7 @@ bool VirtualListData::StartDownload() {
   std::vector<utility::string_t> codes;
   std::vector<ColumnPlan> plan;
   {
+    Quillon::UnlockedReads reads(structMutex_);
     for (const auto& c : columns_)
       plan.push_back({c->columnid, c->valuetype, c->IndexObjectText(), c->ToIndexObject()});
     codes.reserve(rowOrder_.size());
@@ -221,12 +228,12 @@ bool VirtualListData::StartDownload() {
   total_.store(tasks->count);
   failed_.store(0);
   {
-    std::lock_guard<std::mutex> lock(failureMutex_);
+    Quillon::MutexLock lock(failureMutex_);
     failureReason_.clear();
   }
   pending_.store(tasks->count);
   {
-    std::lock_guard<std::mutex> lock(link_->mutex);
+    Quillon::MutexLock lock(link_->mutex);
     if (link_->container) {
       link_->container->SetSplashTitle("准备下载数据");
       link_->container->EnableSplash(TRUE);
@@ -327,7 +334,7 @@ void VirtualListData::RunWorker(const std::shared_ptr<TaskPlan>& tasks) {
 }
 
 void VirtualListData::UpdateProgress() {
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   int pending = pending_.load();
   int total = total_.load();
   if (!link_->container) return;
@@ -342,9 +349,10 @@ void VirtualListData::UpdateProgress() {
 }
 
 void VirtualListData::ApplyColumnWidths() {
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   Quillon::UI::IExtendPainting* list = link_->list;
   if (!list) return;
+  Quillon::UnlockedReads reads(structMutex_);
   for (size_t i = 0; i < columns_.size() && (int)i + 2 < list->GetColumnCount(); ++i) {
     auto it = widths_.find(columns_[i]->columnid);
     if (it == widths_.end()) continue;
@@ -356,12 +364,12 @@ void VirtualListData::ApplyColumnWidths() {
 void VirtualListData::NoteFailure(const std::string& reason) {
   // Counted before the request leaves the pending count, so a finished download
   // tells all of its failures.
-  std::lock_guard<std::mutex> lock(failureMutex_);
+  Quillon::MutexLock lock(failureMutex_);
   if (failed_.fetch_add(1) == 0) failureReason_ = reason;
 }
 
 std::string VirtualListData::GetFailureReason() const {
-  std::lock_guard<std::mutex> lock(failureMutex_);
+  Quillon::MutexLock lock(failureMutex_);
   return failureReason_;
 }
 
@@ -379,7 +387,7 @@ bool VirtualListData::FillJsonData(const Json::Value& reply, const DownloadTaskI
     return false;
   }
   std::vector<int> widest(item.columnIds.size(), 0);
-  std::shared_lock<std::shared_mutex> lock(structMutex_);
+  Quillon::ReaderLock lock(structMutex_);
   JsonArrayCursor codes(symbol), values(data);
   for (Json::ArrayIndex i = 0; i < symbol.size(); ++i) {
     const Json::Value& code = codes.At(i);
@@ -402,7 +410,7 @@ bool VirtualListData::FillJsonText(const std::string& text, const DownloadTaskIt
   if (!symbol.isArray || !data.isArray || reply[2].value.isNull() || symbol.strings.size() != data.values.size())
     return false;
   std::vector<int> widest(item.columnIds.size(), 0);
-  std::shared_lock<std::shared_mutex> lock(structMutex_);
+  Quillon::ReaderLock lock(structMutex_);
   for (size_t i = 0; i < symbol.strings.size(); ++i)
     if (symbol.strings[i].data()) StoreValueLocked(symbol.strings[i], data.values[i], item, widest);
   for (size_t k = 0; k < item.columnIds.size(); ++k)
@@ -428,12 +436,14 @@ void VirtualListData::StoreValueLocked(std::string_view code, const Json::Value&
 
 Quillon::UI::VirtualListItemBuffer* VirtualListData::GetItem(int row, int col) {
   itemBuffer_.Empty();
+  Quillon::UnlockedReads reads(structMutex_);
   if (row < 0 || row >= (int)rowOrder_.size() || col < 0 || col >= (int)columns_.size() + 2) return &itemBuffer_;
   FillItem(rowOrder_[(size_t)row], col, cellText_, itemBuffer_);
   return &itemBuffer_;
 }
 
 void VirtualListData::FillItem(int row, int col, utility::string_t& text, Quillon::UI::VirtualListItemBuffer& items) {
+  Quillon::UnlockedReads reads(structMutex_);
   if (row < 0 || row >= (int)rows_.size()) return;
   const ReportRowData& r = *rows_[(size_t)row];
   Quillon::UI::tagVirtualListItem item;
@@ -536,7 +546,15 @@ void RadixOrder(std::vector<RadixKeyed>& keyed, int state, std::vector<int>& ord
 
 }  // namespace
 
+void VirtualListData::SetRowOrder(std::vector<int>& order) {
+  Quillon::WriterLock lock(structMutex_);
+  rowOrder_.swap(order);
+}
+
 void VirtualListData::Sort(int c) {
+  // The order is computed from the rows without the lock (the UI thread is the
+  // only writer) and swapped in under it.
+  Quillon::UnlockedReads reads(structMutex_);
   if (c < 0 || c >= (int)columns_.size() + 2) return;
   int next = -1;
   if (c == sortColumn_) {
@@ -547,10 +565,7 @@ void VirtualListData::Sort(int c) {
     } else {
       std::vector<int> identity(rows_.size());
       for (size_t i = 0; i < identity.size(); ++i) identity[i] = (int)i;
-      {
-        std::unique_lock<std::shared_mutex> lock(structMutex_);
-        rowOrder_.swap(identity);
-      }
+      SetRowOrder(identity);
       UpdateCaptions(sortColumn_, c, 0);
       sortColumn_ = c;
       sortState_ = 0;
@@ -571,6 +586,7 @@ void VirtualListData::Sort(int c) {
   if (c >= 2 && valuetype != kValueString) columnCells = ColumnCells(rows_, colId);
   auto cellOf = [&](size_t i) -> const ReportItemData* {
     if (!columnCells.empty()) return columnCells[i];
+    Quillon::UnlockedReads rowReads(structMutex_);
     const auto& cells = rows_[i]->cells;
     auto it = cells.find(colId);
     return it == cells.end() ? nullptr : it->second.get();
@@ -646,17 +662,14 @@ void VirtualListData::Sort(int c) {
     for (auto& p : keyed) order.push_back(p.second);
   }
   order.insert(order.end(), aside.begin(), aside.end());
-  {
-    std::unique_lock<std::shared_mutex> lock(structMutex_);
-    rowOrder_.swap(order);
-  }
+  SetRowOrder(order);
   UpdateCaptions(sortColumn_, c, next);
   sortColumn_ = c;
   sortState_ = next;
 }
 
 void VirtualListData::UpdateCaptions(int oldColumn, int newColumn, int state) {
-  std::lock_guard<std::mutex> lock(link_->mutex);
+  Quillon::MutexLock lock(link_->mutex);
   Quillon::UI::IExtendPainting* list = link_->list;
   if (!list) return;
   auto set = [list](int col, const std::string& caption) {
@@ -683,6 +696,7 @@ utility::string_t VirtualListData::GetPlanName(const utility::string_t& market) 
 
 void VirtualListData::SaveMyIndex(const utility::string_t& planName, const utility::string_t& market, bool overwrite) {
   planNames_[market] = planName;
+  Quillon::UnlockedReads reads(structMutex_);
   if (columns_.empty()) return;
   // Keys in their defined order; every text goes through the JSON quoting.
   std::string body = "{\"userid\":" + JsonQuote(__logon_account__) + ",\"optype\":" + (overwrite ? "1" : "2") +
@@ -703,7 +717,7 @@ void VirtualListData::SaveMyIndex(const utility::string_t& planName, const utili
   std::shared_ptr<ViewLink> link = link_;
   r.onJson = [link](const Json::Value& reply) {
     if (!reply.isObject() || !reply["code"].isNumeric() || reply["code"].asDouble() != 0) return;
-    std::lock_guard<std::mutex> lock(link->mutex);
+    Quillon::MutexLock lock(link->mutex);
     if (link->owner && IsWindow(link->owner)) PostMessage(link->owner, kMsgPlanSaved, 0, 0);
   };
   Net::SendAsync(r);

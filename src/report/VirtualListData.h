@@ -9,7 +9,10 @@
 // list paint (captions) and window (notifications) with AttachView and must call
 // DetachView before any of them goes away; workers hold their own reference to the
 // table and reach the view only through the attached link, under its lock, so a
-// late reply after the view is gone touches nothing of it.
+// late reply after the view is gone touches nothing of it. The row and column
+// structure is written on the UI thread only, under the exclusive lock; workers
+// read it under the shared lock, the UI thread without a lock (the lock rules are
+// checked by clang's thread-safety analysis).
 #pragma once
 
 #include <atomic>
@@ -17,12 +20,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/ChartData.h"
+#include "host/ThreadAnnotations.h"
 #include "host/Types.h"
 #include "report/ReportCell.h"
 #include "report/ReportIndexData.h"
@@ -69,20 +72,32 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   // Ignores codes already present and codes starting with "t".
   void AddSecurity(const utility::string_t& code, const utility::string_t& name);
   void Clear();
-  int GetRowCount() const { return (int)rows_.size(); }
+  int GetRowCount() const {
+    Quillon::UnlockedReads reads(structMutex_);
+    return (int)rows_.size();
+  }
   // Row by data (insertion) index; empty when out of range.
   ReportRowDataPtr GetRow(int index) const;
   ReportRowDataPtr FindRow(const utility::string_t& code) const;
-  const std::vector<int>& GetRowOrder() const { return rowOrder_; }
+  const std::vector<int>& GetRowOrder() const {
+    Quillon::UnlockedReads reads(structMutex_);
+    return rowOrder_;
+  }
 
   // --- columns (display column = position + 2) ---
   // Appends a column and gives it a new unique id; returns the id.
   int AddColumn(const ReportIndexDataPtr& index);
   bool RemoveColumn(int columnId);
   bool MoveColumn(int from, int to);
-  int GetColumnCount() const { return (int)columns_.size(); }
+  int GetColumnCount() const {
+    Quillon::UnlockedReads reads(structMutex_);
+    return (int)columns_.size();
+  }
   ReportIndexDataPtr GetColumn(int position) const;
-  const std::vector<ReportIndexDataPtr>& GetColumns() const { return columns_; }
+  const std::vector<ReportIndexDataPtr>& GetColumns() const {
+    Quillon::UnlockedReads reads(structMutex_);
+    return columns_;
+  }
   // Width in pixels of a column id; 100 when first asked.
   int GetColumnWidth(int columnId);
 
@@ -163,24 +178,29 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   static std::shared_ptr<TaskPlan> PlanTasks(std::vector<utility::string_t> codes, const std::vector<ColumnPlan>& plan);
   void RunWorker(const std::shared_ptr<TaskPlan>& tasks);
   void UpdateProgress();
-  void RaiseWidth(int columnId, int width);
-  // One security's value into the item's columns; structMutex_ held (shared).
+  void RaiseWidth(int columnId, int width) REQUIRES_SHARED(structMutex_);
+  // One security's value into the item's columns.
   void StoreValueLocked(std::string_view code, const Json::Value& value, const DownloadTaskItem& item,
-                        std::vector<int>& widest);
+                        std::vector<int>& widest) REQUIRES_SHARED(structMutex_);
   void UpdateCaptions(int oldColumn, int newColumn, int state);
+  // Takes the order (swapped with the current one) under the exclusive lock.
+  void SetRowOrder(std::vector<int>& order);
 
   Quillon::UI::VirtualListItemBuffer itemBuffer_;
   utility::string_t cellText_;
 
   // Row and column structure: changed on the UI thread under the exclusive lock,
-  // read by workers under the shared lock, read on the UI thread without a lock.
-  mutable std::shared_mutex structMutex_;
-  std::vector<ReportRowDataPtr> rows_;
-  std::vector<int> rowOrder_;
-  std::map<utility::string_t, ReportRowDataPtr, std::less<>> rowsByCode_;  // found by views too
-  std::vector<ReportIndexDataPtr> columns_;
-  std::map<int, std::atomic<int>> widths_;
-  int nextColumnId_ = 1;
+  // read by workers under the shared lock, read on the UI thread without a lock
+  // (in a UnlockedReads scope). Widths only grow while the shared lock is held
+  // (atomically); entries are added under the exclusive lock.
+  mutable Quillon::SharedMutex structMutex_;
+  std::vector<ReportRowDataPtr> rows_ GUARDED_BY(structMutex_);
+  std::vector<int> rowOrder_ GUARDED_BY(structMutex_);
+  std::map<utility::string_t, ReportRowDataPtr, std::less<>> rowsByCode_
+      GUARDED_BY(structMutex_);  // found by views too
+  std::vector<ReportIndexDataPtr> columns_ GUARDED_BY(structMutex_);
+  std::map<int, std::atomic<int>> widths_ GUARDED_BY(structMutex_);
+  int nextColumnId_ GUARDED_BY(structMutex_) = 1;
 
   int sortColumn_ = 0;
   int sortState_ = 0;
@@ -188,8 +208,8 @@ class VirtualListData : public Quillon::UI::ChartData, public std::enable_shared
   std::atomic<int> pending_{0};
   std::atomic<int> total_{0};
   std::atomic<int> failed_{0};
-  mutable std::mutex failureMutex_;
-  std::string failureReason_;
+  mutable Quillon::Mutex failureMutex_;
+  std::string failureReason_ GUARDED_BY(failureMutex_);  // why the first failed request failed
   void NoteFailure(const std::string& reason);
 
   std::map<utility::string_t, utility::string_t> planNames_;

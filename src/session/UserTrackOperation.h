@@ -64,7 +64,7 @@ class UserTrackOperation : public ORBUserTrackOperationDefault {
   void Upload(const tagWorkspaceLog& record);
   int Close(std::shared_ptr<tagWorkspaceLog> record);
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // guards open_
   std::map<utility::string_t, std::shared_ptr<tagWorkspaceLog>> open_;
 };
 
