@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/Commands.h"
+#include "app/TerminalText.h"
 
 namespace verdan_app {
 
@@ -27,8 +28,8 @@ int ParseCommand(CLI::App& app, const std::string& name, const std::vector<std::
     fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
     return 0;
   } catch (const CLI::Error& e) {
-    fprintf(stderr, "verdan %s: %s\nrun \"verdan %s --help\" for the options\n", name.c_str(),
-            DescribeParseError(e).c_str(), name.c_str());
+    fprintf(stderr, "verdan %s: %s\nrun \"verdan %s --help\" for the options\n", ForTerminal(name).c_str(),
+            ForTerminalLines(DescribeParseError(e)).c_str(), ForTerminal(name).c_str());
     return 2;
   }
   return kRunCommand;

@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/TerminalText.h"
 #include "services/SampleClassification.h"
 #include "services/SampleServices.h"
 
@@ -76,7 +77,7 @@ bool SeedPageAssets(const std::string& home) {
     fprintf(stderr,
             "verdan: the page scripts are incomplete in %s (the installation's %s lacks them; "
             "./scripts/setup.sh installs the npm packages they are built from)\n",
-            target.c_str(), source.c_str());
+            ForTerminal(target).c_str(), ForTerminal(source).c_str());
   return true;
 }
 
@@ -101,7 +102,7 @@ void SetUpHost(const Options& opt, const std::string& home) {
   if (Quillon::Host::LoadQuoteTables(home))
     g_ORBEnvirormentVariables.AddVariables("@@VerdanHqdata", 1);
   else
-    fprintf(stderr, "verdan: no quote tables in %s\n", home.c_str());
+    fprintf(stderr, "verdan: no quote tables in %s\n", ForTerminal(home).c_str());
 }
 
 int Init(const Options& opt) {
@@ -109,10 +110,10 @@ int Init(const Options& opt) {
   if (int status = ParseCommand(*app, "init", opt.args); status != kRunCommand) return status;
   std::string home = AbsoluteHome(opt.home);
   if (!SeedHome(home)) {
-    fprintf(stderr, "verdan: cannot seed %s\n", home.c_str());
+    fprintf(stderr, "verdan: cannot seed %s\n", ForTerminal(home).c_str());
     return 1;
   }
-  printf("home %s ready\n", home.c_str());
+  printf("home %s ready\n", ForTerminal(home).c_str());
   return 0;
 }
 
@@ -143,7 +144,7 @@ bool SeedHome(const std::string& home) {
   if (!Quillon::Path::Exists(securitiesFile)) {
     // A new home: say what happens before the first command's own output.
     fprintf(stderr, "verdan: setting up a new home in %s (configuration, sample securities, classification data)\n",
-            home.c_str());
+            ForTerminal(home).c_str());
     auto start = std::chrono::steady_clock::now();
     bool ok = SeedHomeFiles(home);
     fprintf(stderr, ok ? "verdan: home ready in %.1f s\n" : "verdan: the new home could not be set up (%.1f s)\n",
@@ -170,7 +171,7 @@ static bool SeedHomeFiles(const std::string& home) {
   if (!Quillon::Path::Exists(home + kResourceFolder + "DataAnalysis_Index_18.ico")) {
     std::string error;
     if (!Quillon::UI::WriteAnalysisResourceImages(home + kResourceFolder, &error))
-      fprintf(stderr, "verdan: resource images not written: %s\n", error.c_str());
+      fprintf(stderr, "verdan: resource images not written: %s\n", ForTerminalLines(error).c_str());
   }
   return true;
 }
@@ -199,7 +200,7 @@ std::vector<Command> AllCommands() {
 bool StartHost(const Options& opt, HostSession& session) {
   session.home = AbsoluteHome(opt.home);
   if (!SeedHome(session.home)) {
-    fprintf(stderr, "verdan: cannot seed %s\n", session.home.c_str());
+    fprintf(stderr, "verdan: cannot seed %s\n", ForTerminal(session.home).c_str());
     return false;
   }
   SetUpHost(opt, session.home);
@@ -226,7 +227,7 @@ bool StartHost(const Options& opt, HostSession& session) {
 int RunCommand(const Options& opt) {
   const Command* c = FindCommand(opt.command);
   if (!c) {
-    fprintf(stderr, "verdan: unknown command %s\n", opt.command.c_str());
+    fprintf(stderr, "verdan: unknown command %s\n", ForTerminal(opt.command).c_str());
     return 2;
   }
   return c->run(opt);

@@ -1,4 +1,5 @@
 #include "app/PostedRecords.h"
+#include "app/TerminalText.h"
 
 #include <cstdio>
 
@@ -29,7 +30,7 @@ void PostedRecords::Print(std::initializer_list<const char*> keys) const {
     if (!p.record) continue;
     for (const char* key : keys)
       if (p.record->HasKey(Config::kRecordSection, key))
-        printf("  %s = %s\n", key, p.record->GetKey(Config::kRecordSection, key).c_str());
+        printf("  %s = %s\n", key, ForTerminal(p.record->GetKey(Config::kRecordSection, key)).c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/IndicatorCatalogue.h"
 #include "app/LogonMessage.h"
+#include "app/TerminalText.h"
 #include "dialog/DialogDrivers.h"
 #include "frame/FrameMenu.h"
 #include "host/LocalAddresses.h"
@@ -68,12 +69,13 @@ bool LogOnCommandUser(const char* command, const Options& opt, const HostSession
   V::FrameMenu::SetApiBaseOverride(session.apiBase);
   V::ZEVUVLogon logon;
   if (!logon.LoadConfig()) {
-    fprintf(stderr, "verdan %s: no usable logon address in %sconfig/System.config\n", command, session.home.c_str());
+    fprintf(stderr, "verdan %s: no usable logon address in %sconfig/System.config\n", command,
+            ForTerminal(session.home).c_str());
     return false;
   }
   const long result = logon.Logon(opt.user, opt.password, 1);
   if (result != V::ZEVUVLogon::kLogonSucceeded) {
-    fputs(LogonFailureMessage(command, logon, result, opt.user, session.home).c_str(), stderr);
+    fputs(ForTerminalLines(LogonFailureMessage(command, logon, result, opt.user, session.home)).c_str(), stderr);
     return false;
   }
   return true;
@@ -87,11 +89,13 @@ int LookUpColumns(const char* command, const std::string& market, const std::vec
     IndexChoice choice = catalogue.Resolve(text);
     std::string problem = ChoiceProblem(choice, text, market);
     if (!problem.empty()) {
-      fprintf(stderr, "verdan %s: %s", command, problem.c_str());
+      fprintf(stderr, "verdan %s: %s", command, ForTerminalLines(problem).c_str());
       return choice.kind == IndexChoice::kFailed ? 1 : 2;
     }
     const TI::ReportNodeData& node = *choice.matches[0].node;
-    if (!LooksLikeGuid(text)) fprintf(stderr, "indicator %s: %s\n", choice.matches[0].Path().c_str(), node.key.c_str());
+    if (!LooksLikeGuid(text))
+      fprintf(stderr, "indicator %s: %s\n", ForTerminal(choice.matches[0].Path()).c_str(),
+              ForTerminal(node.key).c_str());
     if (aliases && text != node.key) (*aliases)[text] = node.key;
     // The column as the workspace makes it from a node: every parameter but "scode".
     auto column = std::make_shared<RV::ReportIndexData>(node.name, node.key, node.valuetype, node.returntype);
@@ -107,7 +111,7 @@ int ApplyParams(const char* command, const std::vector<std::string>& params,
   for (const auto& p : params) {
     std::string guid, name, value;
     if (!SplitParam(p, guid, name, value)) {
-      fprintf(stderr, "verdan %s: --param %s is not INDEX:NAME=VALUE\n", command, p.c_str());
+      fprintf(stderr, "verdan %s: --param %s is not INDEX:NAME=VALUE\n", command, ForTerminal(p).c_str());
       return 2;
     }
     auto alias = aliases.find(guid);
@@ -116,14 +120,16 @@ int ApplyParams(const char* command, const std::vector<std::string>& params,
     for (auto& c : columns) {
       if (c->guid != guid) continue;
       if (!c->HasParameter(name)) {
-        fprintf(stderr, "verdan %s: indicator %s has no parameter %s\n", command, guid.c_str(), name.c_str());
+        fprintf(stderr, "verdan %s: indicator %s has no parameter %s\n", command, ForTerminal(guid).c_str(),
+                ForTerminal(name).c_str());
         return 2;
       }
       c->SetParameter(name, value);
       applied = true;
     }
     if (!applied) {
-      fprintf(stderr, "verdan %s: --param names %s, which is not among the indicators\n", command, guid.c_str());
+      fprintf(stderr, "verdan %s: --param names %s, which is not among the indicators\n", command,
+              ForTerminal(guid).c_str());
       return 2;
     }
   }
@@ -150,14 +156,14 @@ int AskMissingParams(const char* command, const std::vector<RV::ReportIndexDataP
     if (missing.empty()) continue;
     if (NoInput()) {
       fprintf(stderr, "verdan %s: %s needs its parameters and --no-input forbids the dialog; give them with\n%s",
-              command, c->name.c_str(), missing.c_str());
+              command, ForTerminal(c->name).c_str(), ForTerminalLines(missing).c_str());
       return done(2);
     }
     if (RV::GetParamDialogKind(*c) != 0 && RV::ShowParamDialog(c) != IDOK) {
       fprintf(stderr,
               "verdan %s: the parameter dialog of %s was cancelled; nothing was downloaded. Answer it, or give the "
               "parameters with\n%s",
-              command, c->name.c_str(), missing.c_str());
+              command, ForTerminal(c->name).c_str(), ForTerminalLines(missing).c_str());
       return done(1);
     }
   }

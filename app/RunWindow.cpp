@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/DocumentArea.h"
+#include "app/TerminalText.h"
 #include "browser/BrowserHooks.h"
 #include "core/LoopHooks.h"
 #include "frame/SubMDIClient.h"
@@ -71,7 +72,7 @@ void ShowSplashWindow() {
 void RefreshSplashWindow(const std::string& status) {
   if (!g_splash) return;
   const bool drawn = g_splash->WaitDrawn(1000);
-  printf("[window] splash %s: %s\n", drawn ? "shows" : "did not repaint", status.c_str());
+  printf("[window] splash %s: %s\n", drawn ? "shows" : "did not repaint", ForTerminal(status).c_str());
   fflush(stdout);
 }
 
@@ -101,7 +102,7 @@ int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& docu
     LRESULT r = documents.Handle(msg, wp, lp);
     const auto& docs = documents.OpenedDocuments();
     for (size_t i = before; i < docs.size(); ++i)
-      printf("[window] opened [%s] message %u\n", docs[i].title.c_str(), docs[i].message);
+      printf("[window] opened [%s] message %u\n", ForTerminal(docs[i].title).c_str(), docs[i].message);
     if (docs.size() != before) {
       fflush(stdout);
       InvalidateRect(frame.m_hWnd, nullptr, TRUE);
@@ -123,7 +124,7 @@ int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& docu
   // `tab N` and `close N` take the same ones).
   window.OnTabActivate([&](TavMDIChildWnd* doc) {
     std::string name = WorkspaceOf(doc);
-    if (frame.ActivateDocument(doc)) printf("[window] tab [%s] active\n", name.c_str());
+    if (frame.ActivateDocument(doc)) printf("[window] tab [%s] active\n", ForTerminal(name).c_str());
     fflush(stdout);
     InvalidateRect(frame.m_hWnd, nullptr, TRUE);
     syncPages();
@@ -131,7 +132,7 @@ int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& docu
 
   window.OnTabClose([&](TavMDIChildWnd* doc) {
     std::string name = WorkspaceOf(doc);
-    if (frame.CloseDocument(doc)) printf("[window] tab [%s] closed\n", name.c_str());
+    if (frame.CloseDocument(doc)) printf("[window] tab [%s] closed\n", ForTerminal(name).c_str());
     fflush(stdout);
     InvalidateRect(frame.m_hWnd, nullptr, TRUE);
     syncPages();

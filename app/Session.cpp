@@ -13,6 +13,7 @@
 #include "app/IndicatorCatalogue.h"
 #include "app/NaviBlock.h"
 #include "app/SessionInput.h"
+#include "app/TerminalText.h"
 #include "dialog/DialogDrivers.h"
 #include "frame/MyMessageBox.h"
 #include "frame/ORBFrameBottom.h"
@@ -82,7 +83,7 @@ void DrawBar(const std::string& title, int percent) {
   const int width = 30;
   int filled = std::max(0, std::min(percent, 100)) * width / 100;
   fprintf(stderr, "\r[%s%s] %3d%% %s", std::string((size_t)filled, '#').c_str(),
-          std::string((size_t)(width - filled), ' ').c_str(), percent, title.c_str());
+          std::string((size_t)(width - filled), ' ').c_str(), percent, ForTerminal(title).c_str());
   fflush(stderr);
 }
 
@@ -275,7 +276,8 @@ bool Session::ShowBlockTaken() {
     return false;
   }
   bool done = WaitForDownload();
-  printf("analysis %s: %d companies\n", analysis->GetCurrentMenu().c_str(), analysis->GetData()->GetRowCount());
+  printf("analysis %s: %d companies\n", ForTerminal(analysis->GetCurrentMenu()).c_str(),
+         analysis->GetData()->GetRowCount());
   return done;
 }
 
@@ -295,31 +297,31 @@ bool Session::Block(const std::string& arg) {
   // classifications; a navigation tree of its own otherwise.
   if (V::ORBNaviTree* pane = WorkspaceNavigation(names)) {
     if (!WaitForNavigationData(error)) {
-      printf("block: %s\n", error.c_str());
+      printf("block: %s\n", ForTerminalLines(error).c_str());
       return false;
     }
     TavTreeCtrl& tree = pane->GetTreeCtrl();
     HTREEITEM item = FindTreeNode(tree, TVI_ROOT, node);
     if (!item) {
-      printf("block: no node \"%s\" in the navigation pane (%s)\n", node.c_str(),
-             pane->GetClassificationName().c_str());
+      printf("block: no node \"%s\" in the navigation pane (%s)\n", ForTerminal(node).c_str(),
+             ForTerminal(pane->GetClassificationName()).c_str());
       return false;
     }
     tree.ClickItem(item);
     block = pane->GetCurrentBlock();
     if (!block) {
-      printf("block: node \"%s\" gave no block\n", node.c_str());
+      printf("block: node \"%s\" gave no block\n", ForTerminal(node).c_str());
       return false;
     }
-    printf("block %s: %d securities (navigation pane)\n", node.c_str(), block->GetCount());
+    printf("block %s: %d securities (navigation pane)\n", ForTerminal(node).c_str(), block->GetCount());
     Loop::Instance().RunUntilIdle();
     return ShowBlockTaken();
   }
   if (!ChooseBlock(names, node, block, error)) {
-    printf("block: %s\n", error.c_str());
+    printf("block: %s\n", ForTerminalLines(error).c_str());
     return false;
   }
-  printf("block %s: %d securities\n", node.c_str(), block->GetCount());
+  printf("block %s: %d securities\n", ForTerminal(node).c_str(), block->GetCount());
   return PostBlock(block);
 }
 
@@ -331,7 +333,7 @@ bool Session::Securities(const std::string& arg) {
   }
   for (const auto& code : codes)
     if (NameOf(code).empty()) {
-      printf("unknown security %s\n", code.c_str());
+      printf("unknown security %s\n", ForTerminal(code).c_str());
       return false;
     }
   if (RV::ORBReportData* report = ActiveReport()) {
@@ -364,21 +366,21 @@ bool Session::Index(const std::string& arg) {
   IndexChoice choice = catalogue.Resolve(text);
   std::string problem = ChoiceProblem(choice, text, report->GetMarket());
   if (!problem.empty()) {
-    printf("index: %s", problem.c_str());
+    printf("index: %s", ForTerminalLines(problem).c_str());
     return false;
   }
   RV::TreeIndexData::ReportNodeDataPtr node = choice.matches[0].node;
-  printf("indicator %s (%s)\n", choice.matches[0].Path().c_str(), node->key.c_str());
+  printf("indicator %s (%s)\n", ForTerminal(choice.matches[0].Path()).c_str(), ForTerminal(node->key).c_str());
   // As a double-click in the indicator tree: the panel asks the parameters.
   int before = report->GetListData()->GetColumnCount();
   SendMessage(report->GetSafeHwnd(), RV::kMsgReportAddIndex, 0, reinterpret_cast<LPARAM>(node.get()));
   if (report->GetListData()->GetColumnCount() == before) {
-    printf("index: %s not added\n", node->name.c_str());
+    printf("index: %s not added\n", ForTerminal(node->name).c_str());
     return false;
   }
   RV::ReportIndexDataPtr column = report->GetListData()->GetColumn(report->GetListData()->GetColumnCount() - 1);
   printf("column %d: %s\n", report->GetListData()->GetColumnCount(),
-         Text::ReplaceAll(RV::ColumnCaption(*column), "\r", " ").c_str());
+         ForTerminal(Text::ReplaceAll(RV::ColumnCaption(*column), "\r", " ")).c_str());
   return true;
 }
 
@@ -469,8 +471,8 @@ bool Session::Find(const std::string& arg) {
   }
   Loop::Instance().RunUntilIdle();
   std::vector<RV::TreeIndexData::IndexSearchEntry> entries = tree->GetSearchOperation().GetEntries();
-  printf("find %s: %zu results\n", text.c_str(), entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) printf("  %zu %s\n", i + 1, entries[i].nodeName.c_str());
+  printf("find %s: %zu results\n", ForTerminal(text).c_str(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) printf("  %zu %s\n", i + 1, ForTerminal(entries[i].nodeName).c_str());
   return true;
 }
 
@@ -505,18 +507,18 @@ bool Session::Pick(const std::string& arg) {
     printf("pick: result %d opened no indicator\n", n);
     return false;
   }
-  printf("indicator %s\n", node->name.c_str());
+  printf("indicator %s\n", ForTerminal(node->name).c_str());
   // ... and a double click on it adds it (its parameters asked first).
   int before = report->GetListData()->GetColumnCount();
   tree->GetTreeCtrl().DoubleClickItem(item);
   loop.RunUntilIdle();
   if (report->GetListData()->GetColumnCount() == before) {
-    printf("pick: %s not added\n", node->name.c_str());
+    printf("pick: %s not added\n", ForTerminal(node->name).c_str());
     return false;
   }
   RV::ReportIndexDataPtr column = report->GetListData()->GetColumn(report->GetListData()->GetColumnCount() - 1);
   printf("column %d: %s\n", report->GetListData()->GetColumnCount(),
-         Text::ReplaceAll(RV::ColumnCaption(*column), "\r", " ").c_str());
+         ForTerminal(Text::ReplaceAll(RV::ColumnCaption(*column), "\r", " ")).c_str());
   return true;
 }
 
@@ -647,7 +649,8 @@ bool Session::Quotes() {
   Loop::Instance().RunUntil([&] { return row.GetCount() > 0 && std::string(row[0].price) != "----.--"; },
                             std::chrono::seconds(5));
   for (int i = 0; i < row.GetCount(); ++i)
-    printf("  %s %s %s %s\n", row[i].name, row[i].price, row[i].change, row[i].ratio);
+    printf("  %s %s %s %s\n", ForTerminal(row[i].name).c_str(), ForTerminal(row[i].price).c_str(),
+           ForTerminal(row[i].change).c_str(), ForTerminal(row[i].ratio).c_str());
   return true;
 }
 
@@ -707,13 +710,13 @@ bool Session::Sort(const std::string& arg) {
       column = c;
   }
   if (column < 0) {
-    printf("sort: no column %s\n", want.c_str());
+    printf("sort: no column %s\n", ForTerminal(want).c_str());
     return false;
   }
   SendMessage(report->GetSafeHwnd(), RV::kMsgReportHeaderClick, (WPARAM)column, 0);
   // Header clicks cycle: ascending (state -1, "↓" on the caption), descending, data order.
   int state = report->GetListData()->GetSortState();
-  printf("sorted by %s, %s\n", PlainCaption(list->GetColumnCaption(column)).c_str(),
+  printf("sorted by %s, %s\n", ForTerminal(PlainCaption(list->GetColumnCaption(column))).c_str(),
          state == -1  ? "ascending"
          : state == 1 ? "descending"
                       : "data order");
@@ -743,7 +746,7 @@ bool Session::Filter(const std::string& arg) {
     if (index->name == column || index->guid == column || PlainCaption(RV::ColumnCaption(*index)) == column) field = p;
   }
   if (field < 0) {
-    printf("filter: no indicator column %s\n", column.c_str());
+    printf("filter: no indicator column %s\n", ForTerminal(column).c_str());
     return false;
   }
   // The toolbar's filter dialog, answered with the condition: add it on the field,
@@ -763,7 +766,7 @@ bool Session::Filter(const std::string& arg) {
   }
   if (!answers->Errors().empty() || answers->Remaining() != 0) {
     printf("filter: the filter dialog did not take the condition%s%s\n", answers->Errors().empty() ? "" : ": ",
-           answers->Errors().empty() ? "" : answers->Errors().front().c_str());
+           ForTerminal(answers->Errors().empty() ? "" : answers->Errors().front()).c_str());
     return false;
   }
   printf("filter kept %d of %d rows\n", data->GetRowCount(), before);
@@ -789,10 +792,10 @@ bool Session::Export(const std::string& arg) {
       report->GetChart(), [&] { return report->IsExporting() || report->GetChart().IsSplashEnabled(); }, "完成");
   RV::ReportExport::Result r = RV::ReportExport::LastResult();
   if (!r.ok) {
-    printf("export: %s\n", r.error.c_str());
+    printf("export: %s\n", ForTerminalLines(r.error).c_str());
     return false;
   }
-  printf("exported %s\n", r.path.c_str());
+  printf("exported %s\n", ForTerminal(r.path).c_str());
   return true;
 }
 
@@ -824,7 +827,7 @@ bool Session::Table() {
       out += line[c];
       if (c + 1 < line.size()) out.append(widths[c] + 2 - Columns(line[c]), ' ');
     }
-    printf("%s\n", out.c_str());
+    printf("%s\n", ForTerminalLines(out).c_str());
   }
   return true;
 }
@@ -839,13 +842,13 @@ bool Session::Page(const std::string& arg) {
   int found = -1;
   for (int i = 0; i < analysis->GetMenuCount(); ++i) {
     if (label.empty())
-      printf("  %d %s%s\n", i + 1, analysis->GetMenuLabel(i).c_str(),
+      printf("  %d %s%s\n", i + 1, ForTerminal(analysis->GetMenuLabel(i)).c_str(),
              analysis->GetMenuLabel(i) == analysis->GetCurrentMenu() ? "  *" : "");
     if (analysis->GetMenuLabel(i) == label || std::to_string(i + 1) == label) found = i;
   }
   if (label.empty()) return true;
   if (found < 0) {
-    printf("page: no page %s\n", label.c_str());
+    printf("page: no page %s\n", ForTerminal(label).c_str());
     return false;
   }
   if (!WaitForDownload()) return false;
@@ -854,8 +857,8 @@ bool Session::Page(const std::string& arg) {
               reinterpret_cast<WPARAM>(analysis->GetExtend(kMenuList)), (LPARAM)found);
   Loop::Instance().RunUntilIdle();
   bool done = WaitForDownload();
-  printf("page %s: %d companies, %zu series\n", analysis->GetCurrentMenu().c_str(), analysis->GetData()->GetRowCount(),
-         analysis->GetCharts().size());
+  printf("page %s: %d companies, %zu series\n", ForTerminal(analysis->GetCurrentMenu()).c_str(),
+         analysis->GetData()->GetRowCount(), analysis->GetCharts().size());
   return done && analysis->GetCurrentMenu() == analysis->GetMenuLabel(found);
 }
 
@@ -880,7 +883,7 @@ bool Session::Label(const std::string& arg) {
     if (!WaitForDownload()) return false;
   }
   for (int i = 0; i < labels.GetCount(); ++i)
-    printf("  %d [%c] %s\n", i + 1, labels[i].selected ? 'x' : ' ', labels[i].caption);
+    printf("  %d [%c] %s\n", i + 1, labels[i].selected ? 'x' : ' ', ForTerminal(labels[i].caption).c_str());
   return true;
 }
 
@@ -898,12 +901,12 @@ bool Session::Picture(const std::string& arg) {
   if (!WaitForDownload()) return false;
   std::string error;
   if (!analysis->SavePicture(path, &error)) {
-    printf("picture: %s\n", error.c_str());
+    printf("picture: %s\n", ForTerminalLines(error).c_str());
     return false;
   }
   Quillon::UI::ChartContainer* chart = analysis->GetChart();
-  printf("picture %s (%dx%d), page %s\n", path.c_str(), chart->GetWidth(), chart->GetHeight(),
-         analysis->GetCurrentMenu().c_str());
+  printf("picture %s (%dx%d), page %s\n", ForTerminal(path).c_str(), chart->GetWidth(), chart->GetHeight(),
+         ForTerminal(analysis->GetCurrentMenu()).c_str());
   return true;
 }
 
@@ -915,17 +918,17 @@ bool Session::Snapshot(const std::string& arg) {
   }
   std::string error;
   if (!SaveFrameSnapshot(frame_, client_, path, error)) {
-    printf("snapshot: %s\n", error.c_str());
+    printf("snapshot: %s\n", ForTerminalLines(error).c_str());
     return false;
   }
-  printf("snapshot %s\n", path.c_str());
+  printf("snapshot %s\n", ForTerminal(path).c_str());
   return true;
 }
 
 void Session::PrintTabs() const {
   const auto& docs = frame_.Documents();
   for (size_t i = 0; i < docs.size(); ++i)
-    printf("  %zu %s%s\n", i + 1, docs[i]->m_strTitle.c_str(),
+    printf("  %zu %s%s\n", i + 1, ForTerminal(docs[i]->m_strTitle).c_str(),
            docs[i].get() == frame_.GetActiveDocument() ? "  *" : "");
 }
 
@@ -975,7 +978,7 @@ bool Session::Close(const std::string& arg) {
   std::string title = doc->m_strTitle;
   frame_.CloseDocument(doc);
   Loop::Instance().RunUntilIdle();
-  printf("closed %s\n", title.c_str());
+  printf("closed %s\n", ForTerminal(title).c_str());
   PrintTabs();
   return true;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "app/StopSignals.h"
+#include "app/TerminalText.h"
 #include "host/OutputFile.h"
 #include "host/SysKit.h"
 
@@ -144,7 +145,7 @@ struct SessionInput::Editor {
     }
     if (matches.size() > 1) {
       fprintf(self->out, "\n");
-      for (const auto& m : matches) fprintf(self->out, "  %s\n", m.c_str());
+      for (const auto& m : matches) fprintf(self->out, "  %s\n", ForTerminal(m).c_str());
       fflush(self->out);
       return CC_REDISPLAY;
     }
@@ -281,7 +282,8 @@ void SessionInput::SaveHistory() {
   for (const std::string& entry : history_) text += entry + "\n";
   std::string why;
   if (!Quillon::Path::WriteOutputFile(historyPath_, text, why, 0600))
-    fprintf(stderr, "verdan run: cannot keep the line history in %s: %s\n", historyPath_.c_str(), why.c_str());
+    fprintf(stderr, "verdan run: cannot keep the line history in %s: %s\n", ForTerminal(historyPath_).c_str(),
+            ForTerminalLines(why).c_str());
 }
 
 }  // namespace verdan_app

@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "host/TerminalText.h"
+
 namespace verdan_app {
 
-// Without control characters (C0, DEL, C1 and the Unicode direction overrides): a
-// name or value sent by a server cannot move the cursor, clear the screen or
-// reorder what the user reads. Line breaks and tabs become a space.
-std::string ForTerminal(const std::string& text);
+// Server text on its way to the terminal (host/TerminalText.h).
+using Quillon::Text::ForTerminal;
+using Quillon::Text::ForTerminalLines;
 
 // A CSV field: a text that a spreadsheet would take for a formula (it starts with
 // = + - @, a tab or a carriage return, and is not a number) gets a leading "'";

@@ -33,6 +33,7 @@
 #include "analysis/ORBDataAnalysisPanel.h"
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/TerminalText.h"
 #include "frame/FrameMenu.h"
 #include "host/OutputFile.h"
 #include "host/Environment.h"
@@ -106,14 +107,15 @@ bool ParseArgs(const std::vector<std::string>& args, AnalysisArgs& out, int& sta
     int w = 0, h = 0;
     char tail = 0;
     if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 300 || h < 300 || w > 8000 || h > 8000) {
-      fprintf(stderr, "verdan analysis: --size wants WxH between 300x300 and 8000x8000, got \"%s\"\n", size.c_str());
+      fprintf(stderr, "verdan analysis: --size wants WxH between 300x300 and 8000x8000, got \"%s\"\n",
+              ForTerminal(size).c_str());
       return false;
     }
     out.width = w;
     out.height = h;
   }
   if (app->count("--upload") && !Quillon::Path::IsSafeComponent(out.upload)) {
-    fprintf(stderr, "verdan analysis: --upload wants a plain file name, got \"%s\"\n", out.upload.c_str());
+    fprintf(stderr, "verdan analysis: --upload wants a plain file name, got \"%s\"\n", ForTerminal(out.upload).c_str());
     return false;
   }
   bool block = !out.blockName.empty(), list = !out.securities.empty();
@@ -171,8 +173,8 @@ bool OpenPanel(AnalysisWorkspace& w, const std::string& page, int width, int hei
   w.panel->CreateContainerWindow(rc, w.workspace, 0);
   w.panel->SetAttribute(V::ORBDataAnalysisPanel::kNameAttribute, page);
   if (!w.panel->CreatePanelContent({}, 0)) {
-    fprintf(stderr, "verdan analysis: page \"%s\" (%s) is not available\n", page.c_str(),
-            w.panel->GetPage().id.c_str());
+    fprintf(stderr, "verdan analysis: page \"%s\" (%s) is not available\n", ForTerminal(page).c_str(),
+            ForTerminal(w.panel->GetPage().id).c_str());
     return false;
   }
   return true;
@@ -248,11 +250,11 @@ bool ResolvePage(AnalysisArgs& args, std::string& page) {
       return true;
     }
   fprintf(stderr, "verdan analysis: no analysis page or menu entry \"%s\"; the pages (and their menu entries) are:\n",
-          args.page.c_str());
+          ForTerminal(args.page).c_str());
   for (const PageMenu& p : pages) {
     std::string line = "  " + Joined(p.names);
     if (!p.labels.empty()) line += ": " + Joined(p.labels);
-    fprintf(stderr, "%s\n", line.c_str());
+    fprintf(stderr, "%s\n", ForTerminal(line).c_str());
   }
   return false;
 }
@@ -264,7 +266,7 @@ void ShowProgress(const std::string& title, bool done) {
     percent = 100;
   else
     std::sscanf(title.c_str(), "下载数据 (%d%%)", &percent);
-  fprintf(stderr, "\r%-24s %3d%%", done ? "完成" : title.c_str(), percent);
+  fprintf(stderr, "\r%-24s %3d%%", ForTerminal(done ? "完成" : title).c_str(), percent);
   if (done) fprintf(stderr, "\n");
   fflush(stderr);
 }
@@ -275,7 +277,8 @@ int RunAnalysis(const Options& opt) {
   if (!ParseArgs(opt.args, args, parsed)) return parsed;
   std::string why;
   if (!args.png.empty() && !Quillon::Path::CheckReplaceable(args.png, why)) {
-    fprintf(stderr, "verdan analysis: cannot save %s: %s\n", args.png.c_str(), why.c_str());
+    fprintf(stderr, "verdan analysis: cannot save %s: %s\n", ForTerminal(args.png).c_str(),
+            ForTerminalLines(why).c_str());
     return 2;
   }
   HostSession session;
@@ -299,8 +302,8 @@ int RunAnalysis(const Options& opt) {
     return 1;
   auto* module = dynamic_cast<DA::ORBDataAnalysis*>(w.panel->GetAnalysisModule());
   if (!module) {
-    fprintf(stderr, "verdan analysis: page \"%s\" opens %s, which cannot draw a picture yet\n", page.c_str(),
-            w.panel->GetPage().id.c_str());
+    fprintf(stderr, "verdan analysis: page \"%s\" opens %s, which cannot draw a picture yet\n",
+            ForTerminal(page).c_str(), ForTerminal(w.panel->GetPage().id).c_str());
     return 1;
   }
   module->GetData()->SetApiBase(session.apiBase);
@@ -309,7 +312,8 @@ int RunAnalysis(const Options& opt) {
     for (int i = 0; i < module->GetMenuCount(); ++i)
       if (module->GetMenuLabel(i) == args.menu) found = i;
     if (found < 0) {
-      fprintf(stderr, "verdan analysis: page \"%s\" has no menu entry \"%s\"\n", page.c_str(), args.menu.c_str());
+      fprintf(stderr, "verdan analysis: page \"%s\" has no menu entry \"%s\"\n", ForTerminal(page).c_str(),
+              ForTerminal(args.menu).c_str());
       return 1;
     }
     module->OnMenuItemSelected(found);
@@ -333,12 +337,13 @@ int RunAnalysis(const Options& opt) {
     navi->SetClassificationName(args.blockName);
     HTREEITEM item = FindItem(navi->GetTreeCtrl(), TVI_ROOT, args.blockNode);
     if (!item) {
-      fprintf(stderr, "verdan analysis: no node \"%s\" in \"%s\"\n", args.blockNode.c_str(), args.blockName.c_str());
+      fprintf(stderr, "verdan analysis: no node \"%s\" in \"%s\"\n", ForTerminal(args.blockNode).c_str(),
+              ForTerminal(args.blockName).c_str());
       return 1;
     }
     navi->GetTreeCtrl().ClickItem(item);
     if (!loop.RunUntil([&] { return received != nullptr; }, std::chrono::seconds(10))) {
-      fprintf(stderr, "verdan analysis: node \"%s\" gave no block\n", args.blockNode.c_str());
+      fprintf(stderr, "verdan analysis: node \"%s\" gave no block\n", ForTerminal(args.blockNode).c_str());
       return 1;
     }
   } else {
@@ -380,7 +385,7 @@ int RunAnalysis(const Options& opt) {
     // A download that brought nothing saves nothing: an earlier picture stays.
     fprintf(stderr, "\nverdan analysis: the download brought nothing: %d of %d requests failed (%s)\n",
             module->GetData()->GetFailed(), module->GetData()->GetTotal(),
-            module->GetData()->GetFailureReason().c_str());
+            ForTerminal(module->GetData()->GetFailureReason()).c_str());
     return 1;
   }
   ShowProgress("", true);
@@ -400,26 +405,30 @@ int RunAnalysis(const Options& opt) {
     TavChartLog::StopCapture();
     const std::string success = "[ORBDataAnalysis::UploadImage] upload image success. imgUrl=";
     if (!ended || outcome.compare(0, success.size(), success) != 0) {
-      fprintf(stderr, "verdan analysis: picture %s not uploaded: %s\n", args.upload.c_str(),
+      fprintf(stderr, "verdan analysis: picture %s not uploaded: %s\n", ForTerminal(args.upload).c_str(),
               ended ? outcome.c_str() : "no outcome within 60 s");
       return 1;
     }
-    printf("picture %s uploaded: %s\n",
-           Quillon::Path::Make(V::Config::kNamedPicture, session.home.c_str(), args.upload.c_str()).c_str(),
-           outcome.substr(success.size()).c_str());
+    printf(
+        "picture %s uploaded: %s\n",
+        ForTerminal(Quillon::Path::Make(V::Config::kNamedPicture, session.home.c_str(), args.upload.c_str())).c_str(),
+        ForTerminal(outcome.substr(success.size())).c_str());
     if (args.png.empty()) return 0;
   }
   std::string error;
   if (!module->SavePicture(args.png, &error)) {
-    fprintf(stderr, "verdan analysis: cannot save %s: %s\n", args.png.c_str(), error.c_str());
+    fprintf(stderr, "verdan analysis: cannot save %s: %s\n", ForTerminal(args.png).c_str(),
+            ForTerminalLines(error).c_str());
     return 1;
   }
-  printf("page %s (%s): %d companies, %zu series, picture %s (%dx%d)\n", module->GetCurrentMenu().c_str(), page.c_str(),
-         module->GetData()->GetRowCount(), module->GetCharts().size(), args.png.c_str(), args.width, args.height);
+  printf("page %s (%s): %d companies, %zu series, picture %s (%dx%d)\n", ForTerminal(module->GetCurrentMenu()).c_str(),
+         ForTerminal(page).c_str(), module->GetData()->GetRowCount(), module->GetCharts().size(),
+         ForTerminal(args.png).c_str(), args.width, args.height);
   // The picture shows what arrived; a request that brought no values fails the command.
   if (int failed = module->GetData()->GetFailed()) {
     fprintf(stderr, "verdan analysis: %d of %d requests of the download failed (%s; see %slog/verdan.log)\n", failed,
-            module->GetData()->GetTotal(), module->GetData()->GetFailureReason().c_str(), session.home.c_str());
+            module->GetData()->GetTotal(), ForTerminal(module->GetData()->GetFailureReason()).c_str(),
+            ForTerminal(session.home).c_str());
     return 1;
   }
   return 0;

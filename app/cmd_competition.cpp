@@ -12,6 +12,7 @@
 #include "analysis/ORBDataAnalysisPanel.h"
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/TerminalText.h"
 #include "frame/FrameMenu.h"
 #include "host/OutputFile.h"
 #include "host/Environment.h"
@@ -64,7 +65,8 @@ int RunCompetition(const Options& opt) {
   if (int status = ParseCompetitionArgs(opt.args, args); status != kRunCommand) return status;
   std::string why;
   if (!Quillon::Path::CheckReplaceable(args.html, why)) {
-    fprintf(stderr, "verdan competition: cannot write %s: %s\n", args.html.c_str(), why.c_str());
+    fprintf(stderr, "verdan competition: cannot write %s: %s\n", ForTerminal(args.html).c_str(),
+            ForTerminalLines(why).c_str());
     return 2;
   }
   HostSession session;
@@ -114,7 +116,7 @@ int RunCompetition(const Options& opt) {
   }
   module->GetData()->SetApiBase(session.apiBase);
   if (!module->SelectType(args.type)) {
-    fprintf(stderr, "verdan competition: unknown report type \"%s\"\n", args.type.c_str());
+    fprintf(stderr, "verdan competition: unknown report type \"%s\"\n", ForTerminal(args.type).c_str());
     return 1;
   }
   auto* side = dynamic_cast<V::ORBSelfCommBlockNavi*>(panel->GetNavigation());
@@ -125,7 +127,8 @@ int RunCompetition(const Options& opt) {
   side->SetClassificationName(args.blockName);
   HTREEITEM item = FindNode(side->GetTreeCtrl(), TVI_ROOT, args.blockNode);
   if (!item) {
-    fprintf(stderr, "verdan competition: no node \"%s\" in \"%s\"\n", args.blockNode.c_str(), args.blockName.c_str());
+    fprintf(stderr, "verdan competition: no node \"%s\" in \"%s\"\n", ForTerminal(args.blockNode).c_str(),
+            ForTerminal(args.blockName).c_str());
     return 1;
   }
   loop.RunUntilIdle();
@@ -142,24 +145,26 @@ int RunCompetition(const Options& opt) {
   if (failed > 0) {
     // A page made from failed requests is not the page asked for: an earlier one stays.
     fprintf(stderr, "verdan competition: the download is incomplete: %d of %d requests failed (%s)\n", failed,
-            module->GetData()->GetTotal(), module->GetData()->GetFailureReason().c_str());
+            module->GetData()->GetTotal(), ForTerminal(module->GetData()->GetFailureReason()).c_str());
     return 1;
   }
   if (!done) {
-    fprintf(stderr, "verdan competition: no page was generated for \"%s\"\n", args.blockNode.c_str());
+    fprintf(stderr, "verdan competition: no page was generated for \"%s\"\n", ForTerminal(args.blockNode).c_str());
     return 1;
   }
   std::string html;
   if (!Quillon::Path::ReadFile(module->GetPagePath(), html)) {
-    fprintf(stderr, "verdan competition: cannot read the generated page %s\n", module->GetPagePath().c_str());
+    fprintf(stderr, "verdan competition: cannot read the generated page %s\n",
+            ForTerminal(module->GetPagePath()).c_str());
     return 1;
   }
   if (!Quillon::Path::WriteOutputFile(args.html, html, why)) {
-    fprintf(stderr, "verdan competition: cannot write %s: %s\n", args.html.c_str(), why.c_str());
+    fprintf(stderr, "verdan competition: cannot write %s: %s\n", ForTerminal(args.html).c_str(),
+            ForTerminalLines(why).c_str());
     return 1;
   }
-  printf("competition page %s: %d companies, page %s\n", args.type.c_str(), module->GetData()->GetRowCount(),
-         args.html.c_str());
+  printf("competition page %s: %d companies, page %s\n", ForTerminal(args.type).c_str(),
+         module->GetData()->GetRowCount(), ForTerminal(args.html).c_str());
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "app/Commands.h"
 #include "app/IndicatorCatalogue.h"
 #include "app/ReportColumns.h"
+#include "app/TerminalText.h"
 
 namespace verdan_app {
 
@@ -73,7 +74,7 @@ int RunIndicators(const Options& opt) {
   IndicatorCatalogue catalogue(market, session.apiBase);
   std::string error;
   if (!catalogue.Known(error)) {
-    fprintf(stderr, "verdan indicators: %s\n", error.c_str());
+    fprintf(stderr, "verdan indicators: %s\n", ForTerminalLines(error).c_str());
     return 2;
   }
   if (!LogOnCommandUser("indicators", opt, session)) return 1;
@@ -86,17 +87,18 @@ int RunIndicators(const Options& opt) {
     IndexChoice found = catalogue.Find(text);
     switch (found.kind) {
       case IndexChoice::kFailed:
-        fprintf(stderr, "verdan indicators: %s\n", found.error.c_str());
+        fprintf(stderr, "verdan indicators: %s\n", ForTerminalLines(found.error).c_str());
         return 1;
       case IndexChoice::kNone:
         if (LooksLikeGuid(text)) {
-          fprintf(stderr, "verdan indicators: %s\n", found.error.c_str());
+          fprintf(stderr, "verdan indicators: %s\n", ForTerminalLines(found.error).c_str());
           return 1;
         }
         fprintf(stderr,
                 "verdan indicators: nothing in the %s catalogue is named \"%s\" or has it in its name%s%s\n"
                 "\"verdan indicators --folders\" lists the folders, \"verdan indicators FOLDER\" what is in one\n",
-                market.c_str(), text.c_str(), found.error.empty() ? "" : ": ", found.error.c_str());
+                ForTerminal(market).c_str(), ForTerminal(text).c_str(), found.error.empty() ? "" : ": ",
+                ForTerminalLines(found.error).c_str());
         return 1;
       case IndexChoice::kFolder:
         below = found.folders.front();
@@ -108,11 +110,12 @@ int RunIndicators(const Options& opt) {
     }
   }
   if (foldersOnly && !listFolder) {
-    fprintf(stderr, "verdan indicators: --folders lists a folder, and \"%s\" names indicators\n", text.c_str());
+    fprintf(stderr, "verdan indicators: --folders lists a folder, and \"%s\" names indicators\n",
+            ForTerminal(text).c_str());
     return 2;
   }
   if (listFolder && !catalogue.ListBelow(below, folders, entries, error)) {
-    fprintf(stderr, "verdan indicators: %s\n", error.c_str());
+    fprintf(stderr, "verdan indicators: %s\n", ForTerminalLines(error).c_str());
     return 1;
   }
 
@@ -122,13 +125,14 @@ int RunIndicators(const Options& opt) {
   }
   if (foldersOnly) {
     for (const auto& f : folders)
-      printf("%s  %d indicator%s\n", f.path.c_str(), f.indicators, f.indicators == 1 ? "" : "s");
+      printf("%s  %d indicator%s\n", ForTerminal(f.path).c_str(), f.indicators, f.indicators == 1 ? "" : "s");
   } else {
-    fputs(DescribeEntries(entries, "").c_str(), stdout);
+    fputs(ForTerminalLines(DescribeEntries(entries, "")).c_str(), stdout);
   }
   if (listFolder)
-    fprintf(stderr, "%s%s: %zu folders, %zu indicators\n", market.c_str(),
-            below.path.empty() ? " catalogue" : (" " + below.path).c_str(), folders.size(), entries.size());
+    fprintf(stderr, "%s%s: %zu folders, %zu indicators\n", ForTerminal(market).c_str(),
+            ForTerminal(below.path.empty() ? " catalogue" : (" " + below.path)).c_str(), folders.size(),
+            entries.size());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/TerminalText.h"
 #include "host/KeyboardWizard.h"
 #include "module/Exports.h"
 
@@ -28,10 +29,10 @@ int RunKeys(const Options& opt) {
     const Base::KeyboardWizardRow* row = grid.GetRow(r);
     std::string line;
     for (const auto& t : row->texts) line += (line.empty() ? "" : "\t") + t;
-    printf("%s\t[%s]\n", line.c_str(),
+    printf("%s\t[%s]\n", ForTerminal(line).c_str(),
            Base::WizardItemKind(row->itemData) == Base::kWizardSecurityRow ? "security" : "shortcut");
   }
-  fprintf(stderr, "%d rows for \"%s\"\n", rows, text.c_str());
+  fprintf(stderr, "%d rows for \"%s\"\n", rows, ForTerminal(text).c_str());
   return rows > 0 ? 0 : 1;
 }
 

@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/LogonMessage.h"
+#include "app/TerminalText.h"
 #include "dialog/DialogDrivers.h"
 #include "frame/FrameMenu.h"
 #include "host/Environment.h"
@@ -39,7 +40,7 @@ int ParseType(const Options& opt, long& type) {
   if (int status = ParseCommand(*app, "logon", opt.args); status != kRunCommand) return status;
   for (const auto& a : words) {
     if (a.compare(0, 5, "type=") != 0 || a.size() == 5 || a.find_first_not_of("0123456789", 5) != std::string::npos) {
-      fprintf(stderr, "verdan logon: unknown argument %s (type=N expected)\n", a.c_str());
+      fprintf(stderr, "verdan logon: unknown argument %s (type=N expected)\n", ForTerminal(a).c_str());
       return 2;
     }
     type = atol(a.c_str() + 5);
@@ -58,23 +59,23 @@ int RunLogon(const Options& opt) {
   V::ZEVUVLogon logon;
   if (!logon.LoadConfig()) {
     fprintf(stderr, "verdan logon: no usable LogonAPIUrl/LogonAPIPort in %sconfig/System.config\n",
-            session.home.c_str());
+            ForTerminal(session.home).c_str());
     return 1;
   }
-  printf("logon url %s\n", logon.GetUrl().c_str());
+  printf("logon url %s\n", ForTerminal(logon.GetUrl()).c_str());
   long result = logon.Logon(opt.user, opt.password, type);
   const char* meaning = result == V::ZEVUVLogon::kLogonSucceeded ? "success"
                         : result == V::ZEVUVLogon::kLogonRefused ? "refused"
                                                                  : "failed";
   printf("result %ld (%s)\n", result, meaning);
-  printf("error %s\n", logon.GetError().c_str());
-  printf("userid %s\n", logon.GetUserID().c_str());
-  printf("group %s\n", logon.GetGroup().c_str());
+  printf("error %s\n", ForTerminal(logon.GetError()).c_str());
+  printf("userid %s\n", ForTerminal(logon.GetUserID()).c_str());
+  printf("group %s\n", ForTerminal(logon.GetGroup()).c_str());
   std::string permissions;
   for (const auto& p : logon.GetPermission()) permissions += (permissions.empty() ? "" : ";") + p;
-  printf("permissions %s\n", permissions.c_str());
+  printf("permissions %s\n", ForTerminal(permissions).c_str());
   if (result != V::ZEVUVLogon::kLogonSucceeded) {
-    fputs(LogonFailureMessage("logon", logon, result, opt.user, session.home).c_str(), stderr);
+    fputs(ForTerminalLines(LogonFailureMessage("logon", logon, result, opt.user, session.home)).c_str(), stderr);
     return 1;
   }
   __logon_group__ = logon.GetGroup();

@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/LogonMessage.h"
+#include "app/TerminalText.h"
 #include "frame/FrameMenu.h"
 #include "host/JsonText.h"
 #include "host/LocalAddresses.h"
@@ -51,14 +52,14 @@ void PrintItems(const std::vector<V::FrameMenuItemPtr>& items, int depth, const 
   for (const auto& item : items) {
     std::string indent(depth * 2, ' ');
     if (item->IsFolder()) {
-      printf("%s%s/\n", indent.c_str(), item->GetName().c_str());
+      printf("%s%s/\n", indent.c_str(), ForTerminal(item->GetName()).c_str());
       PrintItems(item->GetChildren(), depth + 1, home);
     } else if (item->GetType() == V::FrameMenuItem::kLocalWorkspace) {
-      printf("%s%s [%s] %s\n", indent.c_str(), item->GetName().c_str(), KindText(item->GetType()),
-             BelowHome(item->GetLocalPath(), home).c_str());
+      printf("%s%s [%s] %s\n", indent.c_str(), ForTerminal(item->GetName()).c_str(), KindText(item->GetType()),
+             ForTerminal(BelowHome(item->GetLocalPath(), home)).c_str());
     } else {
-      printf("%s%s [%s] %s\n", indent.c_str(), item->GetName().c_str(), KindText(item->GetType()),
-             item->GetTarget().c_str());
+      printf("%s%s [%s] %s\n", indent.c_str(), ForTerminal(item->GetName()).c_str(), KindText(item->GetType()),
+             ForTerminal(item->GetTarget()).c_str());
     }
   }
 }
@@ -74,10 +75,11 @@ bool Revise(const std::string& apiBase, const std::string& key) {
   if (HttpDownload("POST", "Content-Type: application/json", Quillon::JsonText::CompactAscii(body),
                    apiBase + "/__verdan/menu/revision", reply, 1) &&
       reader->parse(reply.data(), reply.data() + reply.size(), &v, &errors) && v["key"].asString() == key) {
-    printf("republished %s: revision %d, md5 %s\n", key.c_str(), v["revision"].asInt(), v["md5"].asString().c_str());
+    printf("republished %s: revision %d, md5 %s\n", ForTerminal(key).c_str(), v["revision"].asInt(),
+           ForTerminal(v["md5"].asString()).c_str());
     return true;
   }
-  fprintf(stderr, "verdan menu: the services did not republish %s\n", key.c_str());
+  fprintf(stderr, "verdan menu: the services did not republish %s\n", ForTerminal(key).c_str());
   return false;
 }
 
@@ -88,7 +90,7 @@ int RunMenuWith(const Options& opt, HostSession& session) {
   if (int status = ParseCommand(*app, "menu", opt.args); status != kRunCommand) return status;
   for (const auto& a : words) {
     if (a.compare(0, 7, "revise=") != 0 || a.size() == 7) {
-      fprintf(stderr, "verdan menu: unknown argument %s (revise=KEY expected)\n", a.c_str());
+      fprintf(stderr, "verdan menu: unknown argument %s (revise=KEY expected)\n", ForTerminal(a).c_str());
       return 2;
     }
     revise.push_back(a.substr(7));
@@ -99,34 +101,37 @@ int RunMenuWith(const Options& opt, HostSession& session) {
 
   V::ZEVUVLogon logon;
   if (!logon.LoadConfig()) {
-    fprintf(stderr, "verdan menu: no usable logon address in %sconfig/System.config\n", session.home.c_str());
+    fprintf(stderr, "verdan menu: no usable logon address in %sconfig/System.config\n",
+            ForTerminal(session.home).c_str());
     return 1;
   }
   long result = logon.Logon(opt.user, opt.password, 1);
   if (result != V::ZEVUVLogon::kLogonSucceeded) {
-    fputs(LogonFailureMessage("menu", logon, result, opt.user, session.home).c_str(), stderr);
+    fputs(ForTerminalLines(LogonFailureMessage("menu", logon, result, opt.user, session.home)).c_str(), stderr);
     return 1;
   }
   __logon_group__ = logon.GetGroup();
-  printf("logged on as %s, group %s\n", opt.user.c_str(), __logon_group__.c_str());
+  printf("logged on as %s, group %s\n", ForTerminal(opt.user).c_str(), ForTerminal(__logon_group__).c_str());
 
   for (const auto& key : revise)
     if (!Revise(session.apiBase, key)) return 1;
 
-  printf("updating the menu from %s ...\n", session.apiBase.c_str());
+  printf("updating the menu from %s ...\n", ForTerminal(session.apiBase).c_str());
   int updated = V::ZEVUVLogon::bUpdateFrameMenu();
   V::FrameMenu& menu = V::FrameMenu::GetInstance();
   if (!updated) {
-    fprintf(stderr, "verdan menu: the menu update failed (see %slog/verdan.log)\n", session.home.c_str());
+    fprintf(stderr, "verdan menu: the menu update failed (see %slog/verdan.log)\n", ForTerminal(session.home).c_str());
     return 1;
   }
-  printf("menu of group %s (web domain %s):\n", menu.GetGroup().c_str(), menu.GetWebDomain().c_str());
+  printf("menu of group %s (web domain %s):\n", ForTerminal(menu.GetGroup()).c_str(),
+         ForTerminal(menu.GetWebDomain()).c_str());
   PrintItems(menu.GetTopItems(), 1, session.home);
   printf("fetched %zu workspace file(s)\n", menu.GetFetchedFiles().size());
-  for (const auto& f : menu.GetFetchedFiles()) printf("  %s\n", BelowHome(f, session.home).c_str());
-  for (const auto& f : menu.GetFailedFiles()) fprintf(stderr, "verdan menu: could not fetch %s\n", f.c_str());
+  for (const auto& f : menu.GetFetchedFiles()) printf("  %s\n", ForTerminal(BelowHome(f, session.home)).c_str());
+  for (const auto& f : menu.GetFailedFiles())
+    fprintf(stderr, "verdan menu: could not fetch %s\n", ForTerminal(f).c_str());
   if (menu.GetTopItems().empty()) {
-    fprintf(stderr, "verdan menu: the server sent no menu for group %s\n", __logon_group__.c_str());
+    fprintf(stderr, "verdan menu: the server sent no menu for group %s\n", ForTerminal(__logon_group__).c_str());
     return 1;
   }
   return menu.GetFailedFiles().empty() ? 0 : 1;

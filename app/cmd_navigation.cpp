@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/NaviBlock.h"
+#include "app/TerminalText.h"
 #include "host/Environment.h"
 #include "host/Module.h"
 #include "host/Quotes.h"
@@ -96,7 +97,7 @@ void PrintJson(const Json::Value& value) {
 
 void PrintItems(const TavTreeCtrl& tree, HTREEITEM parent, int depth, size_t& count) {
   for (HTREEITEM item : tree.GetChildren(parent)) {
-    printf("%*s%s\n", depth * 2, "", tree.GetItemText(item).c_str());
+    printf("%*s%s\n", depth * 2, "", ForTerminal(tree.GetItemText(item)).c_str());
     ++count;
     PrintItems(tree, item, depth + 1, count);
   }
@@ -114,12 +115,12 @@ int RunTree(const Options& opt) {
     HostSession host;
     std::string error;
     if (!StartHost(opt, host) || !WaitForNavigationData(error)) {
-      if (!error.empty()) fprintf(stderr, "verdan tree: %s\n", error.c_str());
+      if (!error.empty()) fprintf(stderr, "verdan tree: %s\n", ForTerminalLines(error).c_str());
       return 1;
     }
     Json::Value list(Json::arrayValue);
     for (const auto& n : ClassificationNames()) {
-      if (!json) printf("%s\t%zu\n", n.first.c_str(), n.second);
+      if (!json) printf("%s\t%zu\n", ForTerminal(n.first).c_str(), n.second);
       Json::Value entry;
       entry["name"] = n.first;
       entry["nodes"] = (Json::UInt64)n.second;
@@ -133,8 +134,8 @@ int RunTree(const Options& opt) {
   if (!OpenNavigation(opt, names, s)) return 1;
   std::vector<std::string> unknown = UnknownClassifications(names);
   if (!unknown.empty()) {
-    fprintf(stderr, "verdan tree: no classification \"%s\"; the classifications are:\n%s", unknown[0].c_str(),
-            ClassificationNameList().c_str());
+    fprintf(stderr, "verdan tree: no classification \"%s\"; the classifications are:\n%s",
+            ForTerminal(unknown[0]).c_str(), ForTerminalLines(ClassificationNameList()).c_str());
     return 1;
   }
   size_t count = 0;
@@ -143,7 +144,7 @@ int RunTree(const Options& opt) {
   else
     PrintItems(*s.tree, TVI_ROOT, 0, count);
   if (count == 0) {
-    fprintf(stderr, "verdan: no classification tree for \"%s\"\n", names.c_str());
+    fprintf(stderr, "verdan: no classification tree for \"%s\"\n", ForTerminal(names).c_str());
     return 1;
   }
   fprintf(stderr, "%zu nodes\n", count);
@@ -163,7 +164,7 @@ int RunBlock(const Options& opt) {
   std::shared_ptr<HQ::StockList> block;
   std::string error;
   if (!ChooseBlock(name, node, block, error)) {
-    fprintf(stderr, "verdan: %s\n", error.c_str());
+    fprintf(stderr, "verdan: %s\n", ForTerminalLines(error).c_str());
     return 1;
   }
   if (json) {
@@ -180,9 +181,10 @@ int RunBlock(const Options& opt) {
     PrintJson(out);
     return 0;
   }
-  printf("block %s %s: %d securities\n", block->GetCode().c_str(), block->GetName().c_str(), block->GetCount());
+  printf("block %s %s: %d securities\n", ForTerminal(block->GetCode()).c_str(), ForTerminal(block->GetName()).c_str(),
+         block->GetCount());
   for (int i = 0; i < block->GetCount(); ++i)
-    printf("%s\t%s\n", block->GetStock(i).c_str(), block->GetStockName(i).c_str());
+    printf("%s\t%s\n", ForTerminal(block->GetStock(i)).c_str(), ForTerminal(block->GetStockName(i)).c_str());
   return 0;
 }
 

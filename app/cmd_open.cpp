@@ -12,6 +12,7 @@
 #include "app/Commands.h"
 #include "app/LogonMessage.h"
 #include "app/PostedRecords.h"
+#include "app/TerminalText.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameLeft.h"
 #include "host/Environment.h"
@@ -56,23 +57,24 @@ int Route(const Options& opt, HostSession& session) {
 
   V::ZEVUVLogon logon;
   if (!logon.LoadConfig()) {
-    fprintf(stderr, "verdan open: no usable logon address in %sconfig/System.config\n", session.home.c_str());
+    fprintf(stderr, "verdan open: no usable logon address in %sconfig/System.config\n",
+            ForTerminal(session.home).c_str());
     return 1;
   }
   long result = logon.Logon(opt.user, opt.password, 1);
   if (result != V::ZEVUVLogon::kLogonSucceeded) {
-    fputs(LogonFailureMessage("open", logon, result, opt.user, session.home).c_str(), stderr);
+    fputs(ForTerminalLines(LogonFailureMessage("open", logon, result, opt.user, session.home)).c_str(), stderr);
     return 1;
   }
   __logon_group__ = logon.GetGroup();
   if (!V::ZEVUVLogon::bUpdateFrameMenu()) {
-    fprintf(stderr, "verdan open: the menu update failed (see %slog/verdan.log)\n", session.home.c_str());
+    fprintf(stderr, "verdan open: the menu update failed (see %slog/verdan.log)\n", ForTerminal(session.home).c_str());
     return 1;
   }
   V::DownloadUserAuthority(opt.user, g_ORBEnvirormentVariables.GetVariable(V::Config::kEnvSession));
   V::FrameMenuItemPtr item = V::FrameMenu::GetInstance().FindItemByName(name);
   if (!item) {
-    fprintf(stderr, "verdan open: no menu item named %s\n", name.c_str());
+    fprintf(stderr, "verdan open: no menu item named %s\n", ForTerminal(name).c_str());
     return 2;
   }
 
@@ -91,12 +93,12 @@ int Route(const Options& opt, HostSession& session) {
   left->PostToModules(msg, (WPARAM)item->GetId(), 0);
   Quillon::Host::MessageLoop::Instance().RunUntilIdle();
 
-  printf("%s [kind %d, id %d]\n", item->GetName().c_str(), item->GetType(), item->GetId());
+  printf("%s [kind %d, id %d]\n", ForTerminal(item->GetName()).c_str(), item->GetType(), item->GetId());
   posted.Print({V::Config::kKeyWorkspacePath, V::Config::kKeyCefUrl, V::Config::kKeyCefTitle});
   ORBPanelCreateFactory::DestroyORBPanelContainer(left);
   Quillon::Host::SetMDIClientWindow(nullptr);
   if (posted.Empty()) {
-    fprintf(stderr, "verdan open: %s opened no workspace\n", name.c_str());
+    fprintf(stderr, "verdan open: %s opened no workspace\n", ForTerminal(name).c_str());
     return 1;
   }
   return 0;

@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/ReportColumns.h"
+#include "app/TerminalText.h"
 #include "host/NetJson.h"
 #include "host/SysKit.h"
 #include "report/ReportPlan.h"
@@ -34,7 +35,7 @@ int Usage(const char* why) {
 bool PostPlan(const char* path, const std::string& body, std::string& reply) {
   const std::string url = RP::PlanServiceUrl(path);
   if (!HttpDownload("POST", "Content-Type: application/json", body, url, reply, 1)) {
-    fprintf(stderr, "verdan plans: no reply from %s\n", url.c_str());
+    fprintf(stderr, "verdan plans: no reply from %s\n", ForTerminal(url).c_str());
     return false;
   }
   return true;
@@ -70,14 +71,16 @@ Json::Value PlanJson(const RP::PlanDocument& plan) {
 }
 
 void PrintPlan(const RP::PlanDocument& plan) {
-  printf("plan %s\n", plan.name.c_str());
+  printf("plan %s\n", ForTerminal(plan.name).c_str());
   std::string codes;
   for (size_t i = 0; i < plan.codes.size(); ++i) codes += (i ? "," : "") + plan.codes[i];
-  printf("securities %s\n", codes.c_str());
+  printf("securities %s\n", ForTerminal(codes).c_str());
   for (const auto& index : plan.indexes) {
-    printf("index %s %s rettype=%s\n", index->guid.c_str(), index->name.c_str(), index->returntype.c_str());
+    printf("index %s %s rettype=%s\n", ForTerminal(index->guid).c_str(), ForTerminal(index->name).c_str(),
+           ForTerminal(index->returntype).c_str());
     for (const auto& p : index->parameters)
-      printf("  %s=%s type=%d %s\n", p.paramname.c_str(), p.value.c_str(), p.type, p.displayname.c_str());
+      printf("  %s=%s type=%d %s\n", ForTerminal(p.paramname).c_str(), ForTerminal(p.value).c_str(), p.type,
+             ForTerminal(p.displayname).c_str());
   }
 }
 
@@ -88,7 +91,7 @@ int List(bool json) {
   if (!RP::ParseListReply(reply, names)) {
     utility::string_t error;
     RP::CheckResultReply(reply, error);
-    fprintf(stderr, "verdan plans: %s\n", error.c_str());
+    fprintf(stderr, "verdan plans: %s\n", ForTerminalLines(error).c_str());
     return 1;
   }
   if (json) {
@@ -97,7 +100,7 @@ int List(bool json) {
     PrintJson(list);
     return 0;
   }
-  for (const auto& name : names) printf("%s\n", name.c_str());
+  for (const auto& name : names) printf("%s\n", ForTerminal(name).c_str());
   return 0;
 }
 
@@ -108,7 +111,8 @@ int Show(const std::string& name, bool json) {
   if (!RP::ParseLoadReply(reply, plan)) {
     utility::string_t error;
     RP::CheckResultReply(reply, error);
-    fprintf(stderr, "verdan plans: plan %s not shown: %s\n", name.c_str(), error.c_str());
+    fprintf(stderr, "verdan plans: plan %s not shown: %s\n", ForTerminal(name).c_str(),
+            ForTerminalLines(error).c_str());
     return 1;
   }
   if (json) {
@@ -124,10 +128,11 @@ int Delete(const std::string& name) {
   if (!PostPlan(RP::kPathDeletePlan, RP::PlanNameBody(__logon_account__, name), reply)) return 1;
   utility::string_t error;
   if (!RP::CheckResultReply(reply, error)) {
-    fprintf(stderr, "verdan plans: plan %s not deleted: %s\n", name.c_str(), error.c_str());
+    fprintf(stderr, "verdan plans: plan %s not deleted: %s\n", ForTerminal(name).c_str(),
+            ForTerminalLines(error).c_str());
     return 1;
   }
-  printf("deleted %s\n", name.c_str());
+  printf("deleted %s\n", ForTerminal(name).c_str());
   return 0;
 }
 
@@ -142,10 +147,11 @@ int Save(const std::string& name, const std::vector<std::string>& codes, const s
   if (!PostPlan(RP::kPathSavePlan, RP::SavePlanBody(__logon_account__, name, codes, columns), reply)) return 1;
   utility::string_t error;
   if (!RP::CheckResultReply(reply, error)) {
-    fprintf(stderr, "verdan plans: plan %s not saved: %s\n", name.c_str(), error.c_str());
+    fprintf(stderr, "verdan plans: plan %s not saved: %s\n", ForTerminal(name).c_str(),
+            ForTerminalLines(error).c_str());
     return 1;
   }
-  printf("saved %s: %zu securities, %zu indicators\n", name.c_str(), codes.size(), columns.size());
+  printf("saved %s: %zu securities, %zu indicators\n", ForTerminal(name).c_str(), codes.size(), columns.size());
   return 0;
 }
 

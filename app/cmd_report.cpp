@@ -220,7 +220,8 @@ void DrawProgress(const std::string& title, bool done) {
   const int width = 30;
   int filled = percent * width / 100;
   fprintf(stderr, "\r[%s%s] %3d%% %s", std::string((size_t)filled, '#').c_str(),
-          std::string((size_t)(width - filled), ' ').c_str(), percent, done ? "完成        " : title.c_str());
+          std::string((size_t)(width - filled), ' ').c_str(), percent,
+          ForTerminal(done ? "完成        " : title).c_str());
   if (done) fprintf(stderr, "\n");
   fflush(stderr);
 }
@@ -279,10 +280,10 @@ bool SaveIndexSet(RV::VirtualListData& table, const std::string& name, const std
   // leaves the wait to run out.
   Quillon::Host::MessageLoop::Instance().RunUntil([&saved] { return saved; }, std::chrono::seconds(30));
   if (!saved) {
-    fprintf(stderr, "verdan report: the indicator set %s was not saved (see the log)\n", name.c_str());
+    fprintf(stderr, "verdan report: the indicator set %s was not saved (see the log)\n", ForTerminal(name).c_str());
     return false;
   }
-  fprintf(stderr, "%s indicator set %s: %d indicators\n", replace ? "replaced" : "saved", name.c_str(),
+  fprintf(stderr, "%s indicator set %s: %d indicators\n", replace ? "replaced" : "saved", ForTerminal(name).c_str(),
           table.GetColumnCount());
   return true;
 }
@@ -292,7 +293,8 @@ int RunReport(const Options& opt) {
   if (int status = ParseArgs(opt.args, args); status != kRunCommand) return status;
   std::string why;
   if (!args.exportPath.empty() && !Quillon::Path::CheckReplaceable(args.exportPath, why)) {
-    fprintf(stderr, "verdan report: cannot export to %s: %s\n", args.exportPath.c_str(), why.c_str());
+    fprintf(stderr, "verdan report: cannot export to %s: %s\n", ForTerminal(args.exportPath).c_str(),
+            ForTerminalLines(why).c_str());
     return 2;
   }
   HostSession session;
@@ -301,11 +303,11 @@ int RunReport(const Options& opt) {
     std::shared_ptr<HQ::StockList> block;
     std::string error;
     if (!ChooseBlock(args.blockName, args.blockNode, block, error)) {
-      fprintf(stderr, "verdan report: %s\n", error.c_str());
+      fprintf(stderr, "verdan report: %s\n", ForTerminalLines(error).c_str());
       return 1;
     }
     for (int i = 0; i < block->GetCount(); ++i) args.securities.push_back(block->GetStock(i));
-    fprintf(stderr, "block %s: %d securities\n", args.blockNode.c_str(), block->GetCount());
+    fprintf(stderr, "block %s: %d securities\n", ForTerminal(args.blockNode).c_str(), block->GetCount());
   }
 
   if (!LogOnCommandUser("report", opt, session)) return 1;
@@ -317,7 +319,7 @@ int RunReport(const Options& opt) {
   for (const auto& r : universe) names[r.code] = r.name;
   for (const auto& code : args.securities) {
     if (!names.count(code)) {
-      fprintf(stderr, "verdan report: unknown security %s\n", code.c_str());
+      fprintf(stderr, "verdan report: unknown security %s\n", ForTerminal(code).c_str());
       return 2;
     }
   }
@@ -332,11 +334,12 @@ int RunReport(const Options& opt) {
     }
     RV::ReportMyIndex::MyIndexItemPtr set = store.Find(args.plan, args.market);
     if (!set) {
-      fprintf(stderr, "verdan report: no saved indicator set %s for %s\n", args.plan.c_str(), args.market.c_str());
+      fprintf(stderr, "verdan report: no saved indicator set %s for %s\n", ForTerminal(args.plan).c_str(),
+              ForTerminal(args.market).c_str());
       return 2;
     }
     for (const auto& index : set->indicators) columns.push_back(std::make_shared<RV::ReportIndexData>(index));
-    fprintf(stderr, "indicator set %s: %zu indicators\n", args.plan.c_str(), set->indicators.size());
+    fprintf(stderr, "indicator set %s: %zu indicators\n", ForTerminal(args.plan).c_str(), set->indicators.size());
   }
   std::map<std::string, std::string> aliases;
   if (int status = LookUpColumns("report", args.market, args.guids, session.apiBase, columns, &aliases)) return status;
@@ -404,7 +407,7 @@ int RunReport(const Options& opt) {
   if (failed == 0) {
     DrawProgress(shown, true);
   } else {
-    fprintf(stderr, "\r%s\n", shown.c_str());
+    fprintf(stderr, "\r%s\n", ForTerminalLines(shown).c_str());
     fflush(stderr);
   }
   const std::string failure =
@@ -419,7 +422,8 @@ int RunReport(const Options& opt) {
       RV::FilterCondition c;
       std::string error;
       if (!ParseFilter(f, *table, *list, c, error)) {
-        fprintf(stderr, "verdan report: --filter \"%s\": %s\n", f.c_str(), error.c_str());
+        fprintf(stderr, "verdan report: --filter \"%s\": %s\n", ForTerminal(f).c_str(),
+                ForTerminalLines(error).c_str());
         return finish(2);
       }
       conditions.push_back(c);
@@ -441,15 +445,15 @@ int RunReport(const Options& opt) {
       if (caption == s || (c >= 2 && table->GetColumn(c - 2)->guid == s)) col = c;
     }
     if (col < 0 || col >= list->GetColumnCount()) {
-      fprintf(stderr, "verdan report: no column %s to sort by\n", s.c_str());
+      fprintf(stderr, "verdan report: no column %s to sort by\n", ForTerminal(s).c_str());
       return finish(2);
     }
     table->Sort(col);
   }
 
   if (!args.exportPath.empty() && failed > 0) {
-    fprintf(stderr, "verdan report: not exported, %s is left as it was: %s\n", args.exportPath.c_str(),
-            failure.c_str());
+    fprintf(stderr, "verdan report: not exported, %s is left as it was: %s\n", ForTerminal(args.exportPath).c_str(),
+            ForTerminalLines(failure).c_str());
   } else if (!args.exportPath.empty()) {
     std::string error;
     RV::ReportExportTable captured = RV::ReportExport::Capture(*table, *list);
@@ -466,16 +470,17 @@ int RunReport(const Options& opt) {
     }
     if (!RV::ReportExport::Write(
             captured, args.market, args.exportPath, [](int) {}, error)) {
-      fprintf(stderr, "verdan report: export to %s failed: %s\n", args.exportPath.c_str(), error.c_str());
+      fprintf(stderr, "verdan report: export to %s failed: %s\n", ForTerminal(args.exportPath).c_str(),
+              ForTerminalLines(error).c_str());
       return finish(1);
     }
-    fprintf(stderr, "exported %s\n", args.exportPath.c_str());
+    fprintf(stderr, "exported %s\n", ForTerminal(args.exportPath).c_str());
   }
 
   if (args.json) {
     PrintJsonTable(*table, args.market);
     if (failed > 0) {
-      fprintf(stderr, "verdan report: the download is incomplete: %s\n", failure.c_str());
+      fprintf(stderr, "verdan report: the download is incomplete: %s\n", ForTerminalLines(failure).c_str());
       return finish(1);
     }
     return finish(0);
@@ -502,7 +507,7 @@ int RunReport(const Options& opt) {
     for (const auto& line : lines) {
       std::string out;
       for (size_t c = 0; c < line.size(); ++c) out += (c ? "," : "") + CsvField(line[c]);
-      printf("%s\n", out.c_str());
+      printf("%s\n", ForTerminalLines(out).c_str());
     }
   } else {
     std::vector<size_t> widths((size_t)cols, 0);
@@ -515,11 +520,11 @@ int RunReport(const Options& opt) {
         if (c + 1 < line.size()) Pad(cell, widths[c] + 2);
         out += cell;
       }
-      printf("%s\n", out.c_str());
+      printf("%s\n", ForTerminalLines(out).c_str());
     }
   }
   if (failed > 0) {
-    fprintf(stderr, "verdan report: the download is incomplete: %s\n", failure.c_str());
+    fprintf(stderr, "verdan report: the download is incomplete: %s\n", ForTerminalLines(failure).c_str());
     return finish(1);
   }
   return finish(0);

@@ -44,6 +44,7 @@
 
 #ifdef VERDAN_APP_HAVE_GTK
 #include "app/RunWindow.h"
+#include "app/TerminalText.h"
 #include "gtk/GtkHost.h"
 #endif
 
@@ -109,13 +110,13 @@ void PrintMainMenu(V::SubMDIClient& client) {
   }
   auto& entries = const_cast<Quillon::UI::ChartDataArray<V::tagFrameMainMenuItem>&>(menu->GetMainMenu());
   for (int i = 0; i < entries.GetCount(); ++i)
-    printf("  %s%s\n", entries[i].text, entries[i].locked ? "  [locked]" : "");
+    printf("  %s%s\n", ForTerminal(entries[i].text).c_str(), entries[i].locked ? "  [locked]" : "");
 }
 
 void PrintTree(const V::FrameMenuItemPtr& item, int depth) {
   static const char* kinds[] = {"folder", "workspace file", "web page", "analysis", "report"};
   int t = item->GetType();
-  printf("%*s%s  (%s)\n", depth * 2, "", item->GetName().c_str(), t >= 0 && t <= 4 ? kinds[t] : "?");
+  printf("%*s%s  (%s)\n", depth * 2, "", ForTerminal(item->GetName()).c_str(), t >= 0 && t <= 4 ? kinds[t] : "?");
   for (const auto& c : item->GetChildren()) PrintTree(c, depth + 1);
 }
 
@@ -135,16 +136,16 @@ void PrintLeftList(V::SubMDIClient& client) {
   }
   printf("left list:\n");
   auto& list = const_cast<Quillon::UI::ChartDataArray<V::tagFrameLeftItem>&>(left->GetList());
-  for (int i = 0; i < list.GetCount(); ++i) printf("  %d %s\n", i, list[i].text);
+  for (int i = 0; i < list.GetCount(); ++i) printf("  %d %s\n", i, ForTerminal(list[i].text).c_str());
 }
 
 void PrintDocuments(const DocumentArea& area, size_t from) {
   const auto& docs = area.OpenedDocuments();
   for (size_t i = from; i < docs.size(); ++i) {
     const auto& d = docs[i];
-    printf("opened [%s] message %u record \"%s\"%s\n", d.title.c_str(), d.message, d.record.c_str(),
-           d.panelKind ? (" panel kind " + std::to_string(d.panelKind)).c_str() : "");
-    for (const auto& k : d.keys) printf("    %s = %s\n", k.first.c_str(), k.second.c_str());
+    printf("opened [%s] message %u record \"%s\"%s\n", ForTerminal(d.title).c_str(), d.message,
+           ForTerminal(d.record).c_str(), d.panelKind ? (" panel kind " + std::to_string(d.panelKind)).c_str() : "");
+    for (const auto& k : d.keys) printf("    %s = %s\n", ForTerminal(k.first).c_str(), ForTerminal(k.second).c_str());
   }
 }
 
@@ -154,7 +155,7 @@ void PrintDocuments(const DocumentArea& area, size_t from) {
 bool OpenByName(V::SubMDIClient& client, const DocumentArea& documents, const std::string& name) {
   V::FrameMenuItemPtr item = V::FrameMenu::GetInstance().FindItemByName(name);
   if (!item) {
-    printf("no menu entry named %s\n", name.c_str());
+    printf("no menu entry named %s\n", ForTerminal(name).c_str());
     return false;
   }
   // Select the top-level entry first, as the top menu does; the left frame then
@@ -238,7 +239,7 @@ int RunTerminal(const Options& opt) {
   if (!scriptPath.empty()) {
     script = fopen(scriptPath.c_str(), "r");
     if (!script) {
-      fprintf(stderr, "verdan run: cannot read %s\n", scriptPath.c_str());
+      fprintf(stderr, "verdan run: cannot read %s\n", ForTerminal(scriptPath).c_str());
       return 2;
     }
   }
@@ -246,8 +247,9 @@ int RunTerminal(const Options& opt) {
   if (!StartHost(opt, session)) return 1;
   Quillon::Host::LoadLocalAddresses();
   V::FrameMenu::SetApiBaseOverride(session.apiBase);
-  printf("[host] home %s, account %s\n", session.home.c_str(), opt.user.c_str());
-  printf("[host] API base %s%s\n", session.apiBase.c_str(), session.embedded ? " (embedded sample services)" : "");
+  printf("[host] home %s, account %s\n", ForTerminal(session.home).c_str(), ForTerminal(opt.user).c_str());
+  printf("[host] API base %s%s\n", ForTerminal(session.apiBase).c_str(),
+         session.embedded ? " (embedded sample services)" : "");
 
   V::IERegisterSetting();
   V::LoadVDALEnvirormentVariables();
@@ -262,9 +264,9 @@ int RunTerminal(const Options& opt) {
   V::ShowLogonSplash(splashRect, 0, kEditionCode);
   V::SetLogonSplashText("正在登录...");
   printf("[host] splash shown (edition %s, resources %s)\n", kEditionCode,
-         g_ORBEnvirormentVariables.GetOEMResourcePath().c_str());
+         ForTerminal(g_ORBEnvirormentVariables.GetOEMResourcePath()).c_str());
   std::string snapshot = session.home + "log/splash.png";
-  if (V::SaveLogonSplashSnapshot(snapshot)) printf("[host] splash snapshot %s\n", snapshot.c_str());
+  if (V::SaveLogonSplashSnapshot(snapshot)) printf("[host] splash snapshot %s\n", ForTerminal(snapshot).c_str());
 #ifdef VERDAN_APP_HAVE_GTK
   if (window) ShowSplashWindow();
 #endif
@@ -285,12 +287,13 @@ int RunTerminal(const Options& opt) {
   }
   long result = logon.Logon(opt.user, opt.password, 1);
   if (result != V::ZEVUVLogon::kLogonSucceeded) {
-    fputs(LogonFailureMessage("run", logon, result, opt.user, session.home).c_str(), stderr);
+    fputs(ForTerminalLines(LogonFailureMessage("run", logon, result, opt.user, session.home)).c_str(), stderr);
     V::Uninitialize();
     return 1;
   }
   __logon_group__ = logon.GetGroup();
-  printf("[host] logged on as %s, group %s\n", logon.GetUserID().c_str(), logon.GetGroup().c_str());
+  printf("[host] logged on as %s, group %s\n", ForTerminal(logon.GetUserID()).c_str(),
+         ForTerminal(logon.GetGroup()).c_str());
 
   splashStatus("正在更新菜单...");
   int menu = V::ZEVUVLogon::bUpdateFrameMenu();
@@ -336,7 +339,7 @@ int RunTerminal(const Options& opt) {
   TavChartLog::StartCapture();
   int init = V::Initialize();
   for (auto& l : TavChartLog::StopCapture())
-    if (l.text.compare(0, 12, "[Initialize]") == 0) printf("%s\n", l.text.c_str());
+    if (l.text.compare(0, 12, "[Initialize]") == 0) printf("%s\n", ForTerminal(l.text).c_str());
 
   // This host is not the edition-branded terminal that draws a status strip of its
   // own: the edition's bottom strip (index quotes) takes its row in the frame. It is
@@ -402,7 +405,7 @@ int RunTerminal(const Options& opt) {
     if (!tty) fflush(stdout);
     if (!input.ReadLine("verdan> ", line)) break;
     if (!tty && script) {
-      printf("verdan> %s\n", line.c_str());
+      printf("verdan> %s\n", ForTerminal(line).c_str());
       fflush(stdout);
     }
     std::istringstream in(line);
@@ -440,7 +443,7 @@ int RunTerminal(const Options& opt) {
       printf("staying in the session\n");
     } else if (work.Execute(cmd, arg, status)) {
     } else {
-      printf("unknown command %s (help lists them)\n", cmd.c_str());
+      printf("unknown command %s (help lists them)\n", ForTerminal(cmd).c_str());
       status = 1;
     }
     Pump(50);

@@ -15,6 +15,7 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/PostedRecords.h"
+#include "app/TerminalText.h"
 #include "frame/FrameMenu.h"
 #include "frame/ORBFrameSearch.h"
 #include "host/FrameWindows.h"
@@ -52,7 +53,7 @@ int RunSearch(const Options& opt) {
     long n = strtol(pick.c_str(), &end, 10);
     if (pick.empty() || !end || *end || n < 0 || n > (long)V::FrameMenuSearchOperation::kMaxItems) {
       fprintf(stderr, "verdan search: --pick wants a number from 0 to %d, got \"%s\"\n",
-              (int)V::FrameMenuSearchOperation::kMaxItems, pick.c_str());
+              (int)V::FrameMenuSearchOperation::kMaxItems, ForTerminal(pick).c_str());
       return 2;
     }
     open = (int)n;
@@ -92,7 +93,7 @@ int RunSearch(const Options& opt) {
   search->OnSearchTextChanged(text);
   V::FrameMenuSearchOperation& op = search->GetSearchOperation();
   if (!Quillon::Host::MessageLoop::Instance().RunUntil([&] { return op.IsAsyncFinish(); }, std::chrono::seconds(30)))
-    return done((fprintf(stderr, "verdan search: no reply from %s\n", session.apiBase.c_str()), 1));
+    return done((fprintf(stderr, "verdan search: no reply from %s\n", ForTerminal(session.apiBase).c_str()), 1));
   const std::vector<V::CompanyItemPtr> items = op.GetItems();
   if (json) {
     Json::Value list(Json::arrayValue);
@@ -110,8 +111,8 @@ int RunSearch(const Options& opt) {
     printf("%s\n", Json::writeString(writer, list).c_str());
   } else {
     for (size_t i = 0; i < items.size(); ++i)
-      printf("%zu\t%s\t%s\t%d\n", i + 1, items[i]->roadshow ? "路演企业" : "企业", items[i]->fullName.c_str(),
-             items[i]->companyId);
+      printf("%zu\t%s\t%s\t%d\n", i + 1, items[i]->roadshow ? "路演企业" : "企业",
+             ForTerminal(items[i]->fullName).c_str(), items[i]->companyId);
     if (items.empty()) fprintf(stderr, "(no suggestions)\n");
   }
   if (open < 0) return done(0);

@@ -2,6 +2,7 @@
 
 #include "dialog/DialogDrivers.h"
 #include "host/SysKit.h"
+#include "host/TerminalText.h"
 
 namespace Quillon {
 namespace Host {
@@ -31,17 +32,18 @@ bool TerminalDialogDriver::ReadLine(std::string& line) {
 }
 
 DialogAnswer TerminalDialogDriver::Defaults(const DialogModel& model, DialogAnswer a) {
-  fprintf(out_, "\nno answer on standard input: \"%s\" takes its defaults\n", model.title.c_str());
+  fprintf(out_, "\nno answer on standard input: \"%s\" takes its defaults\n", Text::ForTerminal(model.title).c_str());
   for (size_t i = 0; i < model.fields.size(); ++i)
-    fprintf(out_, "  %s = %s\n", model.fields[i].label.c_str(), a.fields[i].c_str());
+    fprintf(out_, "  %s = %s\n", Text::ForTerminal(model.fields[i].label).c_str(),
+            Text::ForTerminal(a.fields[i]).c_str());
   for (size_t i = 0; i < model.choices.size(); ++i) {
     const auto& ch = model.choices[i];
     int k = a.choices[i];
-    fprintf(out_, "  %s = %s\n", ch.label.c_str(),
-            k >= 0 && (size_t)k < ch.options.size() ? ch.options[(size_t)k].c_str() : "");
+    fprintf(out_, "  %s = %s\n", Text::ForTerminal(ch.label).c_str(),
+            Text::ForTerminal(k >= 0 && (size_t)k < ch.options.size() ? ch.options[(size_t)k] : "").c_str());
   }
   for (size_t i = 0; i < model.checks.size(); ++i)
-    fprintf(out_, "  %s = %s\n", model.checks[i].text.c_str(), a.checks[i] ? "yes" : "no");
+    fprintf(out_, "  %s = %s\n", Text::ForTerminal(model.checks[i].text).c_str(), a.checks[i] ? "yes" : "no");
   fflush(out_);
   if (model.defaultButton == 0) return InitialAnswer(model, DialogAnswer::How::Escape);  // nothing to take
   a.button = model.defaultButton;
@@ -55,12 +57,13 @@ DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
   // End of input: cancelled, or the defaults with what was answered so far.
   auto ended = [&]() { return atEnd_ == AtEndOfInput::TakeDefaults ? Defaults(model, a) : cancelled; };
 
-  if (!model.title.empty()) fprintf(out_, "== %s ==\n", model.title.c_str());
-  for (const auto& t : model.texts) fprintf(out_, "%s\n", t.c_str());
+  if (!model.title.empty()) fprintf(out_, "== %s ==\n", Text::ForTerminal(model.title).c_str());
+  for (const auto& t : model.texts) fprintf(out_, "%s\n", Text::ForTerminalLines(t).c_str());
   std::string line;
 
   for (size_t i = 0; i < model.fields.size(); ++i) {
-    fprintf(out_, "%s [%s]: ", model.fields[i].label.c_str(), a.fields[i].c_str());
+    fprintf(out_, "%s [%s]: ", Text::ForTerminal(model.fields[i].label).c_str(),
+            Text::ForTerminal(a.fields[i]).c_str());
     fflush(out_);
     if (!ReadLine(line)) return ended();
     if (IsEscape(line)) return cancelled;
@@ -68,9 +71,10 @@ DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
   }
   for (size_t i = 0; i < model.choices.size(); ++i) {
     const auto& ch = model.choices[i];
-    fprintf(out_, "%s:\n", ch.label.c_str());
+    fprintf(out_, "%s:\n", Text::ForTerminal(ch.label).c_str());
     for (size_t k = 0; k < ch.options.size(); ++k)
-      fprintf(out_, "  (%zu) %s%s\n", k + 1, ch.options[k].c_str(), (int)k == a.choices[i] ? " *" : "");
+      fprintf(out_, "  (%zu) %s%s\n", k + 1, Text::ForTerminal(ch.options[k]).c_str(),
+              (int)k == a.choices[i] ? " *" : "");
     for (;;) {
       fprintf(out_, "option number, Enter keeps: ");
       fflush(out_);
@@ -86,7 +90,8 @@ DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
   }
   for (size_t i = 0; i < model.checks.size(); ++i) {
     for (;;) {
-      fprintf(out_, "[%c] %s (y/n, Enter keeps): ", a.checks[i] ? 'x' : ' ', model.checks[i].text.c_str());
+      fprintf(out_, "[%c] %s (y/n, Enter keeps): ", a.checks[i] ? 'x' : ' ',
+              Text::ForTerminal(model.checks[i].text).c_str());
       fflush(out_);
       if (!ReadLine(line)) return ended();
       if (IsEscape(line)) return cancelled;
@@ -103,7 +108,7 @@ DialogAnswer TerminalDialogDriver::Run(const DialogModel& model) {
   }
 
   for (size_t k = 0; k < model.buttons.size(); ++k)
-    fprintf(out_, "  [%zu] %s%s\n", k + 1, model.buttons[k].text.c_str(),
+    fprintf(out_, "  [%zu] %s%s\n", k + 1, Text::ForTerminal(model.buttons[k].text).c_str(),
             model.buttons[k].id == model.defaultButton ? " (Enter)" : "");
   for (;;) {
     fprintf(out_, "choose 1-%zu, \"esc\" to cancel: ", model.buttons.size());

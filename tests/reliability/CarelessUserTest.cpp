@@ -12,12 +12,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <json/json.h>
 
 #include "host/OutputFile.h"
 #include "host/Profile.h"
@@ -433,6 +437,98 @@ TEST_F(CarelessUserTest, SessionLeavesOnAStopSignalAsOnQuit) {
     if (!saved.empty()) EXPECT_EQ(after, saved);
     if (c.signals.size() > 1) EXPECT_EQ(after, configBefore);
     saved = after;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What a hostile server puts into its names: a window-title escape with a bell, a
+// screen clear, a carriage return, a backspace, DEL, the C1 control CSI and a
+// right-to-left override, behind a marker that shows the name was printed.
+const std::string kHostileTail =
+    "HOSTILE\x1b]0;pwn\x07\x1b[2J\r\b\x7f\xc2\x9b"
+    "31m\xe2\x80\xae";
+
+// The sample endpoints of these paths, with every name-like text of their replies
+// carrying the hostile tail.
+void SpoilNames(Json::Value& v) {
+  if (v.isArray()) {
+    for (Json::Value& item : v) SpoilNames(item);
+  } else if (v.isObject()) {
+    for (const std::string& key : v.getMemberNames()) {
+      Json::Value& member = v[key];
+      if (member.isString() && (key == "name" || key == "fullname" || key == "planName" || key == "index_name"))
+        member = member.asString() + kHostileTail;
+      else
+        SpoilNames(member);
+    }
+  }
+}
+
+void MakeNamesHostile(SampleServices& services, const std::vector<std::string>& paths) {
+  for (Quillon::Services::Endpoint e : Quillon::Services::RegisteredEndpoints()) {
+    if (std::find(paths.begin(), paths.end(), e.path) == paths.end()) continue;
+    const Quillon::Services::Handler original = e.handler;
+    e.handler = [original](const Quillon::Services::ServiceRequest& rq, Quillon::Services::ServiceReply& reply,
+                           Quillon::Services::ServiceContext& ctx) {
+      original(rq, reply, ctx);
+      SpoilNames(reply.json);
+    };
+    services.AddEndpoint(e);
+  }
+}
+
+// The first control character of a text that a terminal would act on, or "".
+// Line breaks and tabs of the program's own layout pass; JSON output escapes the
+// C0 range itself and may carry DEL, the C1 range and direction marks as plain
+// characters (its readers are programs).
+std::string FirstControl(const std::string& text, bool json) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n' && c != '\t') || (c == 0x7F && !json))
+      return Quillon::Text::Format("\\x%02X at %zu: ...%s", c, i, text.substr(i > 40 ? i - 40 : 0, 80).c_str());
+    const unsigned char d = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    const unsigned char e = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+    if (!json && c == 0xC2 && d >= 0x80 && d <= 0x9F) return "a C1 control at " + std::to_string(i);
+    if (!json && c == 0xE2 && ((d == 0x80 && e >= 0xAA && e <= 0xAE) || (d == 0x81 && e >= 0xA6 && e <= 0xA9)))
+      return "a direction override at " + std::to_string(i);
+  }
+  return "";
+}
+
+// Names from a hostile server reach the terminal without their control
+// characters, whichever command prints them; JSON output escapes them itself.
+TEST_F(CarelessUserTest, ServerNamesReachTheTerminalWithoutControlCharacters) {
+  SampleServices services;
+  ASSERT_TRUE(services.Start({}));
+  MakeNamesHostile(services,
+                   {"/sx-api/API/sxGetMenu", "/ehr-interface/api/roadShowQuery", "/ehr-interface/sxAPI/treeList"});
+  const std::string script = dir_.path() + "session.txt";
+  ASSERT_TRUE(Quillon::Path::WriteFileAtomic(script, "menu\nframe\nleft\nopen 行情" + kHostileTail + "\ndocs\n"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool json;
+  } cases[] = {
+      {"menu", {"menu"}, false},
+      {"search", {"search", "银行"}, false},
+      {"search --json", {"search", "银行", "--json"}, true},
+      {"indicators", {"indicators", "--folders"}, false},
+      {"session", {"run", "--script", script}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--home", Home(), "--api", services.BaseUrl()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = Verdan(args);
+    EXPECT_FALSE(r.timedOut);
+    // The hostile names were printed ...
+    EXPECT_NE((r.out + r.err).find("HOSTILE"), std::string::npos) << r.out << r.err;
+    // ... without a control character.
+    EXPECT_EQ(FirstControl(r.out, c.json), "") << "standard output";
+    EXPECT_EQ(FirstControl(r.err, c.json), "") << "standard error";
   }
 }
 
