@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <limits.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@
 #include "services/SampleServices.h"
 #include "services/endpoints/MenuCatalog.h"
 #include "services/endpoints/UserTrackLog.h"
+#include "support/ChildProgram.h"
 #include "support/TestHome.h"
 #include "support/net_Services.h"
 
@@ -61,85 +60,6 @@ size_t DrawnPixels(const Quillon::UI::RenderedImage& image) {
   for (const auto& c : counts) background = std::max(background, c.second);
   return image.pixels.size() - background;
 }
-
-// A `verdan run` session driven line by line through its standard input, so that
-// the test can act between two commands (change a file behind the session's back).
-class LiveSession {
- public:
-  LiveSession(const std::string& program, const std::vector<std::string>& args) {
-    // Everything the child needs is made before the fork: it only redirects and execs.
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    signal(SIGPIPE, SIG_IGN);  // a session that has ended fails the write instead
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(out[1], 2);
-      close(in[1]);
-      close(out[0]);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~LiveSession() {
-    if (to_ >= 0) close(to_);
-    if (pid_ > 0) {
-      Wait();
-      if (!exited_) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
-    if (from_ >= 0) close(from_);
-  }
-  void Send(const std::string& line) {
-    const std::string l = line + "\n";
-    if (write(to_, l.data(), l.size()) != (ssize_t)l.size()) ADD_FAILURE() << "cannot send " << line;
-  }
-  // Reads until `text` has appeared after `from` (deadline 60 s); false otherwise.
-  bool WaitFor(const std::string& text, size_t from = 0) {
-    for (int waited = 0; output_.find(text, from) == std::string::npos;) {
-      pollfd p{from_, POLLIN, 0};
-      if (waited > 60000 || poll(&p, 1, 1000) < 0) return false;
-      if (!(p.revents & (POLLIN | POLLHUP))) {
-        waited += 1000;
-        continue;
-      }
-      char buf[4096];
-      ssize_t n = read(from_, buf, sizeof buf);
-      if (n <= 0) return output_.find(text, from) != std::string::npos;
-      output_.append(buf, (size_t)n);
-    }
-    return true;
-  }
-  // Reads to the end of the output; the exit status (-1 when it did not end).
-  int Wait() {
-    WaitFor(std::string(1, '\0'));  // to the end of the output
-    int status = 0;
-    if (!exited_ && waitpid(pid_, &status, 0) == pid_) {
-      exited_ = true;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return status_;
-  }
-  const std::string& Output() const { return output_; }
-
- private:
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
-  std::string output_;
-  bool exited_ = false;
-  int status_ = -1;
-};
 
 constexpr const char* kRevenue = "B740544A-33EE-361E-D218-715FCD6F7241";  // 营业收入
 
@@ -386,12 +306,16 @@ TEST(ScriptedSession, SelfStocksPriceChartAndThePlanNavigatorSearch) {
   ASSERT_TRUE(
       Quillon::Path::WriteFileAtomic(list, R"({"name":"我的自选","stocks":[{"code":"600000.sh","name":"浦发银行"}]})"));
 
-  LiveSession session(program, {"--home", home, "--api", services->BaseUrl(), "run"});
-  ASSERT_TRUE(session.WaitFor("[host] main window shown")) << session.Output();
+  // Driven line by line through its standard input, so that the list can change
+  // behind its back between two commands.
+  verdan_test::ChildProgram session(program, {"--home", home, "--api", services->BaseUrl(), "run"},
+                                    dir.path() + "stderr.txt", true);
+  const auto limit = std::chrono::seconds(60);
+  ASSERT_TRUE(session.WaitForOutput("[host] main window shown", limit)) << session.Output();
   EXPECT_NE(session.Output().find("[host] self-selected stocks: 1 (" + list + ")"), std::string::npos)
       << session.Output();
-  session.Send("selfstock add 600519");
-  ASSERT_TRUE(session.WaitFor("  600519.sh ")) << session.Output();
+  session.SendLine("selfstock add 600519");
+  ASSERT_TRUE(session.WaitForOutput("  600519.sh ", limit)) << session.Output();
   std::string saved;
   ASSERT_TRUE(Quillon::Path::ReadFile(list, saved));
   EXPECT_NE(saved.find("\"600519.sh\""), std::string::npos) << saved;
@@ -402,23 +326,24 @@ TEST(ScriptedSession, SelfStocksPriceChartAndThePlanNavigatorSearch) {
       R"({"name":"我的自选","stocks":[{"code":"601318.sh","name":"中国平安"},{"code":"000001.sz","name":"平安银行"},)"
       R"({"code":"600030.sh","name":"中信证券"}]})"));
   size_t mark = session.Output().size();
-  session.Send("selfstock reload");
-  ASSERT_TRUE(session.WaitFor("我的自选: 3 securities\n  601318.sh ", mark)) << session.Output().substr(mark);
-  session.Send("open 财务报表");
-  session.Send("selfstock use");
-  ASSERT_TRUE(session.WaitFor("block 我的自选: 3 securities\nreport: 3 securities\n", mark))
+  session.SendLine("selfstock reload");
+  ASSERT_TRUE(session.WaitForOutput("我的自选: 3 securities\n  601318.sh ", limit, mark))
+      << session.Output().substr(mark);
+  session.SendLine("open 财务报表");
+  session.SendLine("selfstock use");
+  ASSERT_TRUE(session.WaitForOutput("block 我的自选: 3 securities\nreport: 3 securities\n", limit, mark))
       << session.Output().substr(mark);
 
   // Revenue at three report dates (the parameter dialog: year, report date, type, 确定).
   for (const char* date : {"1", "5", "6"}) {
-    session.Send(std::string("index ") + kRevenue);
-    for (const char* answer : {"", date, "", ""}) session.Send(answer);
+    session.SendLine(std::string("index ") + kRevenue);
+    for (const char* answer : {"", date, "", ""}) session.SendLine(answer);
   }
-  session.Send("download");
-  session.Send("chart");
+  session.SendLine("download");
+  session.SendLine("chart");
   const std::string bmp = dir.path() + "chart.bmp";
-  session.Send("chart save " + bmp);
-  ASSERT_TRUE(session.WaitFor("chart picture " + bmp, mark)) << session.Output().substr(mark);
+  session.SendLine("chart save " + bmp);
+  ASSERT_TRUE(session.WaitForOutput("chart picture " + bmp, limit, mark)) << session.Output().substr(mark);
   const std::string out = session.Output().substr(mark);
   const size_t chart = out.find("chart 营业收入 of 601318.sh (lines), 3 points:\n");
   ASSERT_NE(chart, std::string::npos) << out;
@@ -444,14 +369,15 @@ TEST(ScriptedSession, SelfStocksPriceChartAndThePlanNavigatorSearch) {
   EXPECT_GT(DrawnPixels(picture), (size_t)picture.width * picture.height / 50);
 
   mark = session.Output().size();
-  session.Send("open 指标方案");
-  session.Send("find 营业利润");
-  session.Send("pick 1");
-  ASSERT_TRUE(session.WaitFor("plan column 1: 营业利润\n", mark)) << session.Output().substr(mark);
+  session.SendLine("open 指标方案");
+  session.SendLine("find 营业利润");
+  session.SendLine("pick 1");
+  ASSERT_TRUE(session.WaitForOutput("plan column 1: 营业利润\n", limit, mark)) << session.Output().substr(mark);
   EXPECT_NE(session.Output().find("find 营业利润: ", mark), std::string::npos);
-  session.Send("quit");
-  session.Send("1");
-  EXPECT_EQ(session.Wait(), 0) << session.Output();
+  session.SendLine("quit");
+  session.SendLine("1");
+  verdan_test::ChildProgram::Result end = session.Wait(limit);
+  EXPECT_EQ(end.status, 0) << end.out << end.err;
 }
 
 }  // namespace

@@ -23,13 +23,22 @@ std::string BesideTest(const std::string& name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errFile)
+ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& args, const std::string& errFile,
+                           bool input)
     : errFile_(errFile) {
-  int fds[2];
+  int fds[2], in[2] = {-1, -1};
   if (pipe2(fds, O_CLOEXEC) != 0) return;
+  if (input && pipe2(in, O_CLOEXEC) != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input)
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> all{program};
@@ -41,9 +50,32 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   outFd_ = fds[0];
+  if (input) {
+    close(in[0]);
+    inFd_ = in[1];
+    signal(SIGPIPE, SIG_IGN);  // a child that has ended fails the write instead
+  }
+}
+
+bool ChildProgram::SendLine(const std::string& line) {
+  if (inFd_ < 0) return false;
+  const std::string text = line + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(inFd_, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += (size_t)n;
+  }
+  return true;
+}
+
+void ChildProgram::CloseInput() {
+  if (inFd_ >= 0) close(inFd_);
+  inFd_ = -1;
 }
 
 ChildProgram::~ChildProgram() {
+  CloseInput();
   if (pid_ > 0 && !reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -61,11 +93,11 @@ bool ChildProgram::ReadSome(int timeoutMs) {
   return true;
 }
 
-bool ChildProgram::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+bool ChildProgram::WaitForOutput(const std::string& text, std::chrono::milliseconds limit, size_t from) {
   const auto end = std::chrono::steady_clock::now() + limit;
-  while (out_.find(text) == std::string::npos) {
+  while (out_.find(text, from) == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !ReadSome((int)left.count())) return out_.find(text) != std::string::npos;
+    if (left.count() <= 0 || !ReadSome((int)left.count())) return out_.find(text, from) != std::string::npos;
   }
   return true;
 }
