@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
 PKGS=(build-essential cmake pkg-config
-      libcpprest-dev libboost-dev libjsoncpp-dev zlib1g-dev libssl-dev libsimpleini-dev libcli11-dev libedit-dev
+      libcpprest-dev libboost-dev libjsoncpp-dev libsimdjson-dev zlib1g-dev libssl-dev libsimpleini-dev libcli11-dev libedit-dev
       libxlsxwriter-dev libsqlite3-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk
       libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev xvfb xdotool xauth
       libgtest-dev libgmock-dev libbenchmark-dev

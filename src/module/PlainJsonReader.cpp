@@ -1,11 +1,15 @@
 #include "module/PlainJsonReader.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace Quillon {
 namespace ORB {
@@ -14,342 +18,201 @@ namespace VERDAN {
 namespace {
 
 constexpr int kMaxDepth = 60;  // the strictest library reader used here stops at 64
+// Texts up to this size (replies, node files, classification trees) are parsed by
+// the thread's own parser and padded copy, which keep their memory for the next text
+// (a new parser costs about as much as reading a tree); larger ones by a parser that
+// is freed afterwards: simdjson needs about 14 times the text size, and no thread
+// should keep that for one large file.
+constexpr size_t kKeptBytes = size_t{256} << 10;
 
-// The grammar shared by Read (Document) and ReadObjectMembers (MembersDocument).
-class Reader {
+// simdjson reads up to SIMDJSON_PADDING bytes past the text: it parses a padded copy.
+class PaddedParse {
  public:
-  Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
-
-  bool Document(Json::Value& out) {
-    SkipSpace();
-    if (!ReadValue(out, 0)) return false;
-    SkipSpace();
-    return p_ == end_;
-  }
-
-  void SkipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n')) ++p_;
-  }
-
-  enum class Step { Next, Closed, Bad };
-  // After an element of an array or object: a ',' (and the spaces after it) or the
-  // closing character, consumed.
-  Step AfterElement(char close) {
-    SkipSpace();
-    if (p_ == end_) return Step::Bad;
-    if (*p_ == close) {
-      ++p_;
-      return Step::Closed;
+  PaddedParse(const char* begin, size_t size) {
+    if (size <= kKeptBytes) {
+      thread_local simdjson::dom::parser kept;
+      thread_local std::vector<char> keptCopy;
+      parser_ = &kept;
+      copy_ = &keptCopy;
+    } else {
+      own_ = std::make_unique<simdjson::dom::parser>();
+      ownCopy_ = std::make_unique<std::vector<char>>();
+      parser_ = own_.get();
+      copy_ = ownCopy_.get();
     }
-    if (*p_ != ',') return Step::Bad;
-    ++p_;
-    SkipSpace();
-    return Step::Next;
+    if (copy_->size() < size + simdjson::SIMDJSON_PADDING) copy_->resize(size + simdjson::SIMDJSON_PADDING);
+    std::memcpy(copy_->data(), begin, size);
+    std::memset(copy_->data() + size, 0, simdjson::SIMDJSON_PADDING);
+    error_ = parser_->parse(copy_->data(), size, false).get(root_);
   }
+  bool ok() const { return error_ == simdjson::SUCCESS; }
+  simdjson::dom::element root() const { return root_; }
 
-  bool Literal(const char* word, size_t n) {
-    if ((size_t)(end_ - p_) < n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (p_[i] != word[i]) return false;
-    p_ += n;
-    return true;
+ private:
+  std::unique_ptr<simdjson::dom::parser> own_;
+  std::unique_ptr<std::vector<char>> ownCopy_;
+  simdjson::dom::parser* parser_ = nullptr;
+  std::vector<char>* copy_ = nullptr;
+  simdjson::dom::element root_;
+  simdjson::error_code error_ = simdjson::UNINITIALIZED;
+};
+
+// The plain rule simdjson does not see in a parsed value: no \u escapes (the
+// library decodes surrogates and "\u0000" its own way). The escapes are walked in
+// order, so an escaped backslash before a "u" is no \u escape.
+bool PlainEscapes(const char* begin, const char* end) {
+  for (const char* p = begin; p != end;) {
+    p = static_cast<const char*>(std::memchr(p, '\\', (size_t)(end - p)));
+    if (!p || p + 1 == end) return true;
+    if (p[1] == 'u') return false;
+    p += 2;
   }
+  return true;
+}
 
-  bool ReadValue(Json::Value& out, int depth) {
-    if (p_ == end_) return false;
-    switch (*p_) {
-      case '{':
-        return ReadObject(out, depth + 1);
-      case '[':
-        return ReadArray(out, depth + 1);
-      case '"': {
-        const char* b;
-        const char* e;
-        if (!ReadString(b, e)) return false;
-        out = Json::Value(b, e);
+// A number token with a non-zero digit before its exponent that converts to zero
+// underflowed; the library's stream conversion refuses it. Looked for only when a
+// parsed double is zero, over every number token outside strings.
+bool UnderflowIn(const char* p, const char* end) {
+  while (p != end) {
+    const char c = *p;
+    if (c == '"') {
+      for (++p; p != end && *p != '"'; ++p)
+        if (*p == '\\' && p + 1 != end) ++p;
+      if (p != end) ++p;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    bool nonZero = false, exponent = false, fraction = false;
+    for (; p != end && ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E');
+         ++p) {
+      if (*p == 'e' || *p == 'E') exponent = true;
+      if (*p == '.') fraction = true;
+      if (!exponent && *p >= '1' && *p <= '9') nonZero = true;
+    }
+    if (!nonZero || (!exponent && !fraction)) continue;
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(start, p, d);
+    if (r.ec != std::errc() || d == 0) return true;
+  }
+  return false;
+}
+
+// Builds the library's value from simdjson's, under the plain rules: no repeated
+// member names, nesting up to kMaxDepth, doubles neither subnormal nor (when zero,
+// see UnderflowIn) underflowed. Integers take the library's types: Int64 when they
+// fit, UInt64 above that (simdjson refuses larger ones, which the library reads as
+// doubles).
+class Builder {
+ public:
+  bool sawZero = false;
+
+  bool Value(simdjson::dom::element e, Json::Value& out, int depth) {
+    switch (e.type()) {
+      case simdjson::dom::element_type::ARRAY: {
+        if (depth + 1 > kMaxDepth) return false;
+        out = Json::Value(Json::arrayValue);
+        for (simdjson::dom::element child : simdjson::dom::array(e))
+          if (!Value(child, out.append(Json::Value()), depth + 1)) return false;
         return true;
       }
-      case 't':
-        if (!Literal("true", 4)) return false;
-        out = Json::Value(true);
+      case simdjson::dom::element_type::OBJECT: {
+        if (depth + 1 > kMaxDepth) return false;
+        out = Json::Value(Json::objectValue);
+        for (simdjson::dom::key_value_pair field : simdjson::dom::object(e)) {
+          const Json::ArrayIndex before = out.size();
+          Json::Value* slot = out.demand(field.key.data(), field.key.data() + field.key.size());
+          if (!slot || out.size() == before) return false;  // a repeated name: the library decides
+          if (!Value(field.value, *slot, depth + 1)) return false;
+        }
         return true;
-      case 'f':
-        if (!Literal("false", 5)) return false;
-        out = Json::Value(false);
+      }
+      case simdjson::dom::element_type::INT64:
+        out = Json::Value((Json::Int64)int64_t(e));
         return true;
-      case 'n':
-        if (!Literal("null", 4)) return false;
+      case simdjson::dom::element_type::UINT64:
+        out = Json::Value((Json::UInt64)uint64_t(e));
+        return true;
+      case simdjson::dom::element_type::DOUBLE: {
+        const double d = double(e);
+        if (!Admit(d)) return false;
+        out = Json::Value(d);
+        return true;
+      }
+      case simdjson::dom::element_type::STRING: {
+        const std::string_view s = std::string_view(e);
+        out = Json::Value(s.data(), s.data() + s.size());
+        return true;
+      }
+      case simdjson::dom::element_type::BOOL:
+        out = Json::Value(bool(e));
+        return true;
+      case simdjson::dom::element_type::NULL_VALUE:
         out = Json::Value();
         return true;
+    }
+    return false;
+  }
+
+  // The same rules for a value that is read and dropped.
+  bool Check(simdjson::dom::element e, int depth) {
+    switch (e.type()) {
+      case simdjson::dom::element_type::ARRAY:
+        if (depth + 1 > kMaxDepth) return false;
+        for (simdjson::dom::element child : simdjson::dom::array(e))
+          if (!Check(child, depth + 1)) return false;
+        return true;
+      case simdjson::dom::element_type::OBJECT: {
+        if (depth + 1 > kMaxDepth) return false;
+        simdjson::dom::object object(e);
+        if (Repeated(object)) return false;
+        for (simdjson::dom::key_value_pair field : object)
+          if (!Check(field.value, depth + 1)) return false;
+        return true;
+      }
+      case simdjson::dom::element_type::DOUBLE:
+        return Admit(double(e));
       default:
-        return ReadNumber(out);
+        return true;
     }
   }
 
-  // The text of a string at p_ (on its opening quote): [b, e) of the decoded
-  // characters, pointing into the input when there is no escape, else into
-  // scratch_. Refuses control characters and \u escapes.
-  bool ReadString(const char*& b, const char*& e) {
-    const char* start = ++p_;
-    const char* s = start;
-    while (s != end_ && *s != '"' && *s != '\\') {
-      if ((unsigned char)*s < 0x20) return false;
-      ++s;
-    }
-    if (s == end_) return false;
-    if (*s == '"') {
-      b = start;
-      e = s;
-      p_ = s + 1;
-      return true;
-    }
-    scratch_.assign(start, s);
-    while (s != end_ && *s != '"') {
-      char c = *s++;
-      if ((unsigned char)c < 0x20) return false;
-      if (c != '\\') {
-        scratch_ += c;
-        continue;
-      }
-      if (s == end_) return false;
-      switch (*s++) {
-        case '"':
-          scratch_ += '"';
-          break;
-        case '\\':
-          scratch_ += '\\';
-          break;
-        case '/':
-          scratch_ += '/';
-          break;
-        case 'b':
-          scratch_ += '\b';
-          break;
-        case 'f':
-          scratch_ += '\f';
-          break;
-        case 'n':
-          scratch_ += '\n';
-          break;
-        case 'r':
-          scratch_ += '\r';
-          break;
-        case 't':
-          scratch_ += '\t';
-          break;
-        default:
-          return false;  // \u and bad escapes: the library decides
-      }
-    }
-    if (s == end_) return false;
-    p_ = s + 1;
-    b = scratch_.data();
-    e = b + scratch_.size();
-    return true;
-  }
-
-  // Standard JSON numbers only. Integers take the library's rules: Int64 when it
-  // fits, UInt64 above that, a double beyond; other numbers are doubles, refused
-  // when they overflow, underflow or come out subnormal (the library's stream
-  // conversion treats those cases its own way).
-  bool ReadNumber(Json::Value& out) {
-    const char* start = p_;
-    const char* s = p_;
-    const bool negative = s != end_ && *s == '-';
-    if (negative) ++s;
-    if (s == end_ || *s < '0' || *s > '9') return false;
-    const char* digits = s;
-    if (*s == '0') {
-      ++s;
-      if (s != end_ && *s >= '0' && *s <= '9') return false;
-    } else {
-      while (s != end_ && *s >= '0' && *s <= '9') ++s;
-    }
-    const char* digitsEnd = s;
-    bool integral = true;
-    if (s != end_ && *s == '.') {
-      integral = false;
-      ++s;
-      if (s == end_ || *s < '0' || *s > '9') return false;
-      while (s != end_ && *s >= '0' && *s <= '9') ++s;
-    }
-    if (s != end_ && (*s == 'e' || *s == 'E')) {
-      integral = false;
-      ++s;
-      if (s != end_ && (*s == '+' || *s == '-')) ++s;
-      if (s == end_ || *s < '0' || *s > '9') return false;
-      while (s != end_ && *s >= '0' && *s <= '9') ++s;
-    }
-    p_ = s;
-    if (integral && IntegralValue(negative, digits, digitsEnd, out)) return true;
-    return DoubleValue(start, s, out);
-  }
-
-  static bool IntegralValue(bool negative, const char* b, const char* e, Json::Value& out) {
-    constexpr uint64_t kMaxU = UINT64_MAX;
-    constexpr uint64_t kMinMagnitude = (uint64_t)INT64_MAX + 1;
-    const uint64_t threshold = negative ? kMinMagnitude / 10 : kMaxU / 10;
-    const uint64_t lastDigit = negative ? kMinMagnitude % 10 : kMaxU % 10;
-    uint64_t value = 0;
-    for (const char* c = b; c != e; ++c) {
-      const uint64_t digit = (uint64_t)(*c - '0');
-      if (value >= threshold && (value > threshold || c + 1 != e || digit > lastDigit)) return false;
-      value = value * 10 + digit;
-    }
-    if (negative)
-      out = Json::Value((Json::Int64)(-(Json::Int64)(value / 10) * 10 - (Json::Int64)(value % 10)));
-    else if (value <= (uint64_t)INT64_MAX)
-      out = Json::Value((Json::Int64)value);
-    else
-      out = Json::Value((Json::UInt64)value);
-    return true;
-  }
-
-  static bool DoubleValue(const char* b, const char* e, Json::Value& out) {
-    double d = 0;
-    const std::from_chars_result r = std::from_chars(b, e, d);
-    if (r.ec != std::errc() || r.ptr != e) return false;
-    const int kind = std::fpclassify(d);
-    if (kind == FP_INFINITE || kind == FP_NAN || kind == FP_SUBNORMAL) return false;
-    if (kind == FP_ZERO) {
-      // A zero that is not written as zero underflowed.
-      for (const char* c = b; c != e && *c != 'e' && *c != 'E'; ++c)
-        if (*c >= '1' && *c <= '9') return false;
-    }
-    out = Json::Value(d);
-    return true;
-  }
-
-  bool ReadArray(Json::Value& out, int depth) {
-    if (depth > kMaxDepth) return false;
-    ++p_;
-    out = Json::Value(Json::arrayValue);
-    SkipSpace();
-    if (p_ != end_ && *p_ == ']') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
-      Json::Value& slot = out.append(Json::Value());
-      if (!ReadValue(slot, depth)) return false;
-      const Step step = AfterElement(']');
-      if (step != Step::Next) return step == Step::Closed;
-    }
-  }
-
-  bool ReadObject(Json::Value& out, int depth) {
-    if (depth > kMaxDepth) return false;
-    ++p_;
-    out = Json::Value(Json::objectValue);
-    SkipSpace();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
-      if (p_ == end_ || *p_ != '"') return false;
-      const char* b;
-      const char* e;
-      if (!ReadString(b, e)) return false;
-      const Json::ArrayIndex before = out.size();
-      Json::Value* slot = out.demand(b, e);
-      if (!slot || out.size() == before) return false;  // a repeated name: the library decides
-      SkipSpace();
-      if (p_ == end_ || *p_ != ':') return false;
-      ++p_;
-      SkipSpace();
-      if (!ReadValue(*slot, depth)) return false;
-      const Step step = AfterElement('}');
-      if (step != Step::Next) return step == Step::Closed;
-    }
-  }
-
-  bool MembersDocument(PlainObjectMembers& out) {
-    SkipSpace();
-    if (p_ == end_ || *p_ != '{') return false;
-    ++p_;
-    SkipSpace();
-    std::vector<std::string> seen;
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-    } else {
-      for (;;) {
-        if (p_ == end_ || *p_ != '"') return false;
-        const char* b;
-        const char* e;
-        if (!ReadString(b, e)) return false;
-        std::string name(b, e);
-        if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;  // repeated: the library decides
-        seen.push_back(name);
-        SkipSpace();
-        if (p_ == end_ || *p_ != ':') return false;
-        ++p_;
-        SkipSpace();
-        auto m = std::find_if(out.members.begin(), out.members.end(),
-                              [&](const PlainObjectMembers::Member& x) { return x.name == name; });
-        if (m != out.members.end()) {
-          m->present = true;
-          if (!ReadWanted(*m, out)) return false;
-        } else {
-          Json::Value dropped;
-          if (!ReadValue(dropped, 1)) return false;
-        }
-        const Step step = AfterElement('}');
-        if (step == Step::Closed) break;
-        if (step == Step::Bad) return false;
-      }
-    }
-    SkipSpace();
-    return p_ == end_;
+  // An object with a member name twice.
+  static bool Repeated(simdjson::dom::object object) {
+    names_.clear();
+    for (simdjson::dom::key_value_pair field : object) names_.push_back(field.key);
+    if (names_.size() < 2) return false;
+    std::sort(names_.begin(), names_.end());
+    return std::adjacent_find(names_.begin(), names_.end()) != names_.end();
   }
 
  private:
-  bool ReadWanted(PlainObjectMembers::Member& m, PlainObjectMembers& out) {
-    if (m.kind == PlainObjectMembers::Whole || p_ == end_ || *p_ != '[') return ReadValue(m.value, 1);
-    m.isArray = true;
-    ++p_;
-    SkipSpace();
-    if (p_ != end_ && *p_ == ']') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
-      if (p_ == end_) return false;
-      if (m.kind == PlainObjectMembers::Values) {
-        m.values.emplace_back();
-        if (!ReadValue(m.values.back(), 2)) return false;
-      } else if (*p_ == '"') {
-        const char* b;
-        const char* e;
-        if (!ReadString(b, e)) return false;
-        if (b == scratch_.data()) {
-          out.decoded.emplace_back(b, e);
-          m.strings.emplace_back(out.decoded.back());
-        } else {
-          m.strings.emplace_back(b, (size_t)(e - b));
-        }
-      } else {
-        Json::Value other;
-        if (!ReadValue(other, 2)) return false;
-        m.strings.emplace_back();
-      }
-      const Step step = AfterElement(']');
-      if (step != Step::Next) return step == Step::Closed;
-    }
+  bool Admit(double d) {
+    const int kind = std::fpclassify(d);
+    if (kind == FP_SUBNORMAL || kind == FP_INFINITE || kind == FP_NAN) return false;
+    if (kind == FP_ZERO) sawZero = true;
+    return true;
   }
 
-  const char* p_;
-  const char* end_;
-  std::string scratch_;
+  static thread_local std::vector<std::string_view> names_;
 };
+
+thread_local std::vector<std::string_view> Builder::names_;
 
 }  // namespace
 
 bool PlainJsonReader::Read(const char* begin, const char* end, Json::Value& out) {
-  if (!begin || !end || end < begin) return false;
+  if (!begin || !end || end < begin || !PlainEscapes(begin, end)) return false;
+  PaddedParse parsed(begin, (size_t)(end - begin));
+  if (!parsed.ok()) return false;
   Json::Value value;
-  Reader reader(begin, end);
-  if (!reader.Document(value)) return false;
+  Builder builder;
+  if (!builder.Value(parsed.root(), value, 0)) return false;
+  if (builder.sawZero && UnderflowIn(begin, end)) return false;
   out.swap(value);
   return true;
 }
@@ -362,8 +225,46 @@ bool PlainJsonReader::ReadObjectMembers(const std::string& text, PlainObjectMemb
     m.value = Json::Value();
   }
   members.decoded.clear();
-  Reader reader(text.data(), text.data() + text.size());
-  return reader.MembersDocument(members);
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (!PlainEscapes(begin, end)) return false;
+  PaddedParse parsed(begin, text.size());
+  if (!parsed.ok() || parsed.root().type() != simdjson::dom::element_type::OBJECT) return false;
+  simdjson::dom::object root(parsed.root());
+  if (Builder::Repeated(root)) return false;  // the library decides
+  // Every string kept stays in one buffer that never grows past its first size (the
+  // texts of strings are never longer than the document), so views stay valid.
+  members.decoded.reserve(text.size());
+  Builder builder;
+  for (simdjson::dom::key_value_pair field : root) {
+    auto m = std::find_if(members.members.begin(), members.members.end(),
+                          [&](const PlainObjectMembers::Member& x) { return x.name == field.key; });
+    if (m == members.members.end()) {
+      if (!builder.Check(field.value, 1)) return false;
+      continue;
+    }
+    m->present = true;
+    if (m->kind == PlainObjectMembers::Whole || field.value.type() != simdjson::dom::element_type::ARRAY) {
+      if (!builder.Value(field.value, m->value, 1)) return false;
+      continue;
+    }
+    m->isArray = true;
+    for (simdjson::dom::element e : simdjson::dom::array(field.value)) {
+      if (m->kind == PlainObjectMembers::Values) {
+        m->values.emplace_back();
+        if (!builder.Value(e, m->values.back(), 2)) return false;
+      } else if (e.type() == simdjson::dom::element_type::STRING) {
+        const std::string_view s = std::string_view(e);
+        const size_t at = members.decoded.size();
+        members.decoded.append(s);
+        m->strings.emplace_back(members.decoded.data() + at, s.size());
+      } else {
+        if (!builder.Check(e, 2)) return false;
+        m->strings.emplace_back();
+      }
+    }
+  }
+  return !builder.sawZero || !UnderflowIn(begin, end);
 }
 
 }  // namespace VERDAN

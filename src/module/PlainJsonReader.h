@@ -3,17 +3,18 @@
 // jsoncpp's reader decodes every non-integral number through a string stream and
 // checks each token through several layers; replies and classification files hold
 // thousands of numbers and codes, and reading them dominated downloads and start-up.
-// This reader builds the same Json::Value the library's reader builds, for the
-// texts it fully understands: one value in standard JSON, no comments, no duplicate
-// member names, no \u escapes, no control characters inside strings, numbers that
-// convert without range errors, nesting below 64. For anything else Read returns
-// false without a value and the caller reads the text with jsoncpp, so results and
-// errors stay exactly the library's.
+// This reader parses with simdjson (SIMD instructions chosen for the processor at
+// run time) and builds the same Json::Value the library's reader builds, for the
+// texts it fully understands: one value in standard JSON and valid UTF-8, no
+// comments, no duplicate member names, no \u escapes, no control characters inside
+// strings, integers within 64 bits, other numbers that convert without range errors
+// (no overflow, underflow or subnormal result), at most 60 levels deep. For anything else
+// Read returns false without a value and the caller reads the text with jsoncpp, so
+// results and errors stay exactly the library's.
 #pragma once
 
 #include <json/json.h>
 
-#include <deque>
 #include <initializer_list>
 #include <utility>
 #include <string>
@@ -55,13 +56,13 @@ struct PlainObjectMembers {
   const Member& operator[](size_t i) const { return members[i]; }
 
   std::vector<Member> members;
-  std::deque<std::string> decoded;  // texts of strings written with escapes
+  std::string decoded;  // the texts of the strings in `strings`, one after the other
 };
 
 class PlainJsonReader {
  public:
   // Reads a plain document (same rules as Read) whose root is an object into
-  // `members`; string views point into the text or into members.decoded. False
+  // `members`; string views point into members.decoded. False
   // when the text is outside the plain rules or its root is not an object: the
   // caller then reads it with the library and walks the value tree (what `members`
   // holds then is meaningless).

@@ -65,13 +65,10 @@ TEST(PlainJsonReader, BuildsWhatTheLibraryBuilds) {
       "2.5e+10",
       "1e308",
       "2.2250738585072014e-308",
-      "9223372036854775807",             // Int64 max: an integer
-      "9223372036854775808",             // above: UInt64
-      "18446744073709551615",            // UInt64 max
-      "18446744073709551616",            // above: a double
-      "-9223372036854775808",            // Int64 min
-      "-9223372036854775809",            // below: a double
-      "123456789012345678901234567890",  // long integers become doubles
+      "9223372036854775807",   // Int64 max: an integer
+      "9223372036854775808",   // above: UInt64
+      "18446744073709551615",  // UInt64 max
+      "-9223372036854775808",  // Int64 min
       "29.686499999999999",
       "-7.2194000000000003",
       "\"\"",
@@ -86,6 +83,8 @@ TEST(PlainJsonReader, BuildsWhatTheLibraryBuilds) {
       " [ ] ",
       "\t{\r\n}\n",
       "[1,2.5,\"x\",null,true,[],{}]",
+      "[0.0,-0.0,0e5,0.000]",  // zeros written as zeros
+      "\"a\\\\u0041\"",        // an escaped backslash before "u" is no \u escape
       "{\"enddate\":\"2025-06-30\",\"field\":[11.4422,null,\"-3.0455\",454531214024],\"symbol\":[\"600000.sh\"]}",
       "{\"b\":1,\"a\":{\"c\":[[[\"deep\"]]]},\"esc\\\"aped\":2}",
       "{ \"a\" : 1 , \"b\" : [ 1 , 2 ] }",
@@ -96,6 +95,35 @@ TEST(PlainJsonReader, BuildsWhatTheLibraryBuilds) {
     ASSERT_TRUE(LibraryRead(text, slow)) << text;
     EXPECT_EQ(Exact(fast), Exact(slow)) << text;
   }
+}
+
+// Integers beyond 64 bits: the library reads them as doubles.
+TEST(PlainJsonReader, LeavesIntegersBeyond64BitsToTheLibrary) {
+  for (const char* text : {"18446744073709551616", "-9223372036854775809", "123456789012345678901234567890",
+                           "{\"a\":[1,18446744073709551616]}"}) {
+    Json::Value fast(42), slow;
+    EXPECT_FALSE(PlainJsonReader::Read(text, fast)) << text;
+    EXPECT_EQ(fast, Json::Value(42)) << text;
+    ASSERT_TRUE(LibraryRead(text, slow)) << text;
+  }
+}
+
+// A document larger than what a thread's reader keeps is read the same way.
+TEST(PlainJsonReader, ReadsLargeDocuments) {
+  std::string text = "{\"symbols\":[";
+  for (int i = 0; i < 20000; ++i) text += (i ? ",\"" : "\"") + std::to_string(600000 + i) + ".SH\"";
+  text += "],\"values\":[";
+  for (int i = 0; i < 20000; ++i) text += (i ? "," : "") + std::to_string(i * 0.25);
+  text += "]}";
+  ASSERT_GT(text.size(), 256u << 10);
+  Json::Value fast, slow;
+  ASSERT_TRUE(PlainJsonReader::Read(text, fast));
+  ASSERT_TRUE(LibraryRead(text, slow));
+  EXPECT_EQ(Exact(fast), Exact(slow));
+  Quillon::ORB::VERDAN::PlainObjectMembers members({{"symbols", Quillon::ORB::VERDAN::PlainObjectMembers::Strings}});
+  ASSERT_TRUE(PlainJsonReader::ReadObjectMembers(text, members));
+  ASSERT_EQ(members[0].strings.size(), 20000u);
+  EXPECT_EQ(members[0].strings[19999], "619999.SH");
 }
 
 TEST(PlainJsonReader, LeavesEverythingElseToTheLibrary) {
@@ -118,6 +146,8 @@ TEST(PlainJsonReader, LeavesEverythingElseToTheLibrary) {
       "-1e400",
       "1e-400",
       "4.9e-324",  // out of range, underflow, subnormal
+      "[0.0,1e-400]",
+      "\"\xff\"",  // not UTF-8
       "tru",
       "nul",
       "truex",
@@ -144,6 +174,9 @@ TEST(PlainJsonReader, LeavesEverythingElseToTheLibrary) {
     EXPECT_FALSE(PlainJsonReader::Read(text, v)) << text;
     EXPECT_EQ(v, Json::Value(42)) << text;  // untouched
   }
+  // A zero written with a non-zero digit underflowed, also without an exponent.
+  Json::Value tiny(42);
+  EXPECT_FALSE(PlainJsonReader::Read("[1,0." + std::string(400, '0') + "1]", tiny));
   std::string deep(70, '[');
   deep += std::string(70, ']');
   Json::Value v;
