@@ -281,9 +281,12 @@ void SessionInput::SaveHistory() {
   std::string text;
   for (const std::string& entry : history_) text += entry + "\n";
   std::string why;
-  if (!Quillon::Path::WriteOutputFile(historyPath_, text, why, 0600))
+  static bool told = false;  // said once: the session goes on without a kept history
+  if (!Quillon::Path::WriteOutputFile(historyPath_, text, why, 0600) && !told) {
+    told = true;
     fprintf(stderr, "verdan run: cannot keep the line history in %s: %s\n", ForTerminal(historyPath_).c_str(),
             ForTerminalLines(why).c_str());
+  }
 }
 
 }  // namespace verdan_app
