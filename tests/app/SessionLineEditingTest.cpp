@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,9 +90,18 @@ class TerminalSession {
   }
 
   // Types at the next prompt after what was last waited for (the editor takes
-  // keys only while it shows one; a redraw may repeat the prompt of a line).
+  // keys only while it shows one; a redraw may repeat the prompt of a line). The
+  // editor writes its prompt before it turns the terminal's line discipline off:
+  // keys sent in between would be cooked by the terminal (Ctrl-U, Ctrl-D and the
+  // escape sequences of its own), so the keys wait for the editor's raw mode.
   bool TypeAtPrompt(const std::string& keys, std::chrono::milliseconds limit = kLineLimit) {
     if (!WaitFor("verdan> ", seen_, limit)) return false;
+    const auto end = Clock::now() + kLineLimit;
+    termios mode{};
+    while (tcgetattr(fd_, &mode) == 0 && (mode.c_lflag & ICANON)) {
+      if (Clock::now() > end) return false;
+      ReadSome(10);
+    }
     return write(fd_, keys.data(), keys.size()) == (ssize_t)keys.size();
   }
 
@@ -190,7 +200,7 @@ TEST_F(SessionLineEditingTest, HistoryIsKeptPrivatelyInTheHomeForTheNextSession)
       ASSERT_TRUE(first.WaitFor(Answer(line), mark, kLineLimit)) << first.Output().substr(mark);
     }
     ASSERT_TRUE(first.TypeAtPrompt(kCtrlD));
-    EXPECT_EQ(1, first.Finish(kStartLimit));
+    EXPECT_EQ(1, first.Finish(kStartLimit)) << first.Output();
   }
   EXPECT_EQ("zz1\n行情概览\nzz1\n", History());
   struct stat st {};
