@@ -446,4 +446,26 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << verdan.text;
 }
 
+// SIGTERM (the desktop session ending, a service manager stopping the program):
+// the window closes as on quit, the quote context saved, within 2 s.
+TEST_F(WindowSessionTest, StopSignalClosesTheWindowAsQuitDoes) {
+  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
+  ASSERT_TRUE(services->IsRunning());
+  Child verdan;
+  ASSERT_TRUE(
+      verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
+                   {"DISPLAY=" + display_}));
+  ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(120))) << verdan.text;
+  const auto sent = Clock::now();
+  ASSERT_EQ(kill(verdan.pid, SIGTERM), 0);
+  const bool saved = verdan.WaitFor("[host] quote context saved", std::chrono::seconds(10));
+  int status = -1;
+  waitpid(verdan.pid, &status, 0);
+  verdan.pid = -1;
+  EXPECT_LT(Clock::now() - sent, std::chrono::seconds(2));
+  EXPECT_TRUE(saved) << verdan.text;
+  EXPECT_NE(verdan.text.find("[window] closed"), std::string::npos) << verdan.text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << verdan.text;
+}
+
 }  // namespace
