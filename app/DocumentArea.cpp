@@ -3,6 +3,7 @@
 #include "host/MessageData.h"
 #include "host/Quotes.h"
 #include "module/Config.h"
+#include "window/BoardTable.h"
 #include "window/QuoteTable.h"
 
 namespace verdan_app {
@@ -73,6 +74,13 @@ LRESULT DocumentArea::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       container = Quillon::Host::CreateQuoteTablePanel(sheet, o.record, frame_.m_hWndMDIClient, rc,
                                                        0x60000 + (UINT)(nextId_++ & 0xFFFF));
       if (container) o.panelKind = Quillon::Host::kQuoteTablePanelKind;
+    } else if (path != o.keys.end()) {
+      // Board workspaces list their boards: the host's board table.
+      RECT rc;
+      GetClientRect(frame_.m_hWndMDIClient, &rc);
+      container = Quillon::Host::CreateBoardTablePanel(path->second, o.record, frame_.m_hWndMDIClient, rc,
+                                                       0x60000 + (UINT)(nextId_++ & 0xFFFF));
+      if (container) o.panelKind = Quillon::Host::kBoardTablePanelKind;
     }
   } else {
     auto t = o.keys.find(Config::kKeyCefTitle);

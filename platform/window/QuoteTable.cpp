@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/Chart.h"
 #include "host/JsonText.h"
@@ -46,8 +47,9 @@ std::string Trimmed(std::string s) {
   return s.substr(i);
 }
 
-// 12345 -> "12345", 1234567 -> "123.46万", 123456789012 -> "1234.57亿".
-std::string Large(double v) {
+}  // namespace
+
+std::string LargeNumberText(double v) {
   char buf[64];
   double a = std::fabs(v);
   if (a >= 1e8)
@@ -58,6 +60,15 @@ std::string Large(double v) {
     snprintf(buf, sizeof buf, "%.0f", v);
   return buf;
 }
+
+std::string QuoteServiceUrl() {
+  std::lock_guard<std::mutex> lock(BaseMutex());
+  return Base().empty() ? std::string() : Base() + "/verdan/quotes";
+}
+
+COLORREF ChangeColor(double change) { return change > 0 ? kRise : change < 0 ? kFall : 0; }
+
+namespace {
 
 std::string Fixed(const char* format, double v) {
   char buf[64];
@@ -112,25 +123,35 @@ int QuoteTable::Width(int column) {
 }
 
 void QuoteTable::Fill(const IQuotesData& tables, QuoteSheet sheet) {
+  FillWhere(tables, [sheet](const tagStockIndex& s) {
+    bool take = false;
+    switch (sheet) {
+      case QuoteSheet::ChinaStocks:
+        take = s.attrMarket == kQuoteMarketChina && s.attrKind == kKindStock;
+        break;
+      case QuoteSheet::HongKongStocks:
+        take = s.attrMarket == kQuoteMarketHongKong && s.attrKind == kKindStock;
+        break;
+      case QuoteSheet::Indexes:
+        take = s.attrKind == kKindIndex;
+        break;
+      case QuoteSheet::None:
+        break;
+    }
+    return take;
+  });
+}
+
+void QuoteTable::FillSymbols(const IQuotesData& tables, const std::vector<std::string>& symbols) {
+  std::unordered_set<std::string> wanted(symbols.begin(), symbols.end());
+  FillWhere(tables, [&wanted](const tagStockIndex& s) { return wanted.count(s.Symbol()) != 0; });
+}
+
+void QuoteTable::FillWhere(const IQuotesData& tables, const std::function<bool(const tagStockIndex&)>& take) {
   rows_.clear();
   for (int m = 0; m < tables.GetMarketCount(); ++m)
     for (const tagStockIndex& s : tables.GetMarketTable(m)) {
-      if (!s.IsPresent()) continue;
-      bool take = false;
-      switch (sheet) {
-        case QuoteSheet::ChinaStocks:
-          take = s.attrMarket == kQuoteMarketChina && s.attrKind == kKindStock;
-          break;
-        case QuoteSheet::HongKongStocks:
-          take = s.attrMarket == kQuoteMarketHongKong && s.attrKind == kKindStock;
-          break;
-        case QuoteSheet::Indexes:
-          take = s.attrKind == kKindIndex;
-          break;
-        case QuoteSheet::None:
-          break;
-      }
-      if (!take) continue;
+      if (!s.IsPresent() || !take(s)) continue;
       Row r;
       r.id = s.id;
       r.symbol = s.Symbol();
@@ -138,7 +159,7 @@ void QuoteTable::Fill(const IQuotesData& tables, QuoteSheet sheet) {
       r.name = s.Name();
       rows_.push_back(r);
     }
-  if (sortColumn_ >= 0) Sort();
+  if (order_.column >= 0) Sort();
 }
 
 std::vector<std::string> QuoteTable::Symbols(int first, int count) const {
@@ -213,18 +234,13 @@ double QuoteTable::Value(const Row& r, int column) const {
 
 void QuoteTable::SortBy(int column) {
   if (column < 0 || column >= kColumnCount) return;
-  if (column == sortColumn_) {
-    descending_ = !descending_;
-  } else {
-    sortColumn_ = column;
-    descending_ = column != kCode && column != kName;
-  }
+  order_.Click(column, column == kCode || column == kName);
   Sort();
 }
 
 void QuoteTable::Sort() {
-  const int c = sortColumn_;
-  const bool down = descending_;
+  const int c = order_.column;
+  const bool down = order_.descending;
   // Table order first, so that equal values and missing ones keep it.
   std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
   std::stable_sort(rows_.begin(), rows_.end(), [this, c, down](const Row& a, const Row& b) {
@@ -241,11 +257,11 @@ void QuoteTable::Sort() {
   });
 }
 
-std::string QuoteTable::Header(int column) const {
-  std::string caption = Caption(column);
-  if (column == sortColumn_) caption += descending_ ? kArrowDown : kArrowUp;
-  return caption;
+std::string SortOrder::Header(int c, const char* caption) const {
+  return std::string(caption) + (c != column ? "" : descending ? kArrowDown : kArrowUp);
 }
+
+std::string QuoteTable::Header(int column) const { return order_.Header(column, Caption(column)); }
 
 std::string QuoteTable::Text(int row, int column) const {
   if (row < 0 || row >= Count()) return std::string();
@@ -260,9 +276,9 @@ std::string QuoteTable::Text(int row, int column) const {
     case kRatio:
       return Fixed(v > 0 ? "+%.2f%%" : "%.2f%%", v * 100);
     case kVolume:
-      return Large(v / 100);
+      return LargeNumberText(v / 100);
     case kAmount:
-      return Large(v);
+      return LargeNumberText(v);
     default:
       return Fixed("%.2f", v);
   }
@@ -291,17 +307,16 @@ COLORREF QuoteTable::Color(int row, int column) const {
     default:
       return 0;
   }
-  return v > r.preClose ? kRise : v < r.preClose ? kFall : 0;
+  return ChangeColor(v - r.preClose);
 }
 
-UI::VirtualListItemBuffer* QuoteTableListData::GetItem(int row, int col) {
-  if (row < 0 || row >= table_.Count() || col < 0 || col >= QuoteTable::kColumnCount) return nullptr;
+UI::VirtualListItemBuffer* HostTableListData::GetItem(int row, int col) {
+  if (row < 0 || row >= count_() || col < 0 || col >= columns_) return nullptr;
   cell_.Empty();
-  if (!table_.At(row).quoted && unquoted_) unquoted_();
+  if (row_) row_(row);
   UI::tagVirtualListItem item;
-  item.text = table_.Text(row, col);
-  COLORREF colour = table_.Color(row, col);
-  if (colour) {
+  item.text = text_(row, col);
+  if (COLORREF colour = color_(row, col)) {
     item.flag = UI::VLIF_TEXTCOLOR;
     item.textColor = colour;
   }
@@ -309,7 +324,59 @@ UI::VirtualListItemBuffer* QuoteTableListData::GetItem(int row, int col) {
   return &cell_;
 }
 
+std::string TakeReplyBody(LPARAM lp) {
+  auto* data = reinterpret_cast<HttpMsgData*>(lp);
+  std::string body = data && data->GetStatus() == 200 ? data->GetContent() : std::string();
+  if (data) data->Release();
+  return body;
+}
+
+void RegisterHostTableModule(const char* type, TavModule9* (*create)()) {
+  uwpMyRegister(
+      type, create, [](TavModule9* m) { delete m; }, 0, 0);
+}
+
+ORBPanelContainer* CreateHostTablePanel(int panelKind, const char* type, const std::string& workspace,
+                                        const char* attribute, const std::string& value, HWND parent, const RECT& rc,
+                                        UINT id) {
+  ORBPanelContainer* c = ORBPanelCreateFactory::CreateORBPanelContainer(panelKind);
+  if (!c) return nullptr;
+  c->SetName(workspace);
+  c->SetAttributeEx(attribute, value);
+  c->CreateContainerWindow(rc, parent, id);
+  c->CreatePanelContent({{type, {}}}, 1);
+  c->OnInitPanelRelation();
+  return c;
+}
+
 // ---- the module ----
+
+bool RequestQuotes(const std::vector<std::string>& symbols, HWND window, UINT message) {
+  const std::string url = QuoteServiceUrl();
+  if (url.empty() || symbols.empty()) return false;
+  Json::Value body(Json::objectValue);
+  Json::Value codes(Json::arrayValue);
+  for (const std::string& s : symbols) codes.append(s);
+  body["codes"] = codes;
+  return RequestHttpCtrl(url, window, message, 1, JsonText::Compact(body), 1) != 0;
+}
+
+bool CreateHostList(UI::ChartContainer& chart, HWND window, const char* name, UI::ChartData* data,
+                    UI::IExtendPainting*& list) {
+  RECT rc{};
+  GetClientRect(window, &rc);
+  if (!chart.Create(window, rc, 1)) return false;
+  chart.SetBorder(0, 0, 0, 0);
+  list = chart.CreateChartExtendPaint(UI::CHART_EXTEND_MULTILINE_LIST_TYPE, name, data);
+  if (!list) return false;
+  list->SetAttribute("Chart_Extend_Left", 0);
+  list->SetAttribute("Chart_Extend_Top", 0);
+  list->SetAttribute("Chart_Extend_Right", -1);
+  list->SetAttribute("Chart_Extend_bottom", -1);
+  list->SetAttribute("CE_B_ExtendList_SIndex", 1);
+  list->SetAttribute("CE_BG_Item_Bg_color2", (COLORREF)0xFAF8F6);
+  return true;
+}
 
 namespace {
 
@@ -322,7 +389,10 @@ constexpr UINT kPollMs = 3000;
 
 class QuoteTableModule : public TavModule9 {
  public:
-  QuoteTableModule() : data_(table_) {}
+  QuoteTableModule()
+      : data_([this] { return table_.Count(); }, QuoteTable::kColumnCount,
+              [this](int r, int c) { return table_.Text(r, c); }, [this](int r, int c) { return table_.Color(r, c); }) {
+  }
 
   BOOL OnCreate() override {
     const std::string sheet = m_pContainer ? m_pContainer->GetAttributeEx("sheet") : std::string();
@@ -331,19 +401,10 @@ class QuoteTableModule : public TavModule9 {
              : sheet == "index" ? QuoteSheet::Indexes
                                 : QuoteSheet::None;
     if (IQuotesData* tables = HQInterface::GetInstance()->GetQuotesData()) table_.Fill(*tables, sheet_);
-    RECT rc{};
-    GetClientRect(m_hWnd, &rc);
-    if (!chart_.Create(m_hWnd, rc, 1)) return FALSE;
-    chart_.SetBorder(0, 0, 0, 0);
-    list_ = chart_.CreateChartExtendPaint(UI::CHART_EXTEND_MULTILINE_LIST_TYPE, "HostQuoteTable", &data_);
-    if (!list_) return FALSE;
-    list_->SetAttribute("Chart_Extend_Left", 0);
-    list_->SetAttribute("Chart_Extend_Top", 0);
-    list_->SetAttribute("Chart_Extend_Right", -1);
-    list_->SetAttribute("Chart_Extend_bottom", -1);
-    list_->SetAttribute("CE_B_ExtendList_SIndex", 1);
-    list_->SetAttribute("CE_BG_Item_Bg_color2", (COLORREF)0xFAF8F6);
-    data_.OnUnquotedRow([this] { Wanted(); });
+    if (!CreateHostList(chart_, m_hWnd, "HostQuoteTable", &data_, list_)) return FALSE;
+    data_.OnRow([this](int row) {
+      if (!table_.At(row).quoted) Wanted();
+    });
     Refresh();
     SetTimer(m_hWnd, kTimerPoll, kPollMs);
     return TRUE;
@@ -371,9 +432,7 @@ class QuoteTableModule : public TavModule9 {
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override {
     switch (msg) {
       case kMsgQuotes: {
-        auto* data = reinterpret_cast<HttpMsgData*>(lp);
-        std::string body = data && data->GetStatus() == 200 ? data->GetContent() : std::string();
-        if (data) data->Release();
+        const std::string body = TakeReplyBody(lp);
         inFlight_ = false;
         int changed = body.empty() ? -1 : table_.Apply(body);
         if (changed < 0 && !body.empty()) TavChartLog::LogWarning("[QuoteTable] unreadable quote reply");
@@ -456,17 +515,7 @@ class QuoteTableModule : public TavModule9 {
   }
 
   void Request(const std::vector<std::string>& symbols) {
-    std::string base;
-    {
-      std::lock_guard<std::mutex> lock(BaseMutex());
-      base = Base();
-    }
-    if (base.empty() || symbols.empty() || inFlight_) return;
-    Json::Value body(Json::objectValue);
-    Json::Value codes(Json::arrayValue);
-    for (const std::string& s : symbols) codes.append(s);
-    body["codes"] = codes;
-    inFlight_ = RequestHttpCtrl(base + "/verdan/quotes", m_hWnd, kMsgQuotes, 1, JsonText::Compact(body), 1) != 0;
+    if (!inFlight_) inFlight_ = RequestQuotes(symbols, m_hWnd, kMsgQuotes);
   }
 
   void RequestInSight() {
@@ -492,7 +541,7 @@ class QuoteTableModule : public TavModule9 {
 
   QuoteSheet sheet_ = QuoteSheet::None;
   QuoteTable table_;
-  QuoteTableListData data_;
+  HostTableListData data_;
   UI::ChartContainer chart_;
   UI::IExtendPainting* list_ = nullptr;
   int32_t selectedId_ = 0;
@@ -504,11 +553,7 @@ class QuoteTableModule : public TavModule9 {
 
 struct QuoteTableRegistration {
   QuoteTableRegistration() {
-    uwpMyRegister(
-        kQuoteTableType, []() -> TavModule9* { return new QuoteTableModule(); }, [](TavModule9* m) { delete m; }, 0, 0);
-    ORBPanelCreateFactory::Register(
-        kQuoteTablePanelKind, []() -> ORBPanelContainer* { return new ORBPanelContainer(kQuoteTablePanelKind); },
-        [](ORBPanelContainer* p) { delete p; });
+    RegisterHostTable<kQuoteTablePanelKind>(kQuoteTableType, []() -> TavModule9* { return new QuoteTableModule(); });
   }
 } g_quoteTableRegistration;
 
@@ -517,16 +562,11 @@ struct QuoteTableRegistration {
 ORBPanelContainer* CreateQuoteTablePanel(QuoteSheet sheet, const std::string& workspace, HWND parent, const RECT& rc,
                                          UINT id) {
   if (sheet == QuoteSheet::None) return nullptr;
-  ORBPanelContainer* c = ORBPanelCreateFactory::CreateORBPanelContainer(kQuoteTablePanelKind);
-  if (!c) return nullptr;
-  c->SetName(workspace);
-  c->SetAttributeEx("sheet", sheet == QuoteSheet::ChinaStocks      ? "china"
-                             : sheet == QuoteSheet::HongKongStocks ? "hk"
-                                                                   : "index");
-  c->CreateContainerWindow(rc, parent, id);
-  c->CreatePanelContent({{kQuoteTableType, {}}}, 1);
-  c->OnInitPanelRelation();
-  return c;
+  return CreateHostTablePanel(kQuoteTablePanelKind, kQuoteTableType, workspace, "sheet",
+                              sheet == QuoteSheet::ChinaStocks      ? "china"
+                              : sheet == QuoteSheet::HongKongStocks ? "hk"
+                                                                    : "index",
+                              parent, rc, id);
 }
 
 }  // namespace Host

@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "host/SampleIndustries.h"
 #include "host/SysKit.h"
+#include "services/SampleClassification.h"
 
 namespace Quillon {
 namespace Services {
@@ -85,6 +87,48 @@ Json::Value ItemJson(const SampleData& data, const MenuNode& node, const std::st
   return item;
 }
 
+bool IsShanghaiOrShenzhen(const std::string& symbol) {
+  const size_t n = symbol.size();
+  return n > 3 && (symbol.compare(n - 3, 3, ".sh") == 0 || symbol.compare(n - 3, 3, ".sz") == 0);
+}
+
+// "Board=<name>|<symbol>,<symbol>,..." with the board's Shanghai and Shenzhen members.
+std::string BoardLine(const std::string& name, const std::vector<std::string>& symbols) {
+  std::string line = "Board=" + name + "|";
+  bool first = true;
+  for (const std::string& s : symbols) {
+    if (!IsShanghaiOrShenzhen(s)) continue;
+    line += (first ? "" : ",") + s;
+    first = false;
+  }
+  return line + "\r\n";
+}
+
+// The boards of the board workspaces: the industries of the industry tree (its
+// second level) and the label nodes of the Shanghai and Shenzhen tag tree.
+std::string BoardLines(const SampleData& data, const std::string& key) {
+  std::string text;
+  if (key == "hq/blocks/industry.vws") {
+    for (const std::string& code : SampleIndustryCodes()) {
+      const std::vector<int> industries = SampleIndustriesOfNode(code);
+      if (code.size() != 6 || industries.size() != 1) continue;
+      const Json::Value node = SampleNodeSecurities(data, code);
+      std::vector<std::string> symbols;
+      for (const Json::Value& s : node["symbols"]) symbols.push_back(s.asString());
+      text += BoardLine(Host::SampleIndustries()[(size_t)industries[0]].level2, symbols);
+    }
+  } else if (key == "hq/blocks/concept.vws") {
+    const Json::Value tree = SampleTagTree(data, "标签分类-沪深");
+    for (const Json::Value& group : tree["tree"]["child"])
+      for (const Json::Value& tag : group["child"]) {
+        std::vector<std::string> symbols;
+        for (const Json::Value& s : tag["symbols"]) symbols.push_back(s["symbol"].asString());
+        text += BoardLine(tag["name"].asString(), symbols);
+      }
+  }
+  return text;
+}
+
 }  // namespace
 
 const std::vector<MenuNode>& MenuForGroup(const std::string& group) {
@@ -113,6 +157,7 @@ std::string WorkspaceFileContent(const SampleData& data, const std::string& key)
   text += Text::Format("Columns=%d\r\nRows=%d\r\n", data.Int(salt + ":cols", 4, 12), data.Int(salt + ":rows", 20, 80));
   text += Text::Format("Splitter=%.02f\r\n", data.Uniform(salt + ":split", 0.2, 0.8));
   text += "Stock=600000.sh\r\n";
+  text += BoardLines(data, key);
   return text;
 }
 

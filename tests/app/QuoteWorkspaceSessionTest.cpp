@@ -1,6 +1,6 @@
 // The host's quote workspaces in a `verdan run` session: each opens as the host's
-// quote table, and opening one that is open already brings its tab to the front
-// instead of adding a second tab.
+// quote table (the board workspaces as its board table), and opening one that is open already brings its tab to the
+// front instead of adding a second tab.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ TEST(QuoteWorkspaceSession, OpenWorkspacesShowQuoteTablesAndComeToTheFront) {
   ASSERT_TRUE(services->IsRunning());
   verdan_test::TempDir dir;
   const std::string script = dir.path() + "session.txt";
-  std::ofstream(script) << "open 港股行情\nopen 全球指数\nopen 沪深行情\ntab\n";
+  std::ofstream(script) << "open 港股行情\nopen 全球指数\nopen 沪深行情\ntab\nopen 行业板块\nopen 概念板块\n";
   const verdan_test::ProgramResult run = verdan_test::RunProgram(
       program, {"--home", dir.path() + "home/", "--api", services->BaseUrl(), "run", "--script", script}, "", {},
       dir.path() + "err.txt");
@@ -30,6 +30,8 @@ TEST(QuoteWorkspaceSession, OpenWorkspacesShowQuoteTablesAndComeToTheFront) {
   for (const char* expected : {"opened [沪深行情] message 26092 record \"沪深行情\" panel kind 60\n",
                                "opened [港股行情] message 26092 record \"港股行情\" panel kind 60\n",
                                "opened [全球指数] message 26092 record \"全球指数\" panel kind 60\n",
+                               "opened [行业板块] message 26092 record \"行业板块\" panel kind 61\n",
+                               "opened [概念板块] message 26092 record \"概念板块\" panel kind 61\n",
                                "verdan> tab\n  1 [沪深行情]  *\n  2 [港股行情]\n  3 [全球指数]\n"})
     EXPECT_NE(out.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << out;
 }

@@ -21,12 +21,15 @@
 #include "support/net_Services.h"
 #include "window/Desktop.h"
 #include "window/Geometry.h"
+#include "window/BoardTable.h"
 #include "window/QuoteTable.h"
+#include "services/endpoints/MenuCatalog.h"
 
 namespace {
 
 namespace Host = Quillon::Host;
 namespace UI = Quillon::UI;
+using Host::BoardTable;
 using Host::QuoteSheet;
 using Host::QuoteTable;
 using Loop = Quillon::Host::MessageLoop;
@@ -284,6 +287,137 @@ TEST(QuoteTableDocument, QuotesArriveAndRowClicksSetTheCurrentSecurity) {
 
   HQInterface::GetInstance()->SetGlobalHQData(nullptr);
   ORBPanelCreateFactory::DestroyORBPanelContainer(panel);
+  DestroyWindow(root);
+  Host::SetQuoteServiceBase("");
+  Host::RemoveQuoteTables();
+  Loop::Instance().Reset();
+}
+
+// Boards from a workspace file: members outside the quote tables and repeated ones
+// are left out; the figures follow the members' quotes; a header click sorts with
+// boards without quotes below.
+TEST_F(QuoteTableTest, BoardFiguresFollowTheirMembersQuotes) {
+  verdan_test::TempDir dir;
+  const std::string path = dir.path() + "industry.vws";
+  std::ofstream(path) << "[Workspace]\r\nKey=hq/blocks/industry.vws\r\n"
+                         "Board=银行|600000.sh,000002.sz,999999.sh,600000.sh\r\n"
+                         "Board=券商|600030.sh\r\nBoard=|600030.sh\r\nBoard=空\r\n";
+  const std::vector<Host::BoardMembers> boards = Host::BoardsOfWorkspaceFile(path);
+  ASSERT_EQ(boards.size(), 3u);
+  EXPECT_TRUE(Host::BoardsOfWorkspaceFile(dir.path() + "missing.vws").empty());
+
+  BoardTable t;
+  t.Fill(Tables(), boards);
+  ASSERT_EQ(t.Count(), 3);
+  EXPECT_EQ(t.Symbols(), (std::vector<std::string>{"600000.sh", "600030.sh", "000002.sz"}));
+  EXPECT_EQ(t.Text(0, BoardTable::kAverage), "--");
+  EXPECT_EQ(t.LeaderSymbol(0), "");
+  ASSERT_EQ(t.Apply(R"({"code":0,"quotes":[)"
+                    R"({"code":"600000.sh","preclose":10,"price":10.25,"amount":1265432100},)"
+                    R"({"code":"000002.sz","preclose":8,"price":7.6,"amount":41000}]})"),
+            2);
+  struct Cell {
+    int row, column;
+    const char* text;
+    COLORREF color;
+  } cells[] = {
+      {0, BoardTable::kName, "银行", 0},
+      {0, BoardTable::kMembers, "2", 0},
+      {0, BoardTable::kAverage, "-1.25%", 0x00229922},
+      {0, BoardTable::kRisers, "1", 0x001D1DE0},
+      {0, BoardTable::kFallers, "1", 0x00229922},
+      {0, BoardTable::kAmount, "12.65亿", 0},
+      {0, BoardTable::kLeader, "浦发银行", 0x001D1DE0},
+      {0, BoardTable::kLeaderRatio, "+2.50%", 0x001D1DE0},
+      {1, BoardTable::kMembers, "1", 0},
+      {1, BoardTable::kAverage, "--", 0},
+      {2, BoardTable::kMembers, "0", 0},
+      {2, BoardTable::kLeader, "--", 0},
+  };
+  for (const Cell& c : cells) {
+    EXPECT_EQ(t.Text(c.row, c.column), c.text) << c.row << "/" << c.column;
+    EXPECT_EQ(t.Color(c.row, c.column), c.color) << c.row << "/" << c.column;
+  }
+  EXPECT_EQ(t.LeaderSymbol(0), "600000.sh");
+  EXPECT_EQ(t.Apply("not json"), -1);
+
+  // 券商 rises more than 银行 on average once quoted; 空 has no quotes and stays below.
+  ASSERT_EQ(t.Apply(R"({"code":0,"quotes":[{"code":"600030.sh","preclose":20,"price":20.2}]})"), 1);
+  t.SortBy(BoardTable::kAverage);
+  EXPECT_EQ(t.Header(BoardTable::kAverage), "平均涨幅▼");
+  EXPECT_EQ(t.At(0).name, "券商");
+  EXPECT_EQ(t.At(1).name, "银行");
+  EXPECT_EQ(t.At(2).name, "空");
+  t.SortBy(BoardTable::kAverage);
+  EXPECT_EQ(t.At(0).name, "银行");
+  EXPECT_EQ(t.At(2).name, "空");
+  // A new quote moves the order.
+  ASSERT_EQ(t.Apply(R"({"code":0,"quotes":[{"code":"600030.sh","preclose":20,"price":18}]})"), 1);
+  EXPECT_EQ(t.At(0).name, "券商");
+}
+
+// The sample services' board workspaces as documents: one row per industry of the
+// industry tree and per label of the tag tree, figures computed from the polled
+// quotes, a press on a board makes its leading member the current security.
+TEST(BoardTableDocument, SampleBoardsGetFiguresAndRowClicksSetTheLeader) {
+  Loop::Instance().Reset();
+  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
+  ASSERT_TRUE(services->IsRunning());
+  Host::InstallQuoteTables(Host::GenerateSampleSecurities());
+  Host::SetQuoteServiceBase(services->BaseUrl());
+  RecordingHQData hq;
+  HQInterface::GetInstance()->SetGlobalHQData(&hq);
+  verdan_test::TempDir dir;
+
+  HWND root = Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "Root");
+  MoveWindow(root, 0, 0, 1000, 600, FALSE);
+  ShowWindow(root, SW_SHOW);
+  struct Case {
+    const char* key;
+    const char* workspace;
+    int minRows;
+  } cases[] = {{"hq/blocks/industry.vws", "行业板块", 30}, {"hq/blocks/concept.vws", "概念板块", 100}};
+  for (const Case& c : cases) {
+    const std::string path = dir.path() + "board.vws";
+    std::ofstream(path) << Quillon::Services::WorkspaceFileContent(services->Data(), c.key);
+    ORBPanelContainer* panel = Host::CreateBoardTablePanel(path, c.workspace, root, R(0, 0, 1000, 600), 9);
+    ASSERT_NE(panel, nullptr) << c.key;
+    ShowWindow(panel->m_hWnd, SW_SHOW);
+    HWND module = panel->Modules()[0]->GetSafeHwnd();
+    UI::ChartContainer* chart = nullptr;
+    for (HWND w : Host::ChildWindows(module)) chart = chart ? chart : UI::ChartFromWindow(w);
+    ASSERT_NE(chart, nullptr);
+    auto* list = static_cast<UI::IExtendPainting*>(chart->FindPaint("HostBoardTable"));
+    ASSERT_NE(list, nullptr);
+    const int rows = list->GetInt("V_List_Count", 0);
+    EXPECT_GE(rows, c.minRows) << c.key;
+    auto cell = [&](int row, int col) {
+      std::vector<UI::tagVirtualListItem> items;
+      return list->GetListCell(row, col, items) && !items.empty() ? items[0].text : std::string();
+    };
+    ASSERT_TRUE(Loop::Instance().RunUntil([&] { return cell(0, BoardTable::kAverage) != "--"; },
+                                          std::chrono::milliseconds(20000)))
+        << c.key;
+    for (int row = 0; row < rows; ++row) {
+      const int members = atoi(cell(row, BoardTable::kMembers).c_str());
+      EXPECT_GT(members, 0) << c.key << " " << cell(row, BoardTable::kName);
+      EXPECT_LE(atoi(cell(row, BoardTable::kRisers).c_str()) + atoi(cell(row, BoardTable::kFallers).c_str()), members);
+      EXPECT_GE(atof(cell(row, BoardTable::kLeaderRatio).c_str()), atof(cell(row, BoardTable::kAverage).c_str()));
+    }
+
+    const std::string leader = cell(0, BoardTable::kLeader);
+    Quillon::Host::Desktop::DesktopView view(root);
+    const UI::ListGeometry g = UI::ListGeometryOf(list);
+    hq.calls.clear();
+    view.Press(P(100, (long)(g.headerHeight + g.rowHeight / 2)), 1, 1);
+    Loop::Instance().RunUntilIdle();
+    EXPECT_EQ(list->GetInt("CE_L_Select_Index", -1), 0);
+    ASSERT_EQ(hq.calls.size(), 1u) << c.key;
+    EXPECT_EQ(hq.calls[0].rfind(std::string(c.workspace) + "|" + Host::kBoardTableType + "|", 0), 0u) << hq.calls[0];
+    ORBPanelCreateFactory::DestroyORBPanelContainer(panel);
+  }
+
+  HQInterface::GetInstance()->SetGlobalHQData(nullptr);
   DestroyWindow(root);
   Host::SetQuoteServiceBase("");
   Host::RemoveQuoteTables();
