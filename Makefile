@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 HOME_DIR ?= ./verdan-home/
+# Extra options of the first configure, e.g. CMAKE_ARGS=-DVERDAN_WERROR=ON (CI).
+CMAKE_ARGS ?=
 
 .PHONY: all setup build run test bench clean fuzz
 
@@ -11,7 +13,7 @@ setup:
 	@./scripts/setup.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 
 build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)

@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh                 every target, FUZZ_SECONDS (default 60) each
 #   scripts/fuzz.sh fuzz_gzip ...   only the named targets
 #
-# Environment: FUZZ_SECONDS, FUZZ_BUILD (default build-fuzz), JOBS.
+# Environment: FUZZ_SECONDS, FUZZ_BUILD (default build-fuzz), JOBS, FUZZ_CMAKE_ARGS (extra
+# options of the first configure, e.g. -DVERDAN_WERROR=ON).
 # Inputs that crash or hang are kept as <build>/fuzz/findings/<target>-crash-* etc.;
 # the corpus a run grows stays in <build>/fuzz/work/<target> (not committed).
 set -euo pipefail
@@ -16,7 +17,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 JOBS=${JOBS:-$(nproc)}
 
 if [ ! -f "$FUZZ_BUILD/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDAN_FUZZ=ON >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDAN_FUZZ=ON ${FUZZ_CMAKE_ARGS:-} >/dev/null
 fi
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all fuzz_seed_corpus
 

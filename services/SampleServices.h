@@ -31,16 +31,16 @@ struct ServicesOptions {
 // Test switch per endpoint path: applies to requests whose path matches `path`
 // (exact, or prefix with a trailing '*').
 struct Fault {
-  int status = 0;                                            // non-zero: answer this status (204/304 without body)
-  bool garbageBody = false;                                  // body "this is not json{" with a JSON content type
-  std::string body;                                          // non-empty: this raw body instead of the handler's
-  bool truncateGzip = false;                                 // gzip the reply and cut the compressed body in half
-  int gzip = -1;                                             // -1 endpoint rule, 0 never, 1 always (even unasked)
-  std::string encodingHeader = "Content-Encoding";           // name used for the gzip header
-  std::string encodingValue = "gzip";                        // value used for the gzip header
-  int delayMs = 0;                                           // wait before answering
-  std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers
-  int times = -1;                                            // number of requests it applies to (-1: until cleared)
+  int status = 0;                                              // non-zero: answer this status (204/304 without body)
+  bool garbageBody = false;                                    // body "this is not json{" with a JSON content type
+  std::string body{};                                          // non-empty: this raw body instead of the handler's
+  bool truncateGzip = false;                                   // gzip the reply and cut the compressed body in half
+  int gzip = -1;                                               // -1 endpoint rule, 0 never, 1 always (even unasked)
+  std::string encodingHeader = "Content-Encoding";             // name used for the gzip header
+  std::string encodingValue = "gzip";                          // value used for the gzip header
+  int delayMs = 0;                                             // wait before answering
+  std::vector<std::pair<std::string, std::string>> headers{};  // extra reply headers
+  int times = -1;                                              // number of requests it applies to (-1: until cleared)
 };
 
 struct AccessRecord {

@@ -17,7 +17,7 @@ double UIFont::GetPixelSize() const {
 
 UIPlusFont::UIPlusFont(const std::string& face, float size, int style)
     : UIFont(face, 0, (style & 1) ? 700 : 400,
-             ((style & 2) ? UIFONT_ITALIC : 0) | ((style & 4) ? UIFONT_UNDERLINE : 0)),
+             ((style & 2) ? DWORD{UIFONT_ITALIC} : DWORD{0}) | ((style & 4) ? DWORD{UIFONT_UNDERLINE} : DWORD{0})),
       size_(size) {}
 
 UIPlusFont* UIPlusFont::Create(const std::string& face, float size, int style) {

@@ -135,14 +135,6 @@ bool FireOneTimer(int64_t until, bool moveVirtualClock) {
   return true;
 }
 
-int64_t NextTimerDue() {
-  LoopState& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  int64_t best = INT64_MAX;
-  for (auto& t : s.timers) best = std::min(best, t.second.due);
-  return best;
-}
-
 }  // namespace
 
 HWND CreateHostWindow(WndProc proc, HWND parent, const std::string& className, const std::string& title) {

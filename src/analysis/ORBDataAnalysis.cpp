@@ -407,7 +407,7 @@ void ORBDataAnalysis::OnMenuItemSelected(int index) {
   m_nCurrentPage = index;
   LoadPage(*page);
   // The menu shows the page, whoever switched it.
-  if (IExtendPainting* menu = GetExtend(kMenuName)) menu->SetAttribute("CE_MenuList_SelMenuIndex", index);
+  if (IExtendPainting* menuPaint = GetExtend(kMenuName)) menuPaint->SetAttribute("CE_MenuList_SelMenuIndex", index);
 }
 
 int ORBDataAnalysis::FindRequestedMenuIndex() {
@@ -424,7 +424,7 @@ void ORBDataAnalysis::SelectMenuItem(const utility::string_t& label) {
   int index = FindRequestedMenuIndex();
   if (index >= 1) {
     OnMenuItemSelected(index);
-    if (IExtendPainting* menu = GetExtend(kMenuName)) menu->SetAttribute("CE_MenuList_SelMenuIndex", index);
+    if (IExtendPainting* menuPaint = GetExtend(kMenuName)) menuPaint->SetAttribute("CE_MenuList_SelMenuIndex", index);
   }
   InvalidateRect(m_hWnd, nullptr, TRUE);
 }

@@ -452,7 +452,7 @@ void VirtualData::DownloadTask(std::shared_ptr<VirtualData> store, std::shared_p
     // A reply the store cannot take from its text is handed over as a value.
     // stored: the reply's values reached the cells.
     bool stored = false;
-    auto guarded = [&store, &item](const std::function<bool()>& fill, bool& threw) {
+    auto guarded = [&item](const std::function<bool()>& fill, bool& threw) {
       try {
         return fill();
       } catch (const std::exception& e) {

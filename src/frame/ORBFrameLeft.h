@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "frame/FrameMenuItem.h"
+#include "frame/FrameMessages.h"
 #include "frame/ORBFrameLeftUrl.h"
 #include "frame/ORBFrameMenuCommon.h"
 #include "frame/ORBFrameMenuPanel.h"
@@ -23,8 +24,6 @@ namespace VERDAN {
 enum : UINT {
   kMsgOpenPanelRecord = 25737,
   kMsgOpenVERDAWorkspace = 26092,
-  kMsgOpenReportWorkspace = 26093,
-  kMsgOpenDataAnalysisWorkspace = 26094,
 };
 
 struct tagFrameLeftItem {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/FrameMenuItem.h"
+#include "frame/FrameMessages.h"
 #include "host/Chart.h"
 #include "host/FrameWindows.h"
 #include "host/MessageData.h"
@@ -24,7 +25,6 @@ namespace VERDAN {
 enum : UINT {
   kMsgFrameHitTest = 132,  // WM_NCHITTEST
   kMsgSysCommand = 274,    // WM_SYSCOMMAND
-  kMsgOpenSecondMenu = 25843,
   kMsgOpenDefaultWorkspace = 25865,
   kMsgAskMaximized = 25984,
   kMsgAskFrameMenu = 26004,

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame/FrameMessages.h"
 #include "host/MDI.h"
 #include "host/Types.h"
 
@@ -13,16 +14,14 @@ namespace VERDAN {
 
 class VERDAN_API SubMDIClient : public ORBSubMDIClient {
  public:
-  // Messages of the client's message map.
+  // Messages of the client's message map (with the shared kMsgOpenSecondMenu,
+  // kMsgOpenReportWorkspace and kMsgOpenDataAnalysisWorkspace of FrameMessages.h).
   enum : UINT {
     kMsgUpdateMenu = 25842,
-    kMsgOpenSecondMenu = 25843,
     kMsgKeyboardOK = 25845,
     kMsgOpenVirtualTrade = 25846,
     kMsgSetSelfStockBlock = 25993,
     kMsgOpenVerdaWorkspace = 26092,
-    kMsgOpenReportWorkspace = 26093,
-    kMsgOpenDataAnalysisWorkspace = 26094,
     kMsgSetPortfolioID = 41802,
   };
   // Messages sent to others.

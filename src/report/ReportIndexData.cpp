@@ -33,26 +33,26 @@ void ReportIndexData::AddParameter(const utility::string_t& paramname, const uti
   parameters.push_back(p);
 }
 
-void ReportIndexData::SetParameter(const utility::string_t& name, const utility::string_t& value) {
-  if (ReportIndexParam* p = FindParam(parameters, name)) p->value = value;
+void ReportIndexData::SetParameter(const utility::string_t& paramName, const utility::string_t& value) {
+  if (ReportIndexParam* p = FindParam(parameters, paramName)) p->value = value;
 }
 
-void ReportIndexData::SetParameterText(const utility::string_t& name, const utility::string_t& text) {
-  if (ReportIndexParam* p = FindParam(parameters, name)) p->valuetext = text;
+void ReportIndexData::SetParameterText(const utility::string_t& paramName, const utility::string_t& text) {
+  if (ReportIndexParam* p = FindParam(parameters, paramName)) p->valuetext = text;
 }
 
-utility::string_t ReportIndexData::GetParameter(const utility::string_t& name) const {
-  const ReportIndexParam* p = FindParam(parameters, name);
+utility::string_t ReportIndexData::GetParameter(const utility::string_t& paramName) const {
+  const ReportIndexParam* p = FindParam(parameters, paramName);
   return p ? p->value : utility::string_t();
 }
 
-utility::string_t ReportIndexData::GetParameterText(const utility::string_t& name) const {
-  const ReportIndexParam* p = FindParam(parameters, name);
+utility::string_t ReportIndexData::GetParameterText(const utility::string_t& paramName) const {
+  const ReportIndexParam* p = FindParam(parameters, paramName);
   return p ? p->valuetext : utility::string_t();
 }
 
-bool ReportIndexData::HasParameter(const utility::string_t& name) const {
-  return FindParam(parameters, name) != nullptr;
+bool ReportIndexData::HasParameter(const utility::string_t& paramName) const {
+  return FindParam(parameters, paramName) != nullptr;
 }
 
 Json::Value ReportIndexData::ToIndexObject(bool withReturnType) const {

@@ -38,9 +38,9 @@ struct ReportIndexParam {
 class ReportIndexData {
  public:
   ReportIndexData() = default;
-  ReportIndexData(const utility::string_t& name, const utility::string_t& guid, int valuetype,
-                  const utility::string_t& returntype = utility::string_t())
-      : name(name), guid(guid), valuetype(valuetype), returntype(returntype) {}
+  ReportIndexData(const utility::string_t& indexName, const utility::string_t& indexGuid, int valueType,
+                  const utility::string_t& returnType = utility::string_t())
+      : name(indexName), guid(indexGuid), valuetype(valueType), returntype(returnType) {}
 
   utility::string_t name;  // display name
   utility::string_t guid;

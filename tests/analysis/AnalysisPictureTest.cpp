@@ -296,7 +296,9 @@ TEST_F(AnalysisPictureTest, PaintResourceFillsEachPaintKind) {
       ASSERT_NE(e->GetBrush("Chart_Extend_Brush_BG"), nullptr);
       EXPECT_EQ(e->GetBrush("Chart_Extend_Brush_BG")->GetARGB(), 0xFF00FFFFu);
     }
-    if (c.type == 10200) EXPECT_NE(e->GetFont("Chart_Extend_Title_Font3"), nullptr);
+    if (c.type == 10200) {
+      EXPECT_NE(e->GetFont("Chart_Extend_Title_Font3"), nullptr);
+    }
   }
   Quillon::UI::IExtendPainting* split = chart.CreateChartExtendPaint(10037, "split", nullptr);
   ASSERT_NE(split->GetPen("Chart_Extend_Pen_Border"), nullptr);

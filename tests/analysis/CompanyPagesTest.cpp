@@ -205,7 +205,9 @@ TEST_F(OperationModuleTest, SharePageRequestsOneIndicatorDrawsAPieAndTakesTheLis
   // The date line carries the indicator's report date when the service gives one.
   auto date = module_->GetData()->GetEndDate(charts[0]->index->column);
   EXPECT_EQ(module_->GetDateStatic()->IsWindowVisible() != FALSE, !date.empty());
-  if (!date.empty()) EXPECT_EQ(module_->GetDateStatic()->GetWindowTextW(), "截止日期：" + date);
+  if (!date.empty()) {
+    EXPECT_EQ(module_->GetDateStatic()->GetWindowTextW(), "截止日期：" + date);
+  }
 
   // Single choice: another label replaces the indicator and downloads it alone.
   SendMessage(module_->GetSafeHwnd(), DA::kMsgChartExtendClick,
@@ -303,7 +305,9 @@ TEST_F(OperationModuleTest, DoubleClickOnACompanyColumnOpensItsBackgroundPageByT
     SendMessage(module_->GetSafeHwnd(), DA::kMsgChartListDblClick,
                 reinterpret_cast<WPARAM>(module_->GetExtend("CHART_EXTEND_MULTILINE_LIST")), 1);
     EXPECT_EQ(HasLineContaining("[ORBDataAnalysis::OpenCompanyPage]"), c.opens);
-    if (c.opens) EXPECT_TRUE(HasLineContaining("%E4%BC%81%E4%B8%9A%E8%83%8C%E6%99%AF"));  // 企业背景
+    if (c.opens) {
+      EXPECT_TRUE(HasLineContaining("%E4%BC%81%E4%B8%9A%E8%83%8C%E6%99%AF"));  // 企业背景
+    }
   }
 }
 

@@ -506,7 +506,9 @@ TEST_F(VirtualDataTest, DerivedPremiumAndDividendRatio) {
       EXPECT_EQ(p->text, Quillon::Text::Format("%.02f", e.premium));
     }
     EXPECT_EQ(!r->invalid, e.ratioValid);
-    if (e.ratioValid) EXPECT_DOUBLE_EQ(r->value, e.ratio);
+    if (e.ratioValid) {
+      EXPECT_DOUBLE_EQ(r->value, e.ratio);
+    }
   }
 }
 

@@ -535,7 +535,9 @@ TEST_F(CommandOnServicesTest, FailedLogonNamesTheUrlWhatCameBackAndWhatToDo) {
     if (c.fault.status || c.fault.garbageBody) services_->SetFault("/sx-api/API/sxLogon", c.fault);
     ProgramResult r = Verdan(c.args, c.api);
     EXPECT_EQ(1, r.status);
-    if (c.args.back() != "logon") EXPECT_EQ("", r.out);
+    if (c.args.back() != "logon") {
+      EXPECT_EQ("", r.out);
+    }
     for (const auto& m : c.messages) EXPECT_NE(std::string::npos, r.err.find(m)) << r.err;
   }
 }

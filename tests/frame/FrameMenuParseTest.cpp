@@ -77,7 +77,9 @@ TEST_F(FrameMenuParseTest, DropRules) {
     V::FrameMenu menu;
     ASSERT_TRUE(menu.ParseMenu(Document(std::string("[") + c.item + "]")));
     EXPECT_EQ(menu.GetTopItems().size(), c.kept ? 1u : 0u);
-    if (!c.kept) EXPECT_TRUE(menu.GetItemsById().empty());
+    if (!c.kept) {
+      EXPECT_TRUE(menu.GetItemsById().empty());
+    }
   }
 }
 

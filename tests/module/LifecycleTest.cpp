@@ -84,7 +84,9 @@ TEST_F(RegistrySettingTest, EmulationValueFollowsInstalledVersion) {
     EXPECT_EQ(1, V::IERegisterSetting());
     DWORD v = 12345;
     EXPECT_EQ(c.expectEmulation, ReadDword(Hive::CurrentUser, kEmulation, "QuillonTerminal.exe", v));
-    if (c.expectEmulation) EXPECT_EQ(c.emulation, v);
+    if (c.expectEmulation) {
+      EXPECT_EQ(c.emulation, v);
+    }
     DWORD a = 7, b = 7;
     EXPECT_EQ(c.expectMachineFeatures, ReadDword(Hive::LocalMachine, kSetCapture, "QuillonTerminal.exe", a));
     EXPECT_EQ(c.expectMachineFeatures, ReadDword(Hive::LocalMachine, kRedirect, "QuillonTerminal.exe", b));

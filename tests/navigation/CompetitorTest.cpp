@@ -270,7 +270,9 @@ TEST_F(CompetitorTest, ListedIdLookup) {
     ServeBody(kQueryPath, c.body, c.status);
     LookUp(code);
     EXPECT_EQ(ids.GetListedID(), found) << c.name;
-    if (!c.line.empty()) EXPECT_TRUE(HasLine(c.line)) << c.name;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(HasLine(c.line)) << c.name;
+    }
   }
   ServeBody(kQueryPath, "{\"response\":{\"companys\":[{\"company_id\":777001},{\"company_id\":\"777002\"}]}}");
   LookUp(code);

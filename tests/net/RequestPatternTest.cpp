@@ -261,8 +261,12 @@ TEST_F(RequestPatternTest, TextReadersGetOnlyPlainReplies) {
     EXPECT_EQ(textCalled, c.textCalled) << c.body << " gzip " << c.gzip;
     EXPECT_EQ(jsonCalled, c.jsonCalled) << c.body << " gzip " << c.gzip;
     EXPECT_EQ(o.parsed, c.parsed) << c.body << " gzip " << c.gzip << capture.Dump();
-    if (c.textCalled) EXPECT_EQ(text, c.body);
-    if (c.jsonCalled) EXPECT_EQ(got["a"][1], Json::Value("x"));
+    if (c.textCalled) {
+      EXPECT_EQ(text, c.body);
+    }
+    if (c.jsonCalled) {
+      EXPECT_EQ(got["a"][1], Json::Value("x"));
+    }
   }
 }
 

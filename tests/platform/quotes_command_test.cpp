@@ -99,9 +99,13 @@ TEST(RecordSet, LoadsFieldsRowsAndTypedCells) {
     date = 0;
     capital = 0;
     EXPECT_EQ(rs.GetDate(c.row, "date", &date), c.hasDate) << c.row;
-    if (c.hasDate) EXPECT_EQ(date, c.date) << c.row;
+    if (c.hasDate) {
+      EXPECT_EQ(date, c.date) << c.row;
+    }
     EXPECT_EQ(rs.GetInt64(c.row, "capital", &capital), c.hasCapital) << c.row;
-    if (c.hasCapital) EXPECT_EQ(capital, c.capital) << c.row;
+    if (c.hasCapital) {
+      EXPECT_EQ(capital, c.capital) << c.row;
+    }
   }
   EXPECT_TRUE(rs.IsNull(1, "note"));  // short row
   EXPECT_TRUE(rs.IsNull(2, "note"));
@@ -138,7 +142,9 @@ TEST(RecordSet, DatesMustBeCalendarDates) {
     ASSERT_TRUE(rs.LoadText(std::string(R"({"fields":["date"],"rows":[[)") + c.cell + "]]}")) << c.cell;
     int32_t d = 0;
     EXPECT_EQ(rs.GetDate(0, "date", &d), c.ok) << c.cell;
-    if (c.ok) EXPECT_EQ(d, c.date) << c.cell;
+    if (c.ok) {
+      EXPECT_EQ(d, c.date) << c.cell;
+    }
   }
 }
 

@@ -98,7 +98,9 @@ TEST(SecuritiesUniverse, HoldsTheWellKnownSecurities) {
   for (const Case& c : cases) {
     const SecurityRecord* r = Find(Universe(), c.code);
     ASSERT_NE(r, nullptr) << c.code;
-    if (c.name) EXPECT_EQ(r->name, c.name) << c.code;
+    if (c.name) {
+      EXPECT_EQ(r->name, c.name) << c.code;
+    }
     EXPECT_EQ(r->table, c.table) << c.code;
     EXPECT_EQ(r->market, c.market) << c.code;
     EXPECT_EQ(r->kind, c.kind) << c.code;

@@ -299,7 +299,9 @@ TEST_F(CarelessUserTest, CsvOutputCannotBeTurnedAgainstItsReader) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.out.find("\xe2\x80\xae"), std::string::npos);
-    if (csv) EXPECT_NE(r.out.find("\n600000.sh,'=SUM(1+2)[2J,"), std::string::npos) << r.out;
+    if (csv) {
+      EXPECT_NE(r.out.find("\n600000.sh,'=SUM(1+2)[2J,"), std::string::npos) << r.out;
+    }
   }
   ASSERT_TRUE(Quillon::Path::WriteFileAtomic(file, original));
 }
@@ -434,8 +436,12 @@ TEST_F(CarelessUserTest, SessionLeavesOnAStopSignalAsOnQuit) {
     const std::string after = Read(config);
     EXPECT_NE(after.find("[Portfolio]"), std::string::npos) << after;
     EXPECT_NE(after.find("[Stock]"), std::string::npos) << after;
-    if (!saved.empty()) EXPECT_EQ(after, saved);
-    if (c.signals.size() > 1) EXPECT_EQ(after, configBefore);
+    if (!saved.empty()) {
+      EXPECT_EQ(after, saved);
+    }
+    if (c.signals.size() > 1) {
+      EXPECT_EQ(after, configBefore);
+    }
     saved = after;
   }
 }

@@ -356,7 +356,9 @@ TEST_P(FaultTableTest, MenuUpdateKeepsTheMenuFilesAndWorkspaceFiles) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   EXPECT_EQ(menu.GetTopItems().size(), topItems);
   EXPECT_EQ(snapshot(), before);
-  if (!row_.menuLog.empty()) EXPECT_TRUE(HasLineContaining(row_.menuLog)) << row_.menuLog;
+  if (!row_.menuLog.empty()) {
+    EXPECT_TRUE(HasLineContaining(row_.menuLog)) << row_.menuLog;
+  }
   EXPECT_FALSE(HasLineContaining("[FrameMenu::SaveJsonFile] save file:"));
   ExpectFaultMet(kMenuPath);
 }

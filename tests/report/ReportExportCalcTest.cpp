@@ -122,7 +122,9 @@ void CheckPage(const Expected& e, const std::string& layout, const std::string& 
     std::istringstream parts(Quillon::Text::ReplaceAll(e.captions[c], "\r", "\n"));
     std::string part;
     while (std::getline(parts, part))
-      if (!part.empty() && !isWrapped(e.captions[c])) EXPECT_NE(layout.find(part), std::string::npos) << part;
+      if (!part.empty() && !isWrapped(e.captions[c])) {
+        EXPECT_NE(layout.find(part), std::string::npos) << part;
+      }
   }
 
   double top = headerBottom + 1;
@@ -138,7 +140,9 @@ void CheckPage(const Expected& e, const std::string& layout, const std::string& 
     for (size_t c = 0; c < row.size() && c + 1 < starts.size(); ++c) {
       std::set<double> lines;
       EXPECT_EQ(cellText(c, top, bottom, &lines), NoSpace(row[c])) << "cell not whole in its row";
-      if (!isWrapped(row[c])) EXPECT_LE(lines.size(), 1u) << row[c] << " wraps";
+      if (!isWrapped(row[c])) {
+        EXPECT_LE(lines.size(), 1u) << row[c] << " wraps";
+      }
       singleLines = singleLines && !isWrapped(row[c]);
     }
     top = bottom;

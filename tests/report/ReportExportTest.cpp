@@ -76,7 +76,9 @@ TEST_F(ReportExportTest, WorkbookHoldsTheTableAsDisplayedWithItsStyling) {
       EXPECT_FALSE(cell["bold"].asBool());
       EXPECT_TRUE(cell["wrap"].asBool());
       EXPECT_EQ(cell["fill"].asString(), r == 0 ? "FFC8C8C8" : "FFFFFFFF");
-      if (r == 0) EXPECT_EQ(cell["border"].asString(), "FFE6E6E6");
+      if (r == 0) {
+        EXPECT_EQ(cell["border"].asString(), "FFE6E6E6");
+      }
     }
   // Name cells carry the list's text colour (0x00BBGGRR 0xE08B23 is RGB 238BE0).
   EXPECT_EQ(rows[1][1]["color"].asString(), "FF238BE0");

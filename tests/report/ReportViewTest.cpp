@@ -363,7 +363,7 @@ TEST_F(ReportViewTest, UploadPostsTheTableAndWarnsOnFailure) {
   };
   ASSERT_TRUE(data->Upload());
   ASSERT_TRUE(MessageLoop::Instance().RunUntil(
-      [this] {
+      [] {
         for (const auto& a : services_->AccessLog())
           if (a.path == "/ehr-interface/oss/fileUpload") return true;
         return false;

@@ -301,12 +301,17 @@ TEST_P(DownloadFaultTest, StoresNothingAndStillClosesTheSplash) {
   ASSERT_TRUE(WaitDone());
   EXPECT_EQ(list_->GetPendingTasks(), 0);
   for (int r = 0; r < 60; ++r) EXPECT_EQ(Cell(r, 2), "--") << r;
-  if (*fc.logPrefix) EXPECT_EQ(LinesStarting(fc.logPrefix), 2);  // both batches
+  if (*fc.logPrefix) {
+    EXPECT_EQ(LinesStarting(fc.logPrefix), 2);  // both batches
+  }
   // A body that is no JSON is logged with the request it answered.
-  if (std::string(fc.label) == "garbage")
-    for (const auto& l : Lines())
-      if (l.text.compare(0, strlen(fc.logPrefix), fc.logPrefix) == 0)
+  if (std::string(fc.label) == "garbage") {
+    for (const auto& l : Lines()) {
+      if (l.text.compare(0, strlen(fc.logPrefix), fc.logPrefix) == 0) {
         EXPECT_NE(l.text.find("\r\nPost:{\"index\":"), std::string::npos) << l.text;
+      }
+    }
+  }
   // The table accepts a new download afterwards.
   services_->ClearFaults();
   ASSERT_TRUE(list_->StartDownload());
@@ -363,7 +368,9 @@ TEST(ReportItemDataStore, FormatsEachValueTypeOnce) {
     cell.Store(Parse(std::string("[") + c.json + "]")[0], c.valuetype);
     ReportItemSnapshot s = cell.Snapshot();
     EXPECT_EQ(s.empty ? std::string("--") : s.text, c.text);
-    if (!s.empty) EXPECT_EQ(s.type, c.type);
+    if (!s.empty) {
+      EXPECT_EQ(s.type, c.type);
+    }
   }
   ReportItemData date;
   date.Store(Json::Value("2019-12-31 00:00:00"), kValueDate);
@@ -551,7 +558,9 @@ TEST(VirtualListDataReplyText, FillsAsTheValuePathDoes) {
         }
       for (int id : item.columnIds) shown[way].push_back("w" + std::to_string(table->GetColumnWidth(id)));
     }
-    if (c.byText) EXPECT_EQ(shown[0], shown[1]) << c.reply;
+    if (c.byText) {
+      EXPECT_EQ(shown[0], shown[1]) << c.reply;
+    }
   }
 }
 

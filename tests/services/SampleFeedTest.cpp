@@ -109,7 +109,9 @@ TEST_F(SampleFeedTest, StocksStartFromTheLatestCloseAndStayInsideTheirLimits) {
       EXPECT_DOUBLE_EQ(q["preclose"].asDouble(), market.Find(q["code"].asString())->latestPrice);
       EXPECT_LE(std::fabs(q["ratio"].asDouble()), 20.01);
       EXPECT_GE(q["volume"].asDouble(), 0);
-      if (tick == 0) EXPECT_EQ(q["volume"].asDouble(), 0);
+      if (tick == 0) {
+        EXPECT_EQ(q["volume"].asDouble(), 0);
+      }
       if (q["volume"].asDouble() > 0) {
         const double perShare = q["amount"].asDouble() / q["volume"].asDouble();
         EXPECT_GE(perShare, q["low"].asDouble() - 0.01);

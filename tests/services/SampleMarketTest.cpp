@@ -62,7 +62,9 @@ TEST(SampleMarket, ValuationIdentitiesHoldForEveryCompanyAndPeriod) {
         // The period's own figures.
         EXPECT_NEAR(f.totalAssets, f.totalLiabilities + f.equity, 1e-6 * f.totalAssets);
         EXPECT_NEAR(Num(At(c, "每股收益", year, q)) * c.shares, f.netProfit, 1e-6 * std::fabs(f.netProfit) + 1);
-        if (f.price > 0) EXPECT_DOUBLE_EQ(f.marketValue, f.price * f.shares);
+        if (f.price > 0) {
+          EXPECT_DOUBLE_EQ(f.marketValue, f.price * f.shares);
+        }
         // Valuations of the quarter end, on the report published by then.
         const int day = QuarterEnd(year, q);
         const double price = Market().PriceOn(c, day);
@@ -130,7 +132,9 @@ TEST(SampleMarket, RatiosAreInRangeAndGrowthMatchesTwoPeriods) {
           EXPECT_LE(v.asDouble(), r.hi) << r.name;
         }
         EXPECT_GT(f.revenue, 0);
-        if (q > 1 && Market().At(c, year, q - 1).reported) EXPECT_GT(f.revenue, Market().At(c, year, q - 1).revenue);
+        if (q > 1 && Market().At(c, year, q - 1).reported) {
+          EXPECT_GT(f.revenue, Market().At(c, year, q - 1).revenue);
+        }
         if (!before.reported) {
           EXPECT_TRUE(At(c, "营业收入增长率", year, q).isNull());
           continue;
@@ -209,7 +213,9 @@ TEST(SampleClassification, IndustryNodesHoldCompaniesOfTheirIndustry) {
     ASSERT_FALSE(own.empty());
     Json::Value doc = SampleNodeSecurities(Data(), code);
     ASSERT_EQ(doc["symbols"].size(), doc["names"].size());
-    if (code.size() == 6) EXPECT_GT(doc["symbols"].size(), 0u) << "an empty industry";
+    if (code.size() == 6) {
+      EXPECT_GT(doc["symbols"].size(), 0u) << "an empty industry";
+    }
     for (Json::ArrayIndex i = 0; i < doc["symbols"].size(); ++i) {
       const std::string symbol = doc["symbols"][i].asString();
       const int industry = SampleIndustryOfSymbol(Data(), symbol);

@@ -358,7 +358,8 @@ TEST_F(LogonTest, CopiesShareTheConnectionAndKeepTheirData) {
 
   ZEVUVLogon assigned;
   assigned = copy;
-  assigned = assigned;
+  ZEVUVLogon& same = assigned;
+  assigned = same;  // assigning an object to itself keeps its data
   EXPECT_EQ(assigned.GetUrl(), services_->BaseUrl() + kLogonPath);
   EXPECT_EQ(assigned.Logon("analyst01", "wrong", 1), 1);
   // The error text lives with the shared connection.

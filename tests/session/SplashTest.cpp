@@ -88,7 +88,9 @@ TEST_F(SplashFixture, PicturesPlacementsAndFields) {
       const V::tagSplashImage& p = const_cast<UI::ChartDataArray<V::tagSplashImage>&>(places)[i];
       EXPECT_EQ(0, std::memcmp(&expected[i], &p, sizeof p)) << c.edition << " placement " << i;
     }
-    if (c.pictures == 3) EXPECT_EQ(Home() + "oem/loadingcch.png", splash->GetImageList()->GetPath(2));
+    if (c.pictures == 3) {
+      EXPECT_EQ(Home() + "oem/loadingcch.png", splash->GetImageList()->GetPath(2));
+    }
     ASSERT_NE(nullptr, splash->GetImagePaint());
     EXPECT_EQ("LOGON_IMAGE", splash->GetImagePaint()->GetName());
   }
@@ -172,7 +174,9 @@ TEST_F(SplashFixture, CoverHandOver) {
       EXPECT_EQ(c.cover, ReadHomeFile("locache/config/cover.png")) << what;
     else
       EXPECT_FALSE(Quillon::Path::Exists(Home() + "locache/config/cover.png")) << what;
-    if (c.tempExists) EXPECT_EQ("new", ReadHomeFile("locache/config/temp_cover.png")) << what;
+    if (c.tempExists) {
+      EXPECT_EQ("new", ReadHomeFile("locache/config/temp_cover.png")) << what;
+    }
     V::Uninitialize();
   }
 }
