@@ -173,6 +173,12 @@ static bool SeedHomeFiles(const std::string& home) {
     if (!Quillon::UI::WriteAnalysisResourceImages(home + kResourceFolder, &error))
       fprintf(stderr, "verdan: resource images not written: %s\n", ForTerminalLines(error).c_str());
   }
+  // The shell's pictures (splash, exit dialog, message box) in the same folder.
+  if (!Quillon::Path::Exists(home + kResourceFolder + "logonBG2.png")) {
+    std::string error;
+    if (!Quillon::UI::WriteShellResourceImages(home + kResourceFolder, &error))
+      fprintf(stderr, "verdan: shell pictures not written: %s\n", ForTerminalLines(error).c_str());
+  }
   return true;
 }
 

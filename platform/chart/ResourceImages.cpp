@@ -1,16 +1,21 @@
 // The resource images the installation ships for the analysis pages, drawn with
 // cairo: the scroll-bar sets (track caps and middle, thumb caps and middle, the
 // hovered thumb), the quadrant arrows, the capital arrows and the 18 index icons
-// (ICO files holding one 16 x 16 PNG entry).
+// (ICO files holding one 16 x 16 PNG entry); and the pictures of the terminal's
+// shell: the logon splash background, the loading picture of the ZUV edition, the
+// exit dialog's close boxes, icon and separator, the message box's warning icon.
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "host/ChartRender.h"
 #include "host/SysKit.h"
 
 #ifdef VERDAN_HAVE_CAIRO
 #include <cairo.h>
+
+#include "chart/RenderPainter.h"
 #endif
 
 namespace Quillon {
@@ -163,6 +168,97 @@ std::string IcoOf(const std::string& png) {
   return ico + png;
 }
 
+// One picture of w x h: draw paints it, the PNG bytes land in png.
+template <typename Draw>
+bool Picture(int w, int h, std::string& png, Draw draw) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  Render::Painter painter(cr, nullptr);
+  draw(painter, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  bool ok = Png(s, png);
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+void Gradient(cairo_t* cr, double x, double y, double w, double h, uint32_t top, uint32_t bottom) {
+  cairo_pattern_t* pat = cairo_pattern_create_linear(0, y, 0, y + h);
+  for (auto [at, argb] : {std::pair<double, uint32_t>{0, top}, {1, bottom}})
+    cairo_pattern_add_color_stop_rgb(pat, at, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                                     (argb & 0xFF) / 255.0);
+  cairo_set_source(cr, pat);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pat);
+}
+
+Render::Painter::TextStyle Style(double pixels, COLORREF color, int align, bool bold = false) {
+  Render::Painter::TextStyle st;
+  st.pixels = pixels;
+  st.color = color;
+  st.align = align;
+  st.bold = bold;
+  return st;
+}
+
+// The splash background, 720 x 410: the brand panel on the left (where a user
+// group's cover picture, 394 wide, lies over it) and a light panel on the right
+// under the user name, password and status line the splash draws itself.
+void SplashBackground(Render::Painter& p, cairo_t* cr) {
+  Gradient(cr, 0, 0, 394, 410, 0x123A6B, 0x0A1F3D);
+  // A rising line of closing prices across the brand panel.
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.18);
+  cairo_set_line_width(cr, 2);
+  const double pts[][2] = {{24, 330},  {80, 300},  {126, 316}, {180, 262},
+                           {232, 276}, {286, 214}, {340, 228}, {374, 180}};
+  cairo_move_to(cr, pts[0][0], pts[0][1]);
+  for (const auto& pt : pts) cairo_line_to(cr, pt[0], pt[1]);
+  cairo_stroke(cr);
+  p.Text("Verdan", 36, 96, 330, 60, Style(44, 0xFFFFFF, Render::ALIGN_LEFT, true));
+  p.Text("财务数据终端 · 客户版", 38, 156, 330, 30, Style(18, 0xE6D2B4, Render::ALIGN_LEFT));
+  p.Text("报表 · 数据分析 · 分类导航", 38, 360, 330, 24, Style(13, 0xC8B4A0, Render::ALIGN_LEFT));
+  p.FillRect(394, 0, 326, 410, 0xFFF4F6F9);
+  p.FillRect(394, 0, 326, 4, 0xFF2F7BD8);
+  p.Text("用户登录", 424, 40, 260, 36, Style(20, 0x3A2A1E, Render::ALIGN_LEFT, true));
+  p.Line(424, 82, 690, 82, 0xFFD5DCE6, 1);
+}
+
+// The loading picture of the ZUV edition, 190 x 40: a bar with its caption.
+void Loading(Render::Painter& p, cairo_t* cr) {
+  Gradient(cr, 0, 0, 190, 40, 0xE8F0FA, 0xD4E2F4);
+  p.FillRect(10, 28, 170, 4, 0xFFB8C8DC);
+  p.FillRect(10, 28, 110, 4, 0xFF2F7BD8);
+  p.Text("正在加载…", 10, 4, 170, 22, Style(13, 0x5A3C1E, Render::ALIGN_LEFT));
+}
+
+// The exit dialog's close box, 20 x 20: a cross, on a red square when hovered.
+void CloseBox(Render::Painter& p, cairo_t*, bool hover) {
+  if (hover) p.FillRect(0, 0, 20, 20, 0xFFE04343);
+  const uint32_t color = hover ? 0xFFFFFFFF : 0xFF5A5A5A;
+  p.Line(5, 5, 15, 15, color, 1.6);
+  p.Line(15, 5, 5, 15, color, 1.6);
+}
+
+// A round icon of diameter d with a glyph in its middle.
+void RoundIcon(Render::Painter& p, cairo_t* cr, int d, uint32_t argb, const char* glyph) {
+  p.SetARGB(argb);
+  cairo_arc(cr, d / 2.0, d / 2.0, d / 2.0 - 1, 0, 2 * M_PI);
+  cairo_fill(cr);
+  p.Text(glyph, 0, 0, d, d, Style(d * 0.62, 0xFFFFFF, Render::ALIGN_CENTER, true));
+}
+
+// The message box's warning icon, 42 x 42: an amber triangle with "!".
+void Warning(Render::Painter& p, cairo_t* cr) {
+  p.SetARGB(0xFFF0A020);
+  cairo_move_to(cr, 21, 2);
+  cairo_line_to(cr, 41, 39);
+  cairo_line_to(cr, 1, 39);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  p.Text("!", 0, 12, 42, 26, Style(24, 0xFFFFFF, Render::ALIGN_CENTER, true));
+}
+
 }  // namespace
 
 bool WriteAnalysisResourceImages(const std::string& dir, std::string* error) {
@@ -205,11 +301,49 @@ bool WriteAnalysisResourceImages(const std::string& dir, std::string* error) {
   return true;
 }
 
+bool WriteShellResourceImages(const std::string& dir, std::string* error) {
+  if (!Quillon::Path::CreateDirectories(dir)) {
+    if (error) *error = "cannot create " + dir;
+    return false;
+  }
+  struct Item {
+    const char* name;
+    int w, h;
+    void (*draw)(Render::Painter&, cairo_t*);
+  };
+  const Item items[] = {
+      {"logonBG2.png", 720, 410, SplashBackground},
+      {"loadingcch.png", 190, 40, Loading},
+      {"exitclose.png", 20, 20, [](Render::Painter& p, cairo_t* cr) { CloseBox(p, cr, false); }},
+      {"exitclosesel.png", 20, 20, [](Render::Painter& p, cairo_t* cr) { CloseBox(p, cr, true); }},
+      {"ask.png", 42, 42, [](Render::Painter& p, cairo_t* cr) { RoundIcon(p, cr, 42, 0xFF2F7BD8, "?"); }},
+      {"exitline.png", 360, 1, [](Render::Painter& p, cairo_t*) { p.FillRect(0, 0, 360, 1, 0xFFD0D0D0); }},
+      {"warning.png", 42, 42, Warning},
+  };
+  std::string png;
+  for (const Item& item : items) {
+    std::string path = Quillon::Path::Make("%s/%s", dir.c_str(), item.name);
+    if (!Picture(item.w, item.h, png, item.draw)) {
+      if (error) *error = std::string("cannot draw ") + item.name;
+      return false;
+    }
+    if (!Quillon::Path::WriteFileAtomic(path, png)) {
+      if (error) *error = "cannot write " + path;
+      return false;
+    }
+  }
+  return true;
+}
+
 #else
 
 bool WriteAnalysisResourceImages(const std::string&, std::string* error) {
   if (error) *error = "built without cairo";
   return false;
+}
+
+bool WriteShellResourceImages(const std::string& dir, std::string* error) {
+  return WriteAnalysisResourceImages(dir, error);
 }
 
 #endif

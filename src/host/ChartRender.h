@@ -57,5 +57,11 @@ bool ChartRenderAvailable();
 // False (message in error) when a file cannot be written.
 bool WriteAnalysisResourceImages(const std::string& dir, std::string* error = nullptr);
 
+// Writes the shell's pictures into dir (the OEM resource folder): the splash
+// background "logonBG2.png" (720 x 410), "loadingcch.png" (190 x 40), the exit
+// dialog's "exitclose.png", "exitclosesel.png", "ask.png", "exitline.png" and the
+// message box's "warning.png" (42 x 42). False (message in error) on failure.
+bool WriteShellResourceImages(const std::string& dir, std::string* error = nullptr);
+
 }  // namespace UI
 }  // namespace Quillon

@@ -140,6 +140,50 @@ TEST_F(SplashFixture, DrawnPictureShowsBackgroundCoverAndLoadingPicture) {
   EXPECT_EQ(0xFF00C800u, image.At(470, 275));  // loading picture
 }
 
+// The pictures the installation ships: the splash draws the dark brand panel on
+// the left and its account fields on the light panel on the right; the exit dialog
+// and the message box find their pictures in the same folder.
+TEST_F(SplashFixture, ShippedShellPicturesFillTheSplashAndTheDialogs) {
+  if (!UI::ChartRenderAvailable()) GTEST_SKIP() << "built without the renderer";
+  std::string error;
+  ASSERT_TRUE(UI::WriteShellResourceImages(Home() + "oem", &error)) << error;
+  struct Shipped {
+    const char* name;
+    int w, h;
+  };
+  for (const Shipped& f :
+       {Shipped{"logonBG2.png", 720, 410}, Shipped{"loadingcch.png", 190, 40}, Shipped{"exitclose.png", 20, 20},
+        Shipped{"exitclosesel.png", 20, 20}, Shipped{"ask.png", 42, 42}, Shipped{"exitline.png", 360, 1},
+        Shipped{"warning.png", 42, 42}}) {
+    UI::RenderedImage picture;
+    ASSERT_TRUE(UI::LoadPngImage(Home() + "oem/" + f.name, picture)) << f.name;
+    EXPECT_EQ(f.w, picture.width) << f.name;
+    EXPECT_EQ(f.h, picture.height) << f.name;
+  }
+  __logon_account__ = "analyst01";
+  V::CDialogLogonSplash* splash = Show(0, "");
+  V::SetLogonSplashText("正在登录");
+  std::string png = Home() + "splash.png";
+  ASSERT_TRUE(splash->SaveSnapshot(png, &error)) << error;
+  UI::RenderedImage image;
+  ASSERT_TRUE(UI::LoadPngImage(png, image));
+  std::string bytes;
+  if (const char* keep = getenv("KEEP_SPLASH"); keep && Quillon::Path::ReadFile(png, bytes))
+    Quillon::Path::WriteFileAtomic(keep, bytes);
+  auto brightness = [&](int x, int y) {
+    uint32_t c = image.At(x, y);
+    return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+  };
+  EXPECT_LT(brightness(20, 20), 200);    // brand panel
+  EXPECT_GT(brightness(700, 300), 700);  // field panel
+  // The status line is drawn on the light panel: dark pixels in its box.
+  int dark = 0;
+  for (int y = 366; y < 403; ++y)
+    for (int x = 465; x < 655; ++x) dark += brightness(x, y) < 650;
+  EXPECT_GT(dark, 20);
+  __logon_account__.clear();
+}
+
 TEST_F(SplashFixture, WithoutPicturesOnlyTheBackgroundColourIsDrawn) {
   if (!UI::ChartRenderAvailable()) GTEST_SKIP() << "built without the renderer";
   V::CDialogLogonSplash* splash = Show(0, "");
