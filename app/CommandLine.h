@@ -29,7 +29,7 @@ std::unique_ptr<CLI::App> CommandParser(const std::string& name);
 
 // Parses the command's own arguments. Returns kRunCommand, or the exit status
 // after printing the help (0) or a mistake (2).
-int ParseCommand(CLI::App& app, const std::string& name, const std::vector<std::string>& args);
+[[nodiscard]] int ParseCommand(CLI::App& app, const std::string& name, const std::vector<std::string>& args);
 
 // Adds a vector option that takes one value per occurrence (--param A --param B).
 CLI::Option* AddRepeated(CLI::App& app, const std::string& name, std::vector<std::string>& values,

@@ -34,6 +34,6 @@ struct HostSession {
   std::string apiBase;  // no trailing '/'
   bool embedded = false;
 };
-bool StartHost(const Options& opt, HostSession& session);
+[[nodiscard]] bool StartHost(const Options& opt, HostSession& session);
 
 }  // namespace verdan_app

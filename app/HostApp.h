@@ -18,9 +18,9 @@ struct Options {
 
 // Writes the sample configuration and securities file into the home folder when
 // they are missing. Returns false on failure.
-bool SeedHome(const std::string& home);
+[[nodiscard]] bool SeedHome(const std::string& home);
 
-int RunCommand(const Options& opt);
+[[nodiscard]] int RunCommand(const Options& opt);
 
 // The installation's picture folder (the host's OEM resource folder): "resource"
 // beside the verdan program, without a trailing separator.

@@ -55,17 +55,17 @@ class IndicatorCatalogue {
 
   const std::string& Market() const { return market_; }
   // False (with error) for a market that has no catalogue.
-  bool Known(std::string& error) const;
+  [[nodiscard]] bool Known(std::string& error) const;
 
   // Every folder and indicator below a folder (the whole catalogue for the root),
   // depth-first in catalogue order. False when a folder could not be loaded.
-  bool ListBelow(const CatalogueFolderEntry& top, std::vector<CatalogueFolderEntry>& folders,
-                 std::vector<CatalogueEntry>& indicators, std::string& error);
+  [[nodiscard]] bool ListBelow(const CatalogueFolderEntry& top, std::vector<CatalogueFolderEntry>& folders,
+                               std::vector<CatalogueEntry>& indicators, std::string& error);
   CatalogueFolderEntry Root() const;
 
   // The search box's search: indicators whose names contain the text, as the
   // service finds them, each with its catalogue entry.
-  bool Search(const std::string& text, std::vector<CatalogueEntry>& out, std::string& error);
+  [[nodiscard]] bool Search(const std::string& text, std::vector<CatalogueEntry>& out, std::string& error);
 
   // What a user's text names, for listing: a GUID, an exact folder or indicator
   // path, else the indicators whose names contain the text.

@@ -16,7 +16,7 @@ namespace verdan_app {
 // classification data is not loaded yet. False with a message in `error`.
 // Waits (running the loop) until the industry classification's lists are loaded,
 // starting the module's initialisation when they are not; false with `error` set.
-bool WaitForNavigationData(std::string& error);
+[[nodiscard]] bool WaitForNavigationData(std::string& error);
 // The first node labelled `label` below `parent`, depth first; null when none.
 HTREEITEM FindTreeNode(const TavTreeCtrl& tree, HTREEITEM parent, const std::string& label);
 
@@ -29,7 +29,7 @@ std::string ClassificationNameList();
 // The names in `names` ("A|B") that are no classification.
 std::vector<std::string> UnknownClassifications(const std::string& names);
 
-bool ChooseBlock(const std::string& names, const std::string& node, std::shared_ptr<HQ::StockList>& block,
-                 std::string& error);
+[[nodiscard]] bool ChooseBlock(const std::string& names, const std::string& node, std::shared_ptr<HQ::StockList>& block,
+                               std::string& error);
 
 }  // namespace verdan_app

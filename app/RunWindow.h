@@ -23,13 +23,13 @@ class DocumentArea;
 bool WindowDisplayNamed();
 // Opens the display, ties the host loop into the GLib loop and installs the GTK
 // dialog driver and browser dialog; false when the display cannot be opened.
-bool StartWindowHost();
+[[nodiscard]] bool StartWindowHost();
 // Shows the logon splash (the shown top-level host window) as a window of its own.
 void ShowSplashWindow();
 // After a start-up step changed the splash's status line: the splash window shows
 // it before the next blocking step begins.
 void RefreshSplashWindow(const std::string& status);
 // Runs the main window until it is closed; the exit status.
-int RunWindow(TavMDIFrameWnd& frame, Quillon::ORB::VERDAN::SubMDIClient& client, DocumentArea& documents);
+[[nodiscard]] int RunWindow(TavMDIFrameWnd& frame, Quillon::ORB::VERDAN::SubMDIClient& client, DocumentArea& documents);
 
 }  // namespace verdan_app

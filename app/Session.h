@@ -40,7 +40,7 @@ class Session {
 
   // Runs one workspace command; false when `cmd` is not one of them. `status` is set
   // to 1 when the command failed.
-  bool Execute(const std::string& cmd, const std::string& arg, int& status);
+  [[nodiscard]] bool Execute(const std::string& cmd, const std::string& arg, int& status);
   // Names of the workspace commands (for help and completion).
   static const std::vector<std::string>& CommandNames();
   static void Help();
@@ -82,7 +82,7 @@ class Session {
   size_t TabNumber(const std::string& text) const;
 
   // Hands a block to the active workspace as the navigation side does (26097).
-  bool PostBlock(const std::shared_ptr<HQ::StockList>& block);
+  [[nodiscard]] bool PostBlock(const std::shared_ptr<HQ::StockList>& block);
   // What the active workspace made of a block it was given.
   bool ShowBlockTaken();
   // The active workspace's navigation pane when it shows every classification of
@@ -90,7 +90,7 @@ class Session {
   Quillon::ORB::VERDAN::ORBNaviTree* WorkspaceNavigation(const std::string& names) const;
   // Waits for the active workspace's download to finish, drawing the progress bar
   // from the splash title; false when it did not finish.
-  bool WaitForDownload();
+  [[nodiscard]] bool WaitForDownload();
   const std::string& NameOf(const std::string& code);
 
   TavMDIFrameWnd& frame_;
@@ -102,7 +102,7 @@ class Session {
 
 // Renders the frame (top menu, tabs, left list, search bar, active workspace) into
 // one PNG picture; false with `error` set on failure.
-bool SaveFrameSnapshot(TavMDIFrameWnd& frame, Quillon::ORB::VERDAN::SubMDIClient& client, const std::string& path,
-                       std::string& error);
+[[nodiscard]] bool SaveFrameSnapshot(TavMDIFrameWnd& frame, Quillon::ORB::VERDAN::SubMDIClient& client,
+                                     const std::string& path, std::string& error);
 
 }  // namespace verdan_app

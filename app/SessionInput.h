@@ -26,7 +26,7 @@ class SessionInput {
   SessionInput& operator=(const SessionInput&) = delete;
 
   // Reads the next line; false at end of input or when interrupted (Ctrl-C).
-  bool ReadLine(const std::string& prompt, std::string& line);
+  [[nodiscard]] bool ReadLine(const std::string& prompt, std::string& line);
   // The lines read in this session and, when editing, those kept from earlier ones.
   const std::vector<std::string>& History() const { return history_; }
 
