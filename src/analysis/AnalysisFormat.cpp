@@ -11,11 +11,17 @@ namespace DataAnalysis {
 
 namespace {
 
+// Figures that arrive in percent: premium (market value over book equity, less one),
+// dividend yield (TTM dividends per share over the price), return on equity, margins,
+// year-on-year growth of the report period, debt ratio, and the dividend ratio
+// (cumulative dividends over cumulative funds raised, less one).
 const char* const kPercentNames[] = {
     "溢价率",       "股息率",       "净资产收益率",   "净利润率",   "总资产增长率",   "毛利率",
     "净资产增长率", "净利润增长率", "营业收入增长率", "资产负债率", "营业利润增长率", "分红超募资比例",
 };
-// Market value and book equity are amounts in 元: the short form ("5996.52亿").
+// Plain numbers: turnovers (times per period) and liquidity ratios (current assets,
+// or quick assets, over current liabilities). Market value and book equity are
+// amounts in 元 and take the short form ("5996.52亿").
 const char* const kPlainNames[] = {
     "应收账款周转率", "存货周转率", "流动比率", "速动比率", "总资产周转率",
 };
@@ -67,7 +73,9 @@ utility::string_t FormatIndexValue(const utility::string_t& seriesName, double v
 }
 
 utility::string_t FormatListValue(const utility::string_t& caption, double v) {
-  // The unit a caption announces in brackets or as its last character.
+  // The unit a caption announces in brackets or as its last character. Amounts come
+  // in 元: a caption in 亿元 or 万元 shows them divided to its unit; a caption in %
+  // shows the percentage without the sign, which the caption carries.
   auto announces = [&caption](const char* unit) { return caption.find(unit) != utility::string_t::npos; };
   if (announces("亿元")) return FormatAnalysisNumber(v / 1e8);
   if (announces("万元")) return FormatAnalysisNumber(v / 1e4);

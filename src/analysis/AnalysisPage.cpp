@@ -11,6 +11,19 @@ constexpr const char* kValuation = "/ehr-interface/API/ValuationAnalysis";
 constexpr const char* kManagement = "/ehr-interface/API/ManagementAnalysis";
 }  // namespace
 
+// What the valuation pages chart, as the valuation service computes it for each
+// company on the latest close, with the latest published report:
+//   市值 market value (price x total shares) and 账面权益 book equity, amounts in 元
+//     that the list shows in the 亿元 of their captions; 溢价率 the premium of one
+//     over the other, derived here in percent (VirtualData::ComputeDerivedIndexes);
+//   市盈率 P/E on TTM net profit (none for a loss), 市净率 P/B on the report's equity,
+//     市销率 P/S on TTM revenue, 市现率 P/CF on TTM operating cash flow, PEG the P/E
+//     over the year-on-year growth of TTM net profit in percent, EV/EBITDA enterprise
+//     value (market value + interest-bearing debt - cash) over TTM EBITDA: multiples,
+//     plain numbers;
+//   股息率 dividend yield (TTM dividends per share over the price) and the inverses of
+//     the four multiples (earnings, book, sales and cash-flow yields): percent.
+// TTM: the last four quarters to the report date, the sum of four single quarters.
 const std::vector<AnalysisPageDef>& ValuationPages() {
   static const std::vector<AnalysisPageDef> pages = {
       {"市值溢价分析",

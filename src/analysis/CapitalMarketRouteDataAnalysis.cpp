@@ -39,6 +39,9 @@ const std::vector<AnalysisPageDef>& RoutePages() {
        false,
        {{"幕资", "幕资", 1, "/ehr-interface/route/getRouteApi", 0xD59B5B, 149, 0},
         {"大机构退出", "大机构退出", 1, "/ehr-interface/out/getOutApi", 0x5D99F1, 149, 1}}},
+      // Cumulative funds raised and dividends paid since listing, amounts in 元 that
+      // the list shows in the 万元 of the captions; the ratio is the dividend ratio
+      // derived from them in percent (VirtualData::ComputeDerivedIndexes).
       {ORBDataAnalysis::kCompareMenu,
        "行业募资分红对比图(深沪)",
        0,
@@ -50,6 +53,9 @@ const std::vector<AnalysisPageDef>& RoutePages() {
   return pages;
 }
 
+// The bar's value (an amount in 元, in 亿 / 万 steps), then the tooltip item's
+// amount in 元 ("金额"), the number of companies and of events (raisings or exits)
+// the bar sums.
 bool RouteTooltipFormat::ChangeStringFormat(IChartPainting*, int index, double value, std::string& text) {
   text = Text::Format("%s：%s", series_.c_str(), DataAnalysis::FormatRouteValue(value).c_str());
   if (!tooltips_ || index < 0 || index >= tooltips_->GetCount()) return true;

@@ -136,6 +136,8 @@ bool YFrameSplite::Split(IFramePainting* frame) {
     tagFrameSplitInfo info;
     info.value = i == n ? high : low + i * step;
     info.color = kLineColor;
+    // Left axis: the main frame's values in the short form (an amount in 元 reads
+    // "1.23亿"); right axis: the second frame's percentages (premium, dividend ratio).
     info.text = Quillon::Text::CutChars(FormatAnalysisNumber(info.value), 64);
     if (second) {
       double v2 = i == n ? high2 : low2 + i * step2;

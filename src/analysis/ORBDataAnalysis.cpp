@@ -58,6 +58,8 @@ void Place(IExtendPainting* e, int left, int top, int right, int bottom) {
   e->SetAttribute("Chart_Extend_bottom", bottom);
 }
 
+// The derived percentages (premium, dividend ratio) go on the second frame, whose
+// right axis reads in per cent, beside the amounts in 元 they come from.
 bool IsSecondFrameSeries(const utility::string_t& name) { return name == kPremium || name == kDividendRatio; }
 }  // namespace
 

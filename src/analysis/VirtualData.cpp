@@ -669,6 +669,14 @@ void VirtualData::ShowDownloadProgress(WPARAM wparam) {
   }
 }
 
+// The two figures the client derives from downloaded ones, per row, in percent:
+//   premium "溢价率" = (市值 / 账面权益 - 1) x 100: how far the market values the
+//     company above its book equity (P/B - 1; negative below book);
+//   dividend ratio "分红超募资比例" = (累计总分红 / 累计总募资 - 1) x 100: how far the
+//     dividends paid since listing exceed the funds raised from the market (-100 for
+//     a company that never paid one).
+// Both inputs are amounts in 元, so the unit cancels. A row without both inputs, or
+// with a zero denominator, gets an invalid cell.
 void VirtualData::ComputeDerivedIndexes() {
   auto columnOf = [this](const char* name) {
     for (const auto& ind : indicators_)
@@ -698,6 +706,7 @@ void VirtualData::ComputeDerivedIndexes() {
         out->text.clear();
         continue;
       }
+      // The ratio of the two amounts less one, in percent: 0 where they are equal.
       out->value = (num->second->value / den->second->value - 1) * 100;
       FixedDecimal::Assign(out->text, out->value, 2);  // "%.02f"
       out->invalid = 0;

@@ -31,6 +31,12 @@ bool ParseYear(const utility::string_t& text, int& year) {
   return year >= 1900;
 }
 
+// A report period is named by the date its statements close on (yyyymmdd): 0331
+// the first quarter, 0630 the half year, 0930 the third quarter, 1231 the fiscal
+// year. Balance-sheet items are stocks on that date; income and cash-flow items
+// cumulate from the start of the fiscal year to it (the Q3 report holds nine
+// months), unless the indicator is a single-quarter figure (单季: the quarter
+// ending on the date alone) or TTM (the four quarters ending on it).
 const char* const kQuarterEnds[] = {"0331", "0630", "0930", "1231"};
 
 const char* QuarterEnd(int index) { return index >= 0 && index < 3 ? kQuarterEnds[index] : "1231"; }
@@ -205,6 +211,10 @@ ReportDataDialog::ReportDataDialog(ReportIndexDataPtr index)
   }
 }
 
+// The presets, newest report first as they are published: last year's annual
+// report, this year's first quarter, half year and third quarter, then last year's
+// first quarter, half year and third quarter (to compare the same period a year
+// apart).
 utility::string_t ReportDataDialog::ValueOf(int choice) const {
   const int Y = m_nYear;
   switch (choice) {
@@ -227,6 +237,9 @@ utility::string_t ReportDataDialog::ValueOf(int choice) const {
   }
 }
 
+// A single-quarter or TTM indicator takes one of the four quarters; any other takes
+// the report that ends there (一季 Q1, 半年报 the half year, 三季 nine months, 年报
+// the fiscal year).
 std::vector<utility::string_t> ReportDataDialog::PeriodItems() const {
   const utility::string_t& name = m_index ? m_index->name : utility::string_t();
   if (name.find("单季") != std::string::npos || name.find("TTM") != std::string::npos)
@@ -362,6 +375,9 @@ ReportDateHKDlg::ReportDateHKDlg(ReportIndexDataPtr index, ReportDateMode mode)
     if (items[i].value == period) m_nPeriod = static_cast<int>(i);
 }
 
+// Hong Kong and foreign filers report a half year (中报) and a fiscal year (年报);
+// "fyear" is the fiscal year the report belongs to, which need not end in December.
+// The quarterly mode names the quarter of that fiscal year (Q1 to Q4).
 std::vector<ReportDateHKDlg::Period> ReportDateHKDlg::PeriodItems() const {
   switch (m_mode) {
     case ReportDateMode::Type:
@@ -457,6 +473,9 @@ ReportDateCurrencyDlg::ReportDateCurrencyDlg(ReportIndexDataPtr index, ReportDat
     if (!list[i].code.empty() && list[i].code == code) m_nCurrency = static_cast<int>(i);
 }
 
+// 本位币 is the company's reporting currency, the figures as filed (an empty
+// "currency" parameter); the others convert its amounts into 人民币, 港币 or 美元.
+// Ratios and per-cent figures are the same in any currency.
 const std::vector<ReportDateCurrencyDlg::Currency>& ReportDateCurrencyDlg::Currencies() {
   static const std::vector<Currency> list = {{"本位币", ""}, {"人民币", "CNY"}, {"港币", "HKD"}, {"美元", "USD"}};
   return list;

@@ -112,6 +112,9 @@ void ReportItemData::SetEmpty() {
   empty_ = true;
 }
 
+// A cell keeps the value in the unit the service sends it (an amount in 元 stays in
+// 元, not 万 or 亿; a percentage stays a number of per cent) and shows it with
+// thousands separators: decimal texts at two places, JSON numbers as "%f".
 int ReportItemData::Store(const Json::Value& v, int valuetype) {
   if (v.isNull()) {
     SetEmpty();

@@ -108,6 +108,12 @@ bool ReportNodeData::Assign(const Json::Value& element) {
   isIndex = flag.isBool() ? flag.asBool() : (flag.isIntegral() && flag.asDouble() != 0);
   returntype = StringMember(element, "returntype");
   valuetype = ValueTypeOf(returntype);
+  // "unit": the unit of the values the report service sends for the indicator: "元"
+  // for amounts and per-share figures (in the currency of the "currency" parameter,
+  // the reporting currency when it has none), "股" shares, "户" holder accounts,
+  // "%" for figures already in percent, empty for multiples; the report shows them
+  // in this unit, unscaled. "magnitudes": the magnitude the catalogue suggests for
+  // reading them, "万" (10^4), "亿" (10^8) or none.
   if (element["unit"].isString()) unit = element["unit"].asString();
   if (element["magnitudes"].isString()) magnitudes = element["magnitudes"].asString();
   parameters.clear();
