@@ -21,6 +21,7 @@ class DocumentArea {
     std::map<std::string, std::string> keys;  // the record's keys that the host reads
     std::string title;                        // document title
     int panelKind = 0;                        // 0: plain document
+    std::string profilePage;                  // a company page of the current security
   };
 
   explicit DocumentArea(TavMDIFrameWnd& frame) : frame_(frame) {}
@@ -30,6 +31,9 @@ class DocumentArea {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   // Every document opened so far, closed ones included, in opening order.
   const std::vector<Opened>& OpenedDocuments() const { return opened_; }
+  // The address a web document shows now: its record's, or for a company page the
+  // page of the workspace's current security. Empty for other documents.
+  std::string PageUrl(const Opened& o) const;
 
   // Tab N (1-based, in tab order) clicked: brought to the front, the workspace
   // quote context told (UpdateWorkspaceHQData). False when there is no tab N.

@@ -34,10 +34,8 @@ std::string PageOf(const DocumentArea& documents, const TavMDIChildWnd* doc) {
   if (!doc || doc->m_pContainer) return std::string();
   for (const auto& o : documents.OpenedDocuments()) {
     if ("[" + o.title + "]" != doc->m_strTitle) continue;
-    for (const char* key : {V::Config::kKeyCefUrl, V::Config::kKeyIeUrl}) {
-      auto it = o.keys.find(key);
-      if (it != o.keys.end() && !it->second.empty()) return it->second;
-    }
+    const std::string url = documents.PageUrl(o);
+    if (!url.empty()) return url;
   }
   return std::string();
 }

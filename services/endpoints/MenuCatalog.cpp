@@ -158,6 +158,10 @@ std::string WorkspaceFileContent(const SampleData& data, const std::string& key)
   text += Text::Format("Splitter=%.02f\r\n", data.Uniform(salt + ":split", 0.2, 0.8));
   text += "Stock=600000.sh\r\n";
   text += BoardLines(data, key);
+  // Workspace files that open a module workspace or a page of the services.
+  if (key == "analysis/valuation.vws") text += "Analysis=公司分析\r\nPage=估值分析\r\n";
+  if (key == "layouts.v2/report_layout") text += "Report=财务报表\r\n";
+  if (key == "research/company_profile.vws") text += "Page=/verdoNew/companybgc.html\r\n";
   return text;
 }
 
