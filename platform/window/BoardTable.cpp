@@ -2,6 +2,7 @@
 #include "window/BoardTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <unordered_map>
@@ -32,7 +33,11 @@ std::vector<std::string> SplitOn(const std::string& s, char c) {
   return out;
 }
 
+// A ratio as shown, to 0.01%: a tiny fall is "0.00%", not "-0.00%".
+double Shown(double ratio) { return std::round(ratio * 10000) / 10000 + 0.0; }  // -0 becomes 0
+
 std::string Percent(double ratio) {
+  ratio = Shown(ratio);
   char buf[32];
   snprintf(buf, sizeof buf, ratio > 0 ? "+%.2f%%" : "%.2f%%", ratio * 100);
   return buf;
@@ -63,7 +68,7 @@ const char* BoardTable::Caption(int column) {
   return column >= 0 && column < kColumnCount ? captions[column] : "";
 }
 
-int BoardTable::Width(int column) { return column == kName ? 150 : column == kLeader ? 100 : 90; }
+int BoardTable::Width(int column) { return column == kName || column == kLeader ? 150 : 90; }
 
 void BoardTable::Fill(const IQuotesData& tables, const std::vector<BoardMembers>& boards) {
   std::vector<std::string> all;
@@ -199,8 +204,8 @@ COLORREF BoardTable::Color(int row, int column) const {
   if (row < 0 || row >= Count()) return 0;
   const Row& r = rows_[(size_t)row];
   if (!r.quoted) return 0;
-  if (column == kAverage) return ChangeColor(r.average);
-  if (column == kLeaderRatio || column == kLeader) return r.leader >= 0 ? ChangeColor(r.leaderRatio) : 0;
+  if (column == kAverage) return ChangeColor(Shown(r.average));
+  if (column == kLeaderRatio || column == kLeader) return r.leader >= 0 ? ChangeColor(Shown(r.leaderRatio)) : 0;
   if (column == kRisers && r.risers) return ChangeColor(1);
   if (column == kFallers && r.fallers) return ChangeColor(-1);
   return 0;

@@ -138,6 +138,11 @@ void ORBFrameLeft::OpenEntry(int index) {
   FrameMenuItemPtr item = FrameMenu::GetInstance().FindItemById(list_[index].id);
   if (!item) return;
   SelectEntry(index);
+  if (item->IsFolder()) {
+    // A folder row lists its entries and opens the first, as the second menu does.
+    PostMessage(m_hWnd, kMsgListMenuChildren, (WPARAM)item->GetId(), 0);
+    return;
+  }
   if (item->GetType() == FrameMenuItem::kLocalWorkspace && !QuoteDataReady()) {
     MyMessageBox box("行情数据初始化未完成", "提示");
     box.DoModal();

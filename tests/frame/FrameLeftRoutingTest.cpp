@@ -145,6 +145,18 @@ TEST_F(FrameLeftRoutingTest, QuoteDataCheckGuardsClicksOnLocalWorkspacesOnly) {
   EXPECT_EQ(r[0].keys[V::Config::kKeyCefTitle], "行情概览");
 }
 
+// A folder row of the list (行情 › 板块) lists its entries and opens the first.
+TEST_F(FrameLeftRoutingTest, FolderRowListsItsEntries) {
+  Post(Left()->GetSafeHwnd(), V::kMsgListMenuChildren, (WPARAM)Item("行情")->GetId());
+  TakeRecords();
+  ASSERT_EQ(ListTexts().back(), "板块");
+  Post(Left()->GetSafeHwnd(), V::kMsgChartClick, V::ORBFrameLeft::kPainterId, (LPARAM)ListTexts().size() - 1);
+  auto r = TakeRecords();
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"行业板块", "概念板块"}));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].name, "行业板块");
+}
+
 TEST_F(FrameLeftRoutingTest, SelectionSyncFollowsTheActivatedWorkspace) {
   Post(Left()->GetSafeHwnd(), V::kMsgListMenuChildren, (WPARAM)Item("报表")->GetId());
   TakeRecords();

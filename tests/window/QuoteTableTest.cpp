@@ -340,6 +340,12 @@ TEST_F(QuoteTableTest, BoardFiguresFollowTheirMembersQuotes) {
   }
   EXPECT_EQ(t.LeaderSymbol(0), "600000.sh");
   EXPECT_EQ(t.Apply("not json"), -1);
+  // A fall that rounds to nothing shows as no change.
+  ASSERT_EQ(t.Apply(R"({"code":0,"quotes":[{"code":"600000.sh","preclose":10,"price":10.0004},)"
+                    R"({"code":"000002.sz","preclose":8,"price":7.9996}]})"),
+            2);
+  EXPECT_EQ(t.Text(0, BoardTable::kAverage), "0.00%");
+  EXPECT_EQ(t.Color(0, BoardTable::kAverage), 0u);
 
   // 券商 rises more than 银行 on average once quoted; 空 has no quotes and stays below.
   ASSERT_EQ(t.Apply(R"({"code":0,"quotes":[{"code":"600030.sh","preclose":20,"price":20.2}]})"), 1);
