@@ -74,11 +74,12 @@ utility::string_t FormatIndexValue(const utility::string_t& seriesName, double v
 
 utility::string_t FormatListValue(const utility::string_t& caption, double v) {
   // The unit a caption announces in brackets or as its last character. Amounts come
-  // in 元: a caption in 亿元 or 万元 shows them divided to its unit; a caption in %
-  // shows the percentage without the sign, which the caption carries.
+  // in 元: a caption in 亿元 or 万元 shows them divided to its unit as a plain number
+  // (the caption carries the unit; the short form would add a second one, "1209.17万"
+  // under "（万元）"); a caption in % shows the percentage without the sign.
   auto announces = [&caption](const char* unit) { return caption.find(unit) != utility::string_t::npos; };
-  if (announces("亿元")) return FormatAnalysisNumber(v / 1e8);
-  if (announces("万元")) return FormatAnalysisNumber(v / 1e4);
+  if (announces("亿元")) return Quillon::Text::Format("%.02f", v / 1e8);
+  if (announces("万元")) return Quillon::Text::Format("%.02f", v / 1e4);
   if (announces("%")) return Quillon::Text::Format("%.02f", v);
   return FormatAnalysisNumber(v);
 }

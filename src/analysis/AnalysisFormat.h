@@ -40,9 +40,10 @@ IndexValueForm IndexValueFormOf(const utility::string_t& seriesName);
 utility::string_t FormatIndexValue(const utility::string_t& seriesName, double v);
 
 // A value (an amount in 元, a percentage or a plain figure) in the unit its
-// caption announces: "市值（亿元）" 529348559783 -> "5293.49", "累计总募资（万元）"
-// 4.2e10 -> "420.00万", "毛利率（%）" 12.345 -> "12.35" (the caption carries the
-// "%"), anything else in the short form of FormatAnalysisNumber.
+// caption announces, as a plain number since the caption carries the unit:
+// "市值（亿元）" 529348559783 -> "5293.49", "累计总募资（万元）" 4.2e10 -> "4200000.00",
+// "毛利率（%）" 12.345 -> "12.35"; anything else in the short form of
+// FormatAnalysisNumber.
 utility::string_t FormatListValue(const utility::string_t& caption, double v);
 
 // Amount of "金额" in 元: "%.02f亿元" from 10^8, "%.02f万元" from 10^4, else "%.00f元"

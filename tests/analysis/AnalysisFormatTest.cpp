@@ -63,6 +63,25 @@ TEST(AnalysisFormat, IndexValueForms) {
   EXPECT_EQ(FormatRouteValue(42.4), "42");
 }
 
+// List cells under a caption that names its unit show the number in that unit and
+// no second unit ("1209.17万" under "（万元）" read as 万 twice).
+TEST(AnalysisFormat, ListValuesInTheCaptionsUnit) {
+  struct Case {
+    const char* caption;
+    double v;
+    const char* text;
+  } cases[] = {
+      {"累计总募资（万元）", 12091700000.0, "1209170.00"},
+      {"累计总分红（万元）", 4.2e10, "4200000.00"},
+      {"累计总分红（万元）", 0, "0.00"},
+      {"市值（亿元）", 529348559783.0, "5293.49"},
+      {"市值（亿元）", 2.1e12, "21000.00"},
+      {"毛利率（%）", 12.345, "12.35"},
+      {"市盈率", 123456.0, "12.35万"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatListValue(c.caption, c.v), c.text) << c.caption << " " << c.v;
+}
+
 class FrameSplitTest : public verdan_test::HostFixture {
  protected:
   void SetUp() override {

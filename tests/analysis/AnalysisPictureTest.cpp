@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/AnalysisFormat.h"
+#include "host/SysKit.h"
 #include "analysis/CompetitionDataAnalysis.h"
 #include "analysis/IPODataAnalysis.h"
 #include "analysis/ORBDataAnalysis.h"
@@ -143,7 +144,7 @@ TEST_F(AnalysisPictureTest, LabelsWearTheirSeriesColoursAndAMissingValueLeavesIt
   EXPECT_EQ(module_->GetListData().GetItem(0, 3)->GetCount(), 1);
   EXPECT_TRUE((*module_->GetListData().GetItem(0, 3))[0].text.empty());
   std::string shown = (*module_->GetListData().GetItem(0, 1))[0].text;
-  EXPECT_EQ(shown, DA::FormatAnalysisNumber(module_->GetData()->GetCellValue(0, market->index->column) / 1e8));
+  EXPECT_EQ(shown, Quillon::Text::Format("%.02f", module_->GetData()->GetCellValue(0, market->index->column) / 1e8));
 }
 
 TEST_F(AnalysisPictureTest, PremiumPageDrawsBothZeroLinesOnOnePixelRow) {
