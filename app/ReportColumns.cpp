@@ -24,7 +24,7 @@ namespace ORB {
 namespace VERDAN {
 namespace ReportView {
 int GetParamDialogKind(const ReportIndexData& index) __attribute__((weak));
-int ShowParamDialog(const ReportIndexDataPtr& index) __attribute__((weak));
+Quillon::Host::DialogResult ShowParamDialog(const ReportIndexDataPtr& index) __attribute__((weak));
 }  // namespace ReportView
 }  // namespace VERDAN
 }  // namespace ORB

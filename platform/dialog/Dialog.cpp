@@ -2,6 +2,7 @@
 #include "host/Dialog.h"
 
 #include <mutex>
+#include <ostream>
 
 #include "host/Log.h"
 
@@ -26,6 +27,10 @@ bool HasButton(const DialogModel& model, int id) {
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, DialogResult result) {
+  return out << (result.Confirmed() ? "IDOK" : "IDCANCEL");
+}
 
 DialogAnswer InitialAnswer(const DialogModel& model, DialogAnswer::How how) {
   DialogAnswer a;

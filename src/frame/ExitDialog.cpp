@@ -40,13 +40,13 @@ void ExitDialog::OnCancel() {
   EndDialog(IDCANCEL);
 }
 
-int ExitDialog::DoModal() {
+Host::DialogResult ExitDialog::DoModal() {
   relogon_ = false;
-  result_ = 0;
+  result_.reset();
   Host::DialogAnswer answer = Host::RunModalDialog(BuildModel());
   if (answer.how == Host::DialogAnswer::How::Button) OnCommand(answer.button);
   if (!IsEnded()) OnCancel();
-  return result_;
+  return *result_;
 }
 
 std::vector<utility::string_t> ExitDialog::ImageFiles() {

@@ -6,6 +6,7 @@
 // as IDOK does in a plain dialog.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,24 +41,23 @@ class ExitDialog {
   // The dialog as the driver shows it.
   Host::DialogModel BuildModel() const;
   // Shows the dialog modally; IDOK or IDCANCEL.
-  int DoModal();
+  Host::DialogResult DoModal();
   // A button released (or a command sent) while the dialog runs.
   void OnCommand(int id);
   // Escape and the close box.
   void OnCancel();
 
   bool IsRelogon() const { return relogon_; }
-  bool IsEnded() const { return result_ != 0; }
-  int GetResult() const { return result_; }
+  bool IsEnded() const { return result_.has_value(); }
 
   // Pictures of the dialog from the host's OEM resource folder: close box, close
   // box under the mouse, question icon, separator line.
   static std::vector<utility::string_t> ImageFiles();
 
  private:
-  void EndDialog(int result) { result_ = result; }
+  void EndDialog(DialogCode result) { result_ = result; }
   bool relogon_ = false;
-  int result_ = 0;
+  std::optional<Host::DialogResult> result_;
 };
 
 }  // namespace VERDAN

@@ -56,12 +56,17 @@ void MyMessageBox::OnCommand(int id) {
     OnCancel();
 }
 
-int MyMessageBox::DoModal() {
-  result_ = 0;
+Host::DialogResult MyMessageBox::DoModal() {
+  result_.reset();
   Host::DialogAnswer answer = Host::RunModalDialog(BuildModel());
   if (answer.how == Host::DialogAnswer::How::Button) OnCommand(answer.button);
-  if (result_ == 0) OnCancel();
-  return result_;
+  if (!result_) OnCancel();
+  return *result_;
+}
+
+void MyMessageBox::ShowNotice() {
+  // Every way out of a notice (the button, Escape, the close box) only closes it.
+  (void)DoModal();
 }
 
 }  // namespace VERDAN

@@ -4,6 +4,7 @@
 // close box give IDCANCEL. An empty caption or text shows the defaults.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/Dialog.h"
@@ -42,16 +43,17 @@ class MyMessageBox {
 
   Host::DialogModel BuildModel() const;
   // Shows the box modally; IDOK or IDCANCEL.
-  int DoModal();
+  Host::DialogResult DoModal();
+  // Shows a box whose only answer is "确定" (a notice); nothing to read back.
+  void ShowNotice();
   void OnCommand(int id);
   void OnCancel() { result_ = IDCANCEL; }
-  int GetResult() const { return result_; }
 
  private:
   utility::string_t text_;
   utility::string_t caption_;
   int style_;
-  int result_ = 0;
+  std::optional<Host::DialogResult> result_;
 };
 
 }  // namespace VERDAN

@@ -145,7 +145,7 @@ void ORBFrameLeft::OpenEntry(int index) {
   }
   if (item->GetType() == FrameMenuItem::kLocalWorkspace && !QuoteDataReady()) {
     MyMessageBox box("行情数据初始化未完成", "提示");
-    box.DoModal();
+    box.ShowNotice();
     return;
   }
   OpenItem(item);

@@ -17,17 +17,46 @@
 //   if (a.button == 1001) ...
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/Types.h"
 
-// Results of modal dialogs.
-enum : int { IDOK = 1, IDCANCEL = 2 };
+// How a modal dialog ended. The values also serve as button ids in models.
+enum DialogCode : int { IDOK = 1, IDCANCEL = 2 };
 
 namespace Quillon {
 namespace Host {
+
+// What a modal dialog returns: IDOK or IDCANCEL, and nothing else. It converts to
+// neither bool nor int, so a caller must say which answer it means
+// (`if (dlg.DoModal() == IDOK)`); `if (!dlg.DoModal())`, which took IDCANCEL
+// (non-zero) as success, does not compile. A result that is not read is a
+// compiler warning: a box whose answer means nothing is shown with a call that
+// returns nothing (MyMessageBox::ShowNotice).
+class [[nodiscard]] DialogResult {
+ public:
+  // Any code other than IDOK is a cancel.
+  constexpr DialogResult(DialogCode code) : code_(code == IDOK ? IDOK : IDCANCEL) {}  // NOLINT(runtime/explicit)
+
+  constexpr bool Confirmed() const { return code_ == IDOK; }
+  constexpr DialogCode Code() const { return code_; }
+
+  friend constexpr bool operator==(DialogResult a, DialogResult b) { return a.code_ == b.code_; }
+  friend constexpr bool operator!=(DialogResult a, DialogResult b) { return a.code_ != b.code_; }
+  friend constexpr bool operator==(DialogResult a, DialogCode b) { return a.code_ == b; }
+  friend constexpr bool operator!=(DialogResult a, DialogCode b) { return a.code_ != b; }
+  friend constexpr bool operator==(DialogCode a, DialogResult b) { return a == b.code_; }
+  friend constexpr bool operator!=(DialogCode a, DialogResult b) { return a != b.code_; }
+
+ private:
+  DialogCode code_;
+};
+
+// "IDOK" or "IDCANCEL" (test failure messages, logs).
+std::ostream& operator<<(std::ostream& out, DialogResult result);
 
 struct DialogButton {
   int id = 0;

@@ -48,7 +48,7 @@ ORBReportData::PlanExists& PlanExistsLookup() {
 }
 
 void Notice(const utility::string_t& text) {
-  MyMessageBox(text, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
+  MyMessageBox(text, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).ShowNotice();
 }
 
 bool IsScode(const utility::string_t& name) { return Text::EqualsNoCase(name, "scode"); }

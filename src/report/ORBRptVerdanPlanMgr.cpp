@@ -59,7 +59,7 @@ BOOL ORBRptVerdanPlanMgr::DeleteSelected() {
   const int row = m_grid.GetSelectedRow();
   const utility::string_t name = row >= 0 ? m_grid.GetItemText(row, 0) : utility::string_t();
   if (name.empty()) {
-    MyMessageBox("请选择方案。", MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
+    MyMessageBox("请选择方案。", MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).ShowNotice();
     return FALSE;
   }
   MyMessageBox ask(Text::Format("确定删除方案[%s]吗?", name.c_str()), MyMessageBox::kDefaultCaption,
@@ -102,7 +102,7 @@ LRESULT ORBRptVerdanPlanMgr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     PanelPostMessage(kRptMsgPlansChanged, 0, 0);
   } else {
     TavChartLog::LogWarning("[ORBRptVerdanPlanMgr::DeletePlan] %s", error.c_str());
-    MyMessageBox(error, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
+    MyMessageBox(error, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).ShowNotice();
   }
   return 0;
 }

@@ -151,7 +151,7 @@ std::vector<utility::string_t> ORBVerdanRptNormal::GetCodes() const {
 }
 
 void ORBVerdanRptNormal::ShowMessage(const utility::string_t& text) const {
-  MyMessageBox(text, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
+  MyMessageBox(text, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).ShowNotice();
 }
 
 bool ORBVerdanRptNormal::Ask(const utility::string_t& question) const {

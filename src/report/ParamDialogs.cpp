@@ -128,8 +128,9 @@ DialogModel ParamDialogBase::BaseModel(int templateId) const {
   return m;
 }
 
-int RunParamDialogModel(const std::function<DialogModel()>& build,
-                        const std::function<bool(const DialogAnswer&, utility::string_t&)>& read) {
+Quillon::Host::DialogResult RunParamDialogModel(
+    const std::function<DialogModel()>& build,
+    const std::function<bool(const DialogAnswer&, utility::string_t&)>& read) {
   DialogModel model = build();
   for (int attempt = 0; attempt < 50; ++attempt) {
     DialogAnswer answer = Quillon::Host::RunModalDialog(model);
@@ -149,10 +150,11 @@ int RunParamDialogModel(const std::function<DialogModel()>& build,
   return IDCANCEL;
 }
 
-int ParamDialogBase::DoModal() {
+Quillon::Host::DialogResult ParamDialogBase::DoModal() {
   if (!m_index) return IDCANCEL;
-  int result = RunParamDialogModel([this] { return BuildModel(); },
-                                   [this](const DialogAnswer& a, utility::string_t& e) { return ReadAnswer(a, e); });
+  const Quillon::Host::DialogResult result =
+      RunParamDialogModel([this] { return BuildModel(); },
+                          [this](const DialogAnswer& a, utility::string_t& e) { return ReadAnswer(a, e); });
   if (result == IDOK) OnOK();
   return result;
 }
@@ -506,7 +508,7 @@ void ReportDateCurrencyDlg::OnOK() {
 
 // ---- dispatch ----
 
-int ShowParamDialog(const ReportIndexDataPtr& index) {
+Quillon::Host::DialogResult ShowParamDialog(const ReportIndexDataPtr& index) {
   if (!index) return IDCANCEL;
   switch (GetParamDialogKind(*index)) {
     case kParamDialogDateRange:

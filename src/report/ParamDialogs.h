@@ -45,8 +45,9 @@ utility::string_t FormatParamDate(const ReportParamDate& d);  // "%04d%02d%02d"
 // Runs a dialog model until it is cancelled or confirmed with valid values: IDOK
 // when `read` accepted the answer, IDCANCEL otherwise. A rejected answer shows the
 // dialog again with what was entered and the error.
-int RunParamDialogModel(const std::function<Quillon::Host::DialogModel()>& build,
-                        const std::function<bool(const Quillon::Host::DialogAnswer&, utility::string_t&)>& read);
+Quillon::Host::DialogResult RunParamDialogModel(
+    const std::function<Quillon::Host::DialogModel()>& build,
+    const std::function<bool(const Quillon::Host::DialogAnswer&, utility::string_t&)>& read);
 
 class ParamDialogBase {
  public:
@@ -56,7 +57,7 @@ class ParamDialogBase {
   // Shows the dialog through the host driver; IDOK after the parameters were
   // written, IDCANCEL otherwise. A confirmed answer that does not hold a valid
   // value shows the dialog again with the error.
-  int DoModal();
+  Quillon::Host::DialogResult DoModal();
   // "参数面板-%s" with the indicator's display name.
   utility::string_t GetTitle() const;
   COLORREF GetBackgroundColor() const { return kParamDialogBackground; }
@@ -174,7 +175,7 @@ class ReportDateCurrencyDlg : public ReportDateHKDlg {
 
 // Opens the dialog of the indicator's kind. IDOK when the indicator needs none or
 // the dialog was confirmed; IDCANCEL otherwise.
-int ShowParamDialog(const ReportIndexDataPtr& index);
+Quillon::Host::DialogResult ShowParamDialog(const ReportIndexDataPtr& index);
 
 }  // namespace ReportView
 }  // namespace VERDAN

@@ -133,7 +133,7 @@ DialogModel CDlgReportParam::BuildModel() const {
   return m;
 }
 
-int CDlgReportParam::DoModal() {
+Quillon::Host::DialogResult CDlgReportParam::DoModal() {
   if (!m_index) return IDCANCEL;
   auto read = [this](const DialogAnswer& answer, utility::string_t& error) {
     size_t field = 0, choice = 0;

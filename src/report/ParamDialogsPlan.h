@@ -84,7 +84,7 @@ class CDlgReportParam {
   utility::string_t GetTitle() const;
   Quillon::Host::DialogModel BuildModel() const;
   // IDOK after the values were written to the indicator; IDCANCEL otherwise.
-  int DoModal();
+  Quillon::Host::DialogResult DoModal();
   const std::vector<std::unique_ptr<CParamBase>>& Pages() const { return m_pages; }
 
  private:

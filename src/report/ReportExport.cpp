@@ -261,7 +261,7 @@ bool ReportExport::StartTo(ORBReportData& panel, const std::string& path) {
     owner->SetExporting(false);
     owner->OnExportProgress(100);
     if (!r.ok)
-      MyMessageBox("导出数据失败：" + r.error, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).DoModal();
+      MyMessageBox("导出数据失败：" + r.error, MyMessageBox::kDefaultCaption, MyMessageBox::kStyleOk).ShowNotice();
   });
   return true;
 }

@@ -169,7 +169,7 @@ int ApplyRowFilter(VirtualListData& table, const std::vector<FilterCondition>& c
 // Dialogs
 // ---------------------------------------------------------------------------
 
-int DlgDataFiltset::DoModal() {
+Host::DialogResult DlgDataFiltset::DoModal() {
   Host::DialogModel m;
   m.templateId = IDD;
   m.title = "筛选条件";
@@ -250,7 +250,7 @@ bool DlgDataSelect::RemoveCondition(int conditionRow) {
   return true;
 }
 
-int DlgDataSelect::DoModal() {
+Host::DialogResult DlgDataSelect::DoModal() {
   for (;;) {
     Host::DialogModel m;
     m.templateId = IDD;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Dialog.h"
 #include "host/Grid.h"
 #include "host/Types.h"
 
@@ -65,7 +66,7 @@ class DlgDataFiltset {
   enum { IDD = 6521 };
   DlgDataFiltset(const utility::string_t& caption, const FilterCondition& condition)
       : caption_(caption), condition_(condition) {}
-  int DoModal();  // IDOK when confirmed; the condition then holds the answer
+  Quillon::Host::DialogResult DoModal();  // IDOK when confirmed; the condition then holds the answer
   const FilterCondition& GetCondition() const { return condition_; }
 
  private:
@@ -83,7 +84,7 @@ class DlgDataSelect {
 
   explicit DlgDataSelect(VirtualListData& table);
   // Runs the dialog; on OK applies the filter (IDOK), else IDCANCEL.
-  int DoModal();
+  Quillon::Host::DialogResult DoModal();
 
   // What the grids' buttons do (also used by DoModal).
   bool AddCondition(int fieldRow);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
+#include <type_traits>
 
 #include "dialog/DialogDrivers.h"
 #include "frame/ExitDialog.h"
@@ -12,6 +14,7 @@
 
 using Quillon::Host::DialogAnswer;
 using Quillon::Host::DialogModel;
+using Quillon::Host::DialogResult;
 using Quillon::Host::ScriptedAnswer;
 using Quillon::Host::ScriptedDialogDriver;
 using Quillon::ORB::VERDAN::ExitDialog;
@@ -19,6 +22,20 @@ using Quillon::ORB::VERDAN::MyMessageBox;
 using Quillon::ORB::VERDAN::ZEVUVLogon;
 
 namespace {
+
+// A dialog result cannot be read as a truth value or a number: "if (!dlg.DoModal())"
+// took IDCANCEL (2) for success. It compares with IDOK and IDCANCEL only.
+template <class A, class B, class = void>
+struct Comparable : std::false_type {};
+template <class A, class B>
+struct Comparable<A, B, std::void_t<decltype(std::declval<A>() == std::declval<B>())>> : std::true_type {};
+static_assert(!std::is_convertible_v<DialogResult, bool>);
+static_assert(!std::is_constructible_v<bool, DialogResult>);
+static_assert(!std::is_convertible_v<DialogResult, int>);
+static_assert(!std::is_constructible_v<DialogResult, int>);
+static_assert(!Comparable<DialogResult, int>::value);
+static_assert(Comparable<DialogResult, DialogCode>::value);
+static_assert(DialogResult(IDOK) == IDOK && IDCANCEL == DialogResult(IDCANCEL) && DialogResult(IDOK) != IDCANCEL);
 
 class DialogTest : public verdan_test::HostFixture {
  protected:
@@ -87,7 +104,7 @@ TEST_F(DialogTest, MessageBoxTextsButtonsAndResults) {
     const char* caption;
     int style;
     ScriptedAnswer answer;
-    int result;
+    DialogCode result;
     std::string shownText, shownCaption;
     std::vector<std::string> buttons;
   } cases[] = {
@@ -109,6 +126,21 @@ TEST_F(DialogTest, MessageBoxTextsButtonsAndResults) {
     EXPECT_EQ(Captions(shown), c.buttons);
   }
   EXPECT_TRUE(driver_->Errors().empty());
+}
+
+TEST_F(DialogTest, NoticeIsShownAndEveryWayOutClosesIt) {
+  for (const ScriptedAnswer& answer : {ScriptedAnswer::Enter(), ScriptedAnswer::Escape(), ScriptedAnswer::Close()}) {
+    driver_->Push(answer);
+    MyMessageBox("导出数据失败", "", MyMessageBox::kStyleOk).ShowNotice();
+    ASSERT_FALSE(driver_->Shown().empty());
+    EXPECT_EQ(driver_->Shown().back().texts, std::vector<std::string>{"导出数据失败"});
+    EXPECT_EQ(Captions(driver_->Shown().back()), std::vector<std::string>{"确定"});
+  }
+  EXPECT_EQ(driver_->Shown().size(), 3u);
+  EXPECT_TRUE(driver_->Errors().empty());
+  std::ostringstream printed;
+  printed << DialogResult(IDOK) << " " << DialogResult(IDCANCEL);
+  EXPECT_EQ(printed.str(), "IDOK IDCANCEL");
 }
 
 TEST_F(DialogTest, MessageBoxLayout) {
