@@ -26,52 +26,46 @@ struct BoardMembers {
 // The boards of a workspace file ("Board=" lines); empty for any other file.
 std::vector<BoardMembers> BoardsOfWorkspaceFile(const std::string& path);
 
-class BoardTable {
- public:
-  enum Column { kName, kMembers, kAverage, kRisers, kFallers, kAmount, kLeader, kLeaderRatio, kColumnCount };
-  static const char* Caption(int column);
-  static int Width(int column);
+// A board and what its members' latest quotes give.
+struct BoardRow {
+  std::string name;
+  int order = 0;             // place in the workspace file
+  std::vector<int> members;  // rows of the member quote table
+  int quoted = 0;            // members with a quote and a previous close
+  double average = 0;        // mean change ratio of those
+  int risers = 0, fallers = 0;
+  double amount = 0;  // yuan
+  int leader = -1;    // member row that rose most
+  std::string leaderName;
+  double leaderRatio = 0;
+};
 
-  struct Row {
-    std::string name;
-    std::vector<int> members;  // rows of the member quote table
-    int quoted = 0;            // members with a quote and a previous close
-    double average = 0;        // mean change ratio of those
-    int risers = 0, fallers = 0;
-    double amount = 0;  // yuan
-    int leader = -1;    // member row that rose most
-    double leaderRatio = 0;
-  };
+// The boards and what they show. A header click: the same column again turns the
+// order round; the name sorts ascending first, figures descending. Boards without
+// quotes stay below.
+class BoardTable : public HostRows<BoardRow> {
+ public:
+  using Row = BoardRow;
+  enum Column { kName, kMembers, kAverage, kRisers, kFallers, kAmount, kLeader, kLeaderRatio, kColumnCount };
+
+  BoardTable();
 
   // Members not in the quote tables are left out (a board may end up empty).
   void Fill(const IQuotesData& tables, const std::vector<BoardMembers>& boards);
-  int Count() const { return (int)rows_.size(); }
-  const Row& At(int row) const { return rows_[(size_t)row]; }
   // Every member of every board, once.
   std::vector<std::string> Symbols() const { return members_.Symbols(0, members_.Count()); }
+  // The board's members (those in the quote tables), in the workspace file's order.
+  std::vector<std::string> MemberSymbols(int row) const;
   // A reply of the quote service: the boards' figures follow it. -1 when it is not
   // a quote reply, else the number of members whose quote changed.
   int Apply(const std::string& body);
   // The symbol of the board's leading member; empty before quotes.
   std::string LeaderSymbol(int row) const;
 
-  // A header click: the same column again turns the order round; the name sorts
-  // ascending first, figures descending. Boards without quotes stay below.
-  void SortBy(int column);
-  int SortColumn() const { return order_.column; }
-  std::string Header(int column) const;
-  std::string Text(int row, int column) const;
-  COLORREF Color(int row, int column) const;
-
  private:
   void Compute();
-  void Sort();
-  bool HasValue(const Row& r, int column) const;
-  double Value(const Row& r, int column) const;
 
   QuoteTable members_;
-  std::vector<Row> rows_;
-  SortOrder order_;
 };
 
 // A board table document (panel kind kBoardTablePanelKind) for the boards of a
