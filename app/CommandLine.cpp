@@ -8,12 +8,33 @@
 
 namespace verdan_app {
 
+std::string TerminalFormatter::make_option(const CLI::Option* opt, bool is_positional) const {
+  std::string out = "  " + make_option_name(opt, is_positional) + make_option_opts(opt);
+  const std::string description = make_option_desc(opt);
+  const size_t width = get_column_width();
+  const std::string indent(width, ' ');
+  const size_t used = DisplayWidth(out);
+  if (!description.empty()) {
+    if (used >= width)
+      out += "\n" + indent;
+    else
+      out.append(width - used, ' ');
+    for (char c : description) {
+      out += c;
+      if (c == '\n') out += indent;
+    }
+  }
+  return out + "\n";
+}
+
 std::unique_ptr<CLI::App> CommandParser(const std::string& name) {
   const Command* command = FindCommand(name);
   auto app = std::make_unique<CLI::App>(command ? command->help : std::string(), "verdan " + name);
   app->footer(
       "Options before the command (--home, --api, --user, --password) are the program's: see \"verdan --help\".");
-  app->get_formatter()->column_width(34);
+  auto formatter = std::make_shared<TerminalFormatter>();
+  formatter->column_width(34);
+  app->formatter(formatter);
   return app;
 }
 

@@ -25,6 +25,14 @@ namespace verdan_app {
 constexpr int kRunCommand = -1;
 
 // The parser of "verdan NAME", described by the command's one-line help.
+// CLI11's help pads option names by bytes, so a name or default in Chinese
+// ("--market M=沪深") pushed its description out of line; this one pads by terminal
+// columns.
+class TerminalFormatter : public CLI::Formatter {
+ public:
+  std::string make_option(const CLI::Option* opt, bool is_positional) const override;
+};
+
 std::unique_ptr<CLI::App> CommandParser(const std::string& name);
 
 // Parses the command's own arguments. Returns kRunCommand, or the exit status

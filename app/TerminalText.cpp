@@ -1,10 +1,20 @@
 #include "app/TerminalText.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "host/SysKit.h"
 
 namespace verdan_app {
+
+size_t DisplayWidth(const std::string& s) {
+  size_t ascii = (size_t)std::count_if(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+  size_t wide = Quillon::Text::CharCount(s) - ascii;
+  size_t arrows = 0;
+  for (const char* arrow : {"↓", "↑"})
+    for (size_t p = s.find(arrow); p != std::string::npos; p = s.find(arrow, p + 1)) ++arrows;
+  return ascii + 2 * wide - arrows;
+}
 
 namespace {
 

@@ -11,6 +11,10 @@ namespace verdan_app {
 using Quillon::Text::ForTerminal;
 using Quillon::Text::ForTerminalLines;
 
+// Terminal columns of a text: ASCII takes one, the other characters (Chinese) two,
+// the sort arrows "↓" "↑" one.
+size_t DisplayWidth(const std::string& s);
+
 // A CSV field: a text that a spreadsheet would take for a formula (it starts with
 // = + - @, a tab or a carriage return, and is not a number) gets a leading "'";
 // fields with separators, quotes or line breaks are quoted.

@@ -195,16 +195,6 @@ void PrintJsonTable(RV::VirtualListData& table, const std::string& market) {
   printf("\n]}\n");
 }
 
-// Terminal columns of a text: CJK characters take two, the sort arrows one.
-size_t DisplayWidth(const std::string& s) {
-  size_t ascii = (size_t)std::count_if(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
-  size_t wide = Quillon::Text::CharCount(s) - ascii;
-  size_t arrows = 0;
-  for (const char* arrow : {"↓", "↑"})
-    for (size_t p = s.find(arrow); p != std::string::npos; p = s.find(arrow, p + 1)) ++arrows;
-  return ascii + 2 * wide - arrows;
-}
-
 void Pad(std::string& s, size_t width) {
   size_t w = DisplayWidth(s);
   if (w < width) s.append(width - w, ' ');

@@ -27,7 +27,7 @@ namespace {
 
 // "Usage: verdan [OPTIONS] COMMAND [ARGS...]": the command and its arguments are
 // collected as the rest of the line, which CLI11's own usage line does not show.
-class MainFormatter : public CLI::Formatter {
+class MainFormatter : public verdan_app::TerminalFormatter {
  public:
   std::string make_usage(const CLI::App*, std::string) const override {
     return "Usage: verdan [OPTIONS] COMMAND [ARGS...]\n";

@@ -40,6 +40,30 @@ class CommandLineTest : public ::testing::Test {
 const char* const kCommands[] = {"analysis", "block", "competition", "indicators", "init", "keys",   "logon",
                                  "menu",     "open",  "plans",       "report",     "run",  "search", "tree"};
 
+// The terminal column where each option's description starts, for the option lines
+// that carry one; Chinese characters take two columns.
+std::vector<size_t> DescriptionColumns(const std::string& help) {
+  std::vector<size_t> columns;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    size_t gap = line.find("  ", 2);
+    if (gap == std::string::npos) continue;
+    size_t start = line.find_first_not_of(' ', gap);
+    if (start == std::string::npos) continue;
+    size_t width = 0;
+    for (size_t i = 0; i < start; ++i) {
+      const unsigned char c = (unsigned char)line[i];
+      if (c < 0x80)
+        width += 1;
+      else if (c >= 0xC0)
+        width += 2;  // the lead byte of a wide character
+    }
+    columns.push_back(width);
+  }
+  return columns;
+}
+
 TEST_F(CommandLineTest, EveryCommandHasItsOwnHelpOnStandardOutput) {
   for (const char* command : kCommands) {
     SCOPED_TRACE(command);
@@ -47,6 +71,10 @@ TEST_F(CommandLineTest, EveryCommandHasItsOwnHelpOnStandardOutput) {
     EXPECT_EQ(0, byFlag.status) << byFlag.err;
     EXPECT_NE(std::string::npos, byFlag.out.find(std::string("Usage: verdan ") + command)) << byFlag.out;
     EXPECT_EQ("", byFlag.err);
+    // Descriptions line up, also after a default in Chinese ("--market M=沪深").
+    const std::vector<size_t> columns = DescriptionColumns(byFlag.out);
+    ASSERT_FALSE(columns.empty()) << byFlag.out;
+    for (size_t column : columns) EXPECT_EQ(columns.front(), column) << byFlag.out;
     ProgramResult byCommand = Run({"help", command});
     EXPECT_EQ(0, byCommand.status);
     EXPECT_EQ(byFlag.out, byCommand.out);
