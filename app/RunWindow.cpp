@@ -15,6 +15,7 @@
 #include "host/Window.h"
 #include "module/Config.h"
 #include "session/Logon.h"
+#include "window/BoardTable.h"
 #include "window/Desktop.h"
 
 namespace verdan_app {
@@ -95,7 +96,15 @@ int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& docu
   };
 
   // The document area reports what it opens, as the text session does.
-  frame.SetMessageHandler([&](UINT msg, WPARAM wp, LPARAM lp) {
+  frame.SetMessageHandler([&](UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    // A double click on a board: its members' quote table in a tab of its own.
+    if (TavMDIChildWnd* doc = Quillon::Host::OpenBoardMembers(frame, msg, wp)) {
+      printf("[window] tab [%s] shows the board's members\n", ForTerminal(WorkspaceOf(doc)).c_str());
+      fflush(stdout);
+      InvalidateRect(frame.m_hWnd, nullptr, TRUE);
+      syncPages();
+      return 1;
+    }
     size_t before = documents.OpenedDocuments().size();
     LRESULT r = documents.Handle(msg, wp, lp);
     const auto& docs = documents.OpenedDocuments();

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "host/MDI.h"
+#include "host/MessageData.h"
 #include "host/Quotes.h"
 #include "window/HostTableModule.h"
 
@@ -14,18 +16,6 @@ namespace Quillon {
 namespace Host {
 
 namespace {
-
-std::vector<std::string> SplitOn(const std::string& s, char c) {
-  std::vector<std::string> out;
-  size_t from = 0;
-  while (from <= s.size()) {
-    size_t at = s.find(c, from);
-    if (at == std::string::npos) at = s.size();
-    if (at > from) out.push_back(s.substr(from, at - from));
-    from = at + 1;
-  }
-  return out;
-}
 
 // A ratio as shown, to 0.01%: a tiny fall is "0.00%", not "-0.00%".
 double Shown(double ratio) { return std::round(ratio * 10000) / 10000 + 0.0; }  // -0 becomes 0
@@ -193,6 +183,18 @@ class BoardTableModule : public HostTableModule<BoardTable> {
     SetCurrentSecurity(table_.LeaderSymbol(row));
   }
 
+  // The second press of a double click: the first selected the board.
+  void DoubleClick() override {
+    const int row = SelectedRow();
+    const std::vector<std::string> members = table_.MemberSymbols(row);
+    HWND frame = GetMainFrame();
+    if (row < 0 || members.empty() || !frame) return;
+    const int id = g_ORBMessageDataChace.GetNewIdentify();
+    g_ORBMessageDataChace.AddMessageData(id, table_.At(row).name)
+        ->SetKey(kBoardMembersSection, kBoardMembersKey, JoinOn(members, ','));
+    if (!PostMessage(frame, kMsgOpenBoardMembers, (WPARAM)id, 0)) g_ORBMessageDataChace.PopMessageData(id);
+  }
+
   int SelectedRow() const override {
     int selected = -1;
     for (int i = 0; i < table_.Count(); ++i)
@@ -215,6 +217,28 @@ ORBPanelContainer* CreateBoardTablePanel(const std::string& file, const std::str
                                          const RECT& rc, UINT id) {
   if (BoardsOfWorkspaceFile(file).empty()) return nullptr;
   return CreateHostTablePanel(kBoardTablePanelKind, kBoardTableType, workspace, "file", file, parent, rc, id);
+}
+
+TavMDIChildWnd* OpenBoardMembers(TavMDIFrameWnd& frame, UINT msg, WPARAM wp) {
+  if (msg != kMsgOpenBoardMembers) return nullptr;
+  std::shared_ptr<SysKit_keyvar> record = g_ORBMessageDataChace.PopMessageData((int)wp);
+  if (!record) return nullptr;
+  const std::string& board = record->GetName();
+  const std::vector<std::string> members = SplitOn(record->GetKey(kBoardMembersSection, kBoardMembersKey), ',');
+  if (board.empty() || members.empty()) return nullptr;
+  const std::string title = "[" + board + "]";
+  // The board's tab, when open, comes to the front (boards of another workspace may
+  // share the name: the members tell them apart).
+  for (const auto& doc : frame.Documents())
+    if (doc->m_strTitle == title && doc->m_pContainer && QuoteTablePanelSymbols(*doc->m_pContainer) == members)
+      return frame.ActivateDocument(doc.get()) ? doc.get() : nullptr;
+  RECT rc{};
+  GetClientRect(frame.m_hWndMDIClient, &rc);
+  static UINT nextId = 0;
+  ORBPanelContainer* c =
+      CreateQuoteTablePanel(members, board, frame.m_hWndMDIClient, rc, 0x70000 + (nextId++ & 0xFFFF));
+  if (!c) return nullptr;
+  return frame.AddDocument(title, c, true);
 }
 
 }  // namespace Host

@@ -5,13 +5,17 @@
 // the average change, how many rose and fell, the turnover and the member that rose
 // most. The members' quotes are polled while the table is shown; a header click
 // sorts; a click on a board makes its leading member the workspace's current
-// security.
+// security; a double click opens the board's members in a quote table of their own
+// (a tab named after the board).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "window/QuoteTable.h"
+
+class TavMDIFrameWnd;
+class TavMDIChildWnd;
 
 namespace Quillon {
 namespace Host {
@@ -67,6 +71,20 @@ class BoardTable : public HostRows<BoardRow> {
 
   QuoteTable members_;
 };
+
+// A double click on a board posts this to the main frame window: wParam is the
+// number of a message-data record named after the board whose key
+// kBoardMembersSection / kBoardMembersKey lists the members' symbols, comma
+// separated.
+constexpr UINT kMsgOpenBoardMembers = WM_USER + 0x3814;
+constexpr const char* kBoardMembersSection = "Board";
+constexpr const char* kBoardMembersKey = "Members";
+
+// The frame's handling of kMsgOpenBoardMembers: the board's members in a quote
+// table document titled with the board's name, or the tab that shows that board's
+// members already brought to the front. The document, or null when msg is another
+// message or the record is gone or lists no members.
+TavMDIChildWnd* OpenBoardMembers(TavMDIFrameWnd& frame, UINT msg, WPARAM wp);
 
 // A board table document (panel kind kBoardTablePanelKind) for the boards of a
 // workspace file; null when the file lists none.

@@ -24,6 +24,27 @@ constexpr const char* kArrowUp = "▲";
 
 const char* const kNoValueText = "--";
 
+std::vector<std::string> SplitOn(const std::string& s, char separator) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (from <= s.size()) {
+    size_t at = s.find(separator, from);
+    if (at == std::string::npos) at = s.size();
+    if (at > from) out.push_back(s.substr(from, at - from));
+    from = at + 1;
+  }
+  return out;
+}
+
+std::string JoinOn(const std::vector<std::string>& parts, char separator) {
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out += separator;
+    out += p;
+  }
+  return out;
+}
+
 std::string LargeNumberText(double v) {
   char buf[64];
   double a = std::fabs(v);

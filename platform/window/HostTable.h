@@ -28,6 +28,10 @@ namespace Host {
 std::string LargeNumberText(double v);
 // Red for a rise, green for a fall, 0 for neither (0x00BBGGRR).
 COLORREF ChangeColor(double change);
+// The non-empty parts of s between the separators.
+std::vector<std::string> SplitOn(const std::string& s, char separator);
+// The parts joined with the separator between them.
+std::string JoinOn(const std::vector<std::string>& parts, char separator);
 // What a cell without a value shows.
 extern const char* const kNoValueText;
 

@@ -208,6 +208,8 @@ bool RequestQuotes(const std::vector<std::string>& symbols, HWND window, UINT me
 namespace {
 
 constexpr UINT kMsgWantQuotes = WM_USER + 0x3811;  // rows in sight without quotes
+// The container attribute of a document over given securities: their symbols, comma separated.
+constexpr const char* kSymbolsAttribute = "symbols";
 
 class QuoteTableModule : public HostTableModule<QuoteTable> {
  public:
@@ -234,7 +236,12 @@ class QuoteTableModule : public HostTableModule<QuoteTable> {
              : sheet == "hk"    ? QuoteSheet::HongKongStocks
              : sheet == "index" ? QuoteSheet::Indexes
                                 : QuoteSheet::None;
-    if (IQuotesData* tables = HQInterface::GetInstance()->GetQuotesData()) table_.Fill(*tables, sheet_);
+    IQuotesData* tables = HQInterface::GetInstance()->GetQuotesData();
+    if (!tables) return;
+    if (sheet_ != QuoteSheet::None)
+      table_.Fill(*tables, sheet_);
+    else if (m_pContainer)
+      table_.FillSymbols(*tables, QuoteTablePanelSymbols(*m_pContainer));
   }
 
   void Created() override {
@@ -343,6 +350,17 @@ ORBPanelContainer* CreateQuoteTablePanel(QuoteSheet sheet, const std::string& wo
                               : sheet == QuoteSheet::HongKongStocks ? "hk"
                                                                     : "index",
                               parent, rc, id);
+}
+
+ORBPanelContainer* CreateQuoteTablePanel(const std::vector<std::string>& symbols, const std::string& workspace,
+                                         HWND parent, const RECT& rc, UINT id) {
+  if (symbols.empty()) return nullptr;
+  return CreateHostTablePanel(kQuoteTablePanelKind, kQuoteTableType, workspace, kSymbolsAttribute, JoinOn(symbols, ','),
+                              parent, rc, id);
+}
+
+std::vector<std::string> QuoteTablePanelSymbols(const ORBPanelContainer& container) {
+  return SplitOn(container.GetAttributeEx(kSymbolsAttribute), ',');
 }
 
 }  // namespace Host

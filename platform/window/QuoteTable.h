@@ -83,6 +83,13 @@ class QuoteTable : public HostRows<QuoteRow> {
 // workspace's. Null when the sheet is None.
 ORBPanelContainer* CreateQuoteTablePanel(QuoteSheet sheet, const std::string& workspace, HWND parent, const RECT& rc,
                                          UINT id);
+// The same document over the given securities (those in the quote tables, in the
+// tables' order), named workspace. Null when symbols is empty.
+ORBPanelContainer* CreateQuoteTablePanel(const std::vector<std::string>& symbols, const std::string& workspace,
+                                         HWND parent, const RECT& rc, UINT id);
+// The securities a quote table document over given securities shows (empty for a
+// sheet's document or any other container).
+std::vector<std::string> QuoteTablePanelSymbols(const ORBPanelContainer& container);
 
 }  // namespace Host
 }  // namespace Quillon

@@ -1,9 +1,11 @@
-// The host's quote table: which securities a quote workspace lists, how a quote
-// reply fills them, what the cells show, the sort of a header click; and, as a
-// document in the window tree, quotes polled from the sample services and a row
-// click that makes its security the workspace's current one.
+// The host's quote and board tables: which securities a quote workspace lists, how
+// a quote reply fills them, what the cells show, the sort of a header click; and,
+// as documents in the window tree, quotes polled from the sample services, a row
+// click that makes its security the workspace's current one, a double click on a
+// board that opens its members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "chart/RenderWindow.h"
 #include "core/LoopHooks.h"
 #include "host/Chart.h"
+#include "host/MDI.h"
+#include "host/MessageData.h"
 #include "host/Module.h"
 #include "host/Quotes.h"
 #include "host/Securities.h"
@@ -61,6 +65,20 @@ class QuoteTableTest : public ::testing::Test {
   void TearDown() override { Host::RemoveQuoteTables(); }
   const IQuotesData& Tables() { return *HQInterface::GetInstance()->GetQuotesData(); }
 };
+
+// What a cell shows: its text and colour (0x00BBGGRR, 0 for the list's own).
+struct Cell {
+  int row, column;
+  const char* text;
+  COLORREF color;
+};
+template <class Table>
+void ExpectCells(const Table& t, const std::vector<Cell>& cells) {
+  for (const Cell& c : cells) {
+    EXPECT_EQ(t.Text(c.row, c.column), c.text) << c.row << "/" << c.column;
+    EXPECT_EQ(t.Color(c.row, c.column), c.color) << c.row << "/" << c.column;
+  }
+}
 
 std::vector<std::string> Codes(const QuoteTable& t) {
   std::vector<std::string> out;
@@ -125,32 +143,24 @@ TEST_F(QuoteTableTest, RepliesFillTheirRowsAndCellsShowThem) {
   EXPECT_EQ(t.Apply(reply), 2);
   EXPECT_EQ(t.Apply(reply), 0);  // the same values again change nothing
 
-  struct Cell {
-    int row, column;
-    const char* text;
-    COLORREF color;
-  } cells[] = {
-      {0, QuoteTable::kPrice, "10.25", 0x001D1DE0},
-      {0, QuoteTable::kChange, "+0.25", 0x001D1DE0},
-      {0, QuoteTable::kRatio, "+2.50%", 0x001D1DE0},
-      {0, QuoteTable::kOpen, "10.10", 0x001D1DE0},
-      {0, QuoteTable::kLow, "9.95", 0x00229922},
-      {0, QuoteTable::kPreClose, "10.00", 0},
-      {0, QuoteTable::kVolume, "123.46万", 0},
-      {0, QuoteTable::kAmount, "12.65亿", 0},
-      {1, QuoteTable::kPrice, "--", 0},
-      {1, QuoteTable::kRatio, "--", 0},
-      {2, QuoteTable::kPrice, "7.60", 0x00229922},
-      {2, QuoteTable::kChange, "-0.40", 0x00229922},
-      {2, QuoteTable::kRatio, "-5.00%", 0x00229922},
-      {2, QuoteTable::kHigh, "8.00", 0},
-      {2, QuoteTable::kVolume, "52", 0},
-      {2, QuoteTable::kAmount, "4.10万", 0},
-  };
-  for (const Cell& c : cells) {
-    EXPECT_EQ(t.Text(c.row, c.column), c.text) << c.row << "/" << c.column;
-    EXPECT_EQ(t.Color(c.row, c.column), c.color) << c.row << "/" << c.column;
-  }
+  ExpectCells(t, {
+                     {0, QuoteTable::kPrice, "10.25", 0x001D1DE0},
+                     {0, QuoteTable::kChange, "+0.25", 0x001D1DE0},
+                     {0, QuoteTable::kRatio, "+2.50%", 0x001D1DE0},
+                     {0, QuoteTable::kOpen, "10.10", 0x001D1DE0},
+                     {0, QuoteTable::kLow, "9.95", 0x00229922},
+                     {0, QuoteTable::kPreClose, "10.00", 0},
+                     {0, QuoteTable::kVolume, "123.46万", 0},
+                     {0, QuoteTable::kAmount, "12.65亿", 0},
+                     {1, QuoteTable::kPrice, "--", 0},
+                     {1, QuoteTable::kRatio, "--", 0},
+                     {2, QuoteTable::kPrice, "7.60", 0x00229922},
+                     {2, QuoteTable::kChange, "-0.40", 0x00229922},
+                     {2, QuoteTable::kRatio, "-5.00%", 0x00229922},
+                     {2, QuoteTable::kHigh, "8.00", 0},
+                     {2, QuoteTable::kVolume, "52", 0},
+                     {2, QuoteTable::kAmount, "4.10万", 0},
+                 });
 
   for (const char* bad : {"", "not json", R"({"code":1,"quotes":[]})", R"({"code":0})", "[1,2]"})
     EXPECT_EQ(t.Apply(bad), -1) << bad;
@@ -218,39 +228,77 @@ class RecordingHQData : public IGlobalHQData {
   std::vector<std::string> calls;
 };
 
+// Documents in a window tree against the sample services and the sample market's
+// quote tables: a root window 1000 x 600 and a quote context that records SetStock.
+class TableDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Loop::Instance().Reset();
+    services_ = Quillon::Testing::NetStartServices();
+    ASSERT_TRUE(services_->IsRunning());
+    Host::InstallQuoteTables(Host::GenerateSampleSecurities());
+    Host::SetQuoteServiceBase(services_->BaseUrl());
+    HQInterface::GetInstance()->SetGlobalHQData(&hq_);
+    root_ = Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "Root");
+    MoveWindow(root_, 0, 0, 1000, 600, FALSE);
+    ShowWindow(root_, SW_SHOW);
+  }
+  void TearDown() override {
+    HQInterface::GetInstance()->SetGlobalHQData(nullptr);
+    DestroyWindow(root_);
+    Host::SetQuoteServiceBase("");
+    Host::RemoveQuoteTables();
+    Loop::Instance().Reset();
+  }
+
+  // The list a table document shows.
+  static UI::IExtendPainting* ListOf(ORBPanelContainer* panel, const char* name) {
+    if (!panel || panel->Modules().size() != 1u) return nullptr;
+    UI::ChartContainer* chart = nullptr;
+    for (HWND w : Host::ChildWindows(panel->Modules()[0]->GetSafeHwnd()))
+      chart = chart ? chart : UI::ChartFromWindow(w);
+    return chart ? static_cast<UI::IExtendPainting*>(chart->FindPaint(name)) : nullptr;
+  }
+  static std::string CellText(UI::IExtendPainting* list, int row, int col) {
+    std::vector<UI::tagVirtualListItem> items;
+    return list->GetListCell(row, col, items) && !items.empty() ? items[0].text : std::string();
+  }
+  // The middle of a row of the list, in the coordinates of a list at (0, 0).
+  static POINT RowPoint(UI::IExtendPainting* list, int row, long x = 100) {
+    const UI::ListGeometry g = UI::ListGeometryOf(list);
+    return P(x, (long)(g.headerHeight + g.rowHeight * (row + 0.5)));
+  }
+  // A board workspace file of the sample services.
+  std::string BoardFile(const std::string& key) {
+    const std::string path = dir_.path() + "board.vws";
+    std::ofstream(path) << Quillon::Services::WorkspaceFileContent(services_->Data(), key);
+    return path;
+  }
+
+  std::unique_ptr<Quillon::Services::SampleServices> services_;
+  RecordingHQData hq_;
+  HWND root_ = nullptr;
+  verdan_test::TempDir dir_;
+};
+
+using QuoteTableDocument = TableDocument;
+using BoardTableDocument = TableDocument;
+
 // The document in a window tree, against the sample services: the rows in sight
 // get their quotes; a press on a header sorts, a press on a row selects it and
 // tells the quote context.
-TEST(QuoteTableDocument, QuotesArriveAndRowClicksSetTheCurrentSecurity) {
-  Loop::Instance().Reset();
-  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
-  ASSERT_TRUE(services->IsRunning());
-  Host::InstallQuoteTables(Host::GenerateSampleSecurities());
-  Host::SetQuoteServiceBase(services->BaseUrl());
-  RecordingHQData hq;
-  HQInterface::GetInstance()->SetGlobalHQData(&hq);
-
-  HWND root = Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "Root");
-  MoveWindow(root, 0, 0, 1000, 600, FALSE);
-  ShowWindow(root, SW_SHOW);
+TEST_F(QuoteTableDocument, QuotesArriveAndRowClicksSetTheCurrentSecurity) {
   ORBPanelContainer* panel =
-      Host::CreateQuoteTablePanel(QuoteSheet::ChinaStocks, "沪深行情", root, R(0, 0, 1000, 600), 7);
+      Host::CreateQuoteTablePanel(QuoteSheet::ChinaStocks, "沪深行情", root_, R(0, 0, 1000, 600), 7);
   ASSERT_NE(panel, nullptr);
   ShowWindow(panel->m_hWnd, SW_SHOW);  // as the frame shows a new tab's panel
   ASSERT_EQ(panel->Modules().size(), 1u);
-  HWND module = panel->Modules()[0]->GetSafeHwnd();
-  UI::ChartContainer* chart = nullptr;
-  for (HWND c : Host::ChildWindows(module)) chart = chart ? chart : UI::ChartFromWindow(c);
-  ASSERT_NE(chart, nullptr);
-  auto* list = static_cast<UI::IExtendPainting*>(chart->FindPaint("HostQuoteTable"));
+  UI::IExtendPainting* list = ListOf(panel, "HostQuoteTable");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetInt("V_List_Count", 0), 3297);  // the sample market's Shanghai and Shenzhen stocks
 
   // The rows in sight are asked for; the loop runs until their quotes are drawn.
-  auto cell = [&](int row, int col) {
-    std::vector<UI::tagVirtualListItem> items;
-    return list->GetListCell(row, col, items) && !items.empty() ? items[0].text : std::string();
-  };
+  auto cell = [&](int row, int col) { return CellText(list, row, col); };
   int first = 0, shown = 0;
   list->GetVisibleRows(first, shown);
   ASSERT_GT(shown, 10);
@@ -261,7 +309,7 @@ TEST(QuoteTableDocument, QuotesArriveAndRowClicksSetTheCurrentSecurity) {
   EXPECT_GT(atof(cell(0, QuoteTable::kPrice).c_str()), 0.5);
 
   // A press on the 涨幅 header: every row is asked for, then the rows are sorted.
-  Quillon::Host::Desktop::DesktopView view(root);
+  Quillon::Host::Desktop::DesktopView view(root_);
   const UI::ListGeometry g = UI::ListGeometryOf(list);
   long x = (long)g.numberWidth;
   for (int c = 0; c < QuoteTable::kRatio; ++c) x += g.widths[(size_t)c];
@@ -281,16 +329,11 @@ TEST(QuoteTableDocument, QuotesArriveAndRowClicksSetTheCurrentSecurity) {
   view.Press(P(200, (long)(g.headerHeight + g.rowHeight * 2.5)), 1, 1);
   Loop::Instance().RunUntilIdle();
   EXPECT_EQ(list->GetInt("CE_L_Select_Index", -1), 2);
-  ASSERT_EQ(hq.calls.size(), 1u);
-  EXPECT_EQ(hq.calls[0].substr(0, hq.calls[0].rfind('.')),
+  ASSERT_EQ(hq_.calls.size(), 1u);
+  EXPECT_EQ(hq_.calls[0].substr(0, hq_.calls[0].rfind('.')),
             std::string("沪深行情|") + Host::kQuoteTableType + "|" + code);
 
-  HQInterface::GetInstance()->SetGlobalHQData(nullptr);
   ORBPanelCreateFactory::DestroyORBPanelContainer(panel);
-  DestroyWindow(root);
-  Host::SetQuoteServiceBase("");
-  Host::RemoveQuoteTables();
-  Loop::Instance().Reset();
 }
 
 // Boards from a workspace file: members outside the quote tables and repeated ones
@@ -316,28 +359,20 @@ TEST_F(QuoteTableTest, BoardFiguresFollowTheirMembersQuotes) {
                     R"({"code":"600000.sh","preclose":10,"price":10.25,"amount":1265432100},)"
                     R"({"code":"000002.sz","preclose":8,"price":7.6,"amount":41000}]})"),
             2);
-  struct Cell {
-    int row, column;
-    const char* text;
-    COLORREF color;
-  } cells[] = {
-      {0, BoardTable::kName, "银行", 0},
-      {0, BoardTable::kMembers, "2", 0},
-      {0, BoardTable::kAverage, "-1.25%", 0x00229922},
-      {0, BoardTable::kRisers, "1", 0x001D1DE0},
-      {0, BoardTable::kFallers, "1", 0x00229922},
-      {0, BoardTable::kAmount, "12.65亿", 0},
-      {0, BoardTable::kLeader, "浦发银行", 0x001D1DE0},
-      {0, BoardTable::kLeaderRatio, "+2.50%", 0x001D1DE0},
-      {1, BoardTable::kMembers, "1", 0},
-      {1, BoardTable::kAverage, "--", 0},
-      {2, BoardTable::kMembers, "0", 0},
-      {2, BoardTable::kLeader, "--", 0},
-  };
-  for (const Cell& c : cells) {
-    EXPECT_EQ(t.Text(c.row, c.column), c.text) << c.row << "/" << c.column;
-    EXPECT_EQ(t.Color(c.row, c.column), c.color) << c.row << "/" << c.column;
-  }
+  ExpectCells(t, {
+                     {0, BoardTable::kName, "银行", 0},
+                     {0, BoardTable::kMembers, "2", 0},
+                     {0, BoardTable::kAverage, "-1.25%", 0x00229922},
+                     {0, BoardTable::kRisers, "1", 0x001D1DE0},
+                     {0, BoardTable::kFallers, "1", 0x00229922},
+                     {0, BoardTable::kAmount, "12.65亿", 0},
+                     {0, BoardTable::kLeader, "浦发银行", 0x001D1DE0},
+                     {0, BoardTable::kLeaderRatio, "+2.50%", 0x001D1DE0},
+                     {1, BoardTable::kMembers, "1", 0},
+                     {1, BoardTable::kAverage, "--", 0},
+                     {2, BoardTable::kMembers, "0", 0},
+                     {2, BoardTable::kLeader, "--", 0},
+                 });
   EXPECT_EQ(t.LeaderSymbol(0), "600000.sh");
   EXPECT_EQ(t.Apply("not json"), -1);
   // A fall that rounds to nothing shows as no change.
@@ -365,42 +400,21 @@ TEST_F(QuoteTableTest, BoardFiguresFollowTheirMembersQuotes) {
 // The sample services' board workspaces as documents: one row per industry of the
 // industry tree and per label of the tag tree, figures computed from the polled
 // quotes, a press on a board makes its leading member the current security.
-TEST(BoardTableDocument, SampleBoardsGetFiguresAndRowClicksSetTheLeader) {
-  Loop::Instance().Reset();
-  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
-  ASSERT_TRUE(services->IsRunning());
-  Host::InstallQuoteTables(Host::GenerateSampleSecurities());
-  Host::SetQuoteServiceBase(services->BaseUrl());
-  RecordingHQData hq;
-  HQInterface::GetInstance()->SetGlobalHQData(&hq);
-  verdan_test::TempDir dir;
-
-  HWND root = Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, "Root");
-  MoveWindow(root, 0, 0, 1000, 600, FALSE);
-  ShowWindow(root, SW_SHOW);
+TEST_F(BoardTableDocument, SampleBoardsGetFiguresAndRowClicksSetTheLeader) {
   struct Case {
     const char* key;
     const char* workspace;
     int minRows;
   } cases[] = {{"hq/blocks/industry.vws", "行业板块", 30}, {"hq/blocks/concept.vws", "概念板块", 100}};
   for (const Case& c : cases) {
-    const std::string path = dir.path() + "board.vws";
-    std::ofstream(path) << Quillon::Services::WorkspaceFileContent(services->Data(), c.key);
-    ORBPanelContainer* panel = Host::CreateBoardTablePanel(path, c.workspace, root, R(0, 0, 1000, 600), 9);
+    ORBPanelContainer* panel = Host::CreateBoardTablePanel(BoardFile(c.key), c.workspace, root_, R(0, 0, 1000, 600), 9);
     ASSERT_NE(panel, nullptr) << c.key;
     ShowWindow(panel->m_hWnd, SW_SHOW);
-    HWND module = panel->Modules()[0]->GetSafeHwnd();
-    UI::ChartContainer* chart = nullptr;
-    for (HWND w : Host::ChildWindows(module)) chart = chart ? chart : UI::ChartFromWindow(w);
-    ASSERT_NE(chart, nullptr);
-    auto* list = static_cast<UI::IExtendPainting*>(chart->FindPaint("HostBoardTable"));
+    UI::IExtendPainting* list = ListOf(panel, "HostBoardTable");
     ASSERT_NE(list, nullptr);
     const int rows = list->GetInt("V_List_Count", 0);
     EXPECT_GE(rows, c.minRows) << c.key;
-    auto cell = [&](int row, int col) {
-      std::vector<UI::tagVirtualListItem> items;
-      return list->GetListCell(row, col, items) && !items.empty() ? items[0].text : std::string();
-    };
+    auto cell = [&](int row, int col) { return CellText(list, row, col); };
     ASSERT_TRUE(Loop::Instance().RunUntil([&] { return cell(0, BoardTable::kAverage) != "--"; },
                                           std::chrono::milliseconds(20000)))
         << c.key;
@@ -411,23 +425,104 @@ TEST(BoardTableDocument, SampleBoardsGetFiguresAndRowClicksSetTheLeader) {
       EXPECT_GE(atof(cell(row, BoardTable::kLeaderRatio).c_str()), atof(cell(row, BoardTable::kAverage).c_str()));
     }
 
-    const std::string leader = cell(0, BoardTable::kLeader);
-    Quillon::Host::Desktop::DesktopView view(root);
-    const UI::ListGeometry g = UI::ListGeometryOf(list);
-    hq.calls.clear();
-    view.Press(P(100, (long)(g.headerHeight + g.rowHeight / 2)), 1, 1);
+    Quillon::Host::Desktop::DesktopView view(root_);
+    hq_.calls.clear();
+    view.Press(RowPoint(list, 0), 1, 1);
     Loop::Instance().RunUntilIdle();
     EXPECT_EQ(list->GetInt("CE_L_Select_Index", -1), 0);
-    ASSERT_EQ(hq.calls.size(), 1u) << c.key;
-    EXPECT_EQ(hq.calls[0].rfind(std::string(c.workspace) + "|" + Host::kBoardTableType + "|", 0), 0u) << hq.calls[0];
+    ASSERT_EQ(hq_.calls.size(), 1u) << c.key;
+    EXPECT_EQ(hq_.calls[0].rfind(std::string(c.workspace) + "|" + Host::kBoardTableType + "|", 0), 0u) << hq_.calls[0];
     ORBPanelCreateFactory::DestroyORBPanelContainer(panel);
   }
+}
 
-  HQInterface::GetInstance()->SetGlobalHQData(nullptr);
-  DestroyWindow(root);
-  Host::SetQuoteServiceBase("");
-  Host::RemoveQuoteTables();
-  Loop::Instance().Reset();
+// A double click on a board, in the frame's document area: the board's members in a
+// quote table of their own, in a tab titled with the board's name; a second double
+// click on that board brings the tab back rather than opening another. The press
+// before it still makes the board's leader the current security.
+TEST_F(BoardTableDocument, DoubleClickOpensTheBoardsMembersInOneTab) {
+  TavMDIFrameWnd frame;
+  ASSERT_TRUE(frame.Create("Verdan", R(0, 0, 1000, 600)));
+  ShowWindow(frame.m_hWnd, SW_SHOW);
+  MoveWindow(frame.m_hWndMDIClient, 0, 0, 1000, 600, FALSE);
+  Host::SetMainFrame(frame.m_hWnd);
+  frame.SetMessageHandler(
+      [&](UINT msg, WPARAM wp, LPARAM) -> LRESULT { return Host::OpenBoardMembers(frame, msg, wp) ? 1 : 0; });
+
+  const std::string file = BoardFile("hq/blocks/industry.vws");
+  ORBPanelContainer* panel =
+      Host::CreateBoardTablePanel(file, "行业板块", frame.m_hWndMDIClient, R(0, 0, 1000, 600), 9);
+  ASSERT_NE(panel, nullptr);
+  TavMDIChildWnd* boards = frame.AddDocument("[行业板块]", panel, true);
+  UI::IExtendPainting* list = ListOf(panel, "HostBoardTable");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(Loop::Instance().RunUntil([&] { return CellText(list, 0, BoardTable::kAverage) != "--"; },
+                                        std::chrono::milliseconds(20000)));
+  Quillon::Host::Desktop::DesktopView view(frame.m_hWnd, &frame);
+  auto doubleClick = [&](int row) {
+    view.Press(RowPoint(list, row), 1, 1);
+    view.Press(RowPoint(list, row), 1, 2);
+    Loop::Instance().RunUntilIdle();
+  };
+
+  // The second board: its members, as the workspace file lists them.
+  const std::string board = CellText(list, 1, BoardTable::kName);
+  std::vector<std::string> codes;
+  for (const Host::BoardMembers& b : Host::BoardsOfWorkspaceFile(file))
+    if (b.name == board)
+      for (const std::string& s : b.symbols) codes.push_back(s.substr(0, s.find('.')));
+  std::sort(codes.begin(), codes.end());
+  ASSERT_FALSE(codes.empty()) << board;
+  ASSERT_EQ(CellText(list, 1, BoardTable::kMembers), std::to_string(codes.size()));
+
+  hq_.calls.clear();
+  doubleClick(1);
+  ASSERT_EQ(frame.Documents().size(), 2u);
+  TavMDIChildWnd* members = frame.GetActiveDocument();
+  ASSERT_NE(members, boards);
+  EXPECT_EQ(members->m_strTitle, "[" + board + "]");
+  ASSERT_EQ(hq_.calls.size(), 1u);  // the first press: the board's leader
+  EXPECT_EQ(hq_.calls[0].rfind(std::string("行业板块|") + Host::kBoardTableType + "|", 0), 0u) << hq_.calls[0];
+
+  UI::IExtendPainting* memberList = ListOf(members->m_pContainer, "HostQuoteTable");
+  ASSERT_NE(memberList, nullptr);
+  const int rows = memberList->GetInt("V_List_Count", 0);
+  ASSERT_EQ(rows, (int)codes.size());
+  std::vector<std::string> shown;
+  for (int row = 0; row < rows; ++row) shown.push_back(CellText(memberList, row, QuoteTable::kCode));
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, codes);
+  ASSERT_TRUE(Loop::Instance().RunUntil([&] { return CellText(memberList, 0, QuoteTable::kPrice) != "--"; },
+                                        std::chrono::milliseconds(20000)));
+  // A member's row click makes it the current security of the board's tab.
+  hq_.calls.clear();
+  view.Press(RowPoint(memberList, 0), 1, 1);
+  Loop::Instance().RunUntilIdle();
+  ASSERT_EQ(hq_.calls.size(), 1u);
+  EXPECT_EQ(
+      hq_.calls[0].rfind(board + "|" + Host::kQuoteTableType + "|" + CellText(memberList, 0, QuoteTable::kCode), 0), 0u)
+      << hq_.calls[0];
+
+  // Back on the boards: the same board again brings its tab to the front; another
+  // board opens a tab of its own.
+  ASSERT_TRUE(frame.ActivateDocument(boards));
+  doubleClick(1);
+  EXPECT_EQ(frame.Documents().size(), 2u);
+  EXPECT_EQ(frame.GetActiveDocument(), members);
+  ASSERT_TRUE(frame.ActivateDocument(boards));
+  doubleClick(2);
+  ASSERT_EQ(frame.Documents().size(), 3u);
+  EXPECT_EQ(frame.GetActiveDocument()->m_strTitle, "[" + CellText(list, 2, BoardTable::kName) + "]");
+
+  // A record that is gone or lists no members opens nothing.
+  EXPECT_EQ(Host::OpenBoardMembers(frame, Host::kMsgOpenBoardMembers, 987654), nullptr);
+  const int id = g_ORBMessageDataChace.GetNewIdentify();
+  g_ORBMessageDataChace.AddMessageData(id, "空板块");
+  EXPECT_EQ(Host::OpenBoardMembers(frame, Host::kMsgOpenBoardMembers, (WPARAM)id), nullptr);
+  EXPECT_EQ(frame.Documents().size(), 3u);
+
+  Host::SetMainFrame(nullptr);
+  frame.CloseAllDocuments();
 }
 
 }  // namespace
