@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/SysKit.h"
@@ -56,6 +57,51 @@ void HtmlPage(ServiceReply& reply, int status, const std::string& title, const s
   reply.rawBody = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
                   "</title><style>" + kStyle + "</style></head><body>\n" + body + "</body></html>\n";
 }
+
+// One cell of an HTML table: markup made here from escaped parts.
+struct HtmlCell {
+  std::string html;
+  const char* tag;  // "th" or "td"
+  const char* cls;  // class attribute, null for none
+};
+// A text cell (escaped), a caption cell, a number cell and a cell of ready markup.
+HtmlCell Text(const std::string& text) { return {EscapeHtml(text), "td", nullptr}; }
+HtmlCell Caption(const std::string& text) { return {EscapeHtml(text), "th", nullptr}; }
+HtmlCell Number(const std::string& text) { return {EscapeHtml(text), "td", "n"}; }
+HtmlCell Markup(std::string html) { return {std::move(html), "td", nullptr}; }
+
+// An HTML table built a row at a time: with captions it has a head row of them and
+// a body; a field is a row of a caption and its value.
+class HtmlTable {
+ public:
+  explicit HtmlTable(const std::vector<std::string>& captions = {}) : head_(!captions.empty()) {
+    if (!head_) return;
+    std::vector<HtmlCell> cells;
+    for (const std::string& c : captions) cells.push_back(Caption(c));
+    html_ = "<thead>" + RowHtml(cells) + "</thead><tbody>\n";
+  }
+  HtmlTable& Row(const std::vector<HtmlCell>& cells) {
+    html_ += RowHtml(cells) + "\n";
+    return *this;
+  }
+  HtmlTable& Field(const std::string& name, const std::string& value) { return Row({Caption(name), Text(value)}); }
+  std::string Html() const {
+    return head_ ? "<table>" + html_ + "</tbody></table>\n" : "<table>\n" + html_ + "</table>\n";
+  }
+
+ private:
+  static std::string RowHtml(const std::vector<HtmlCell>& cells) {
+    std::string row = "<tr>";
+    for (const HtmlCell& c : cells) {
+      row += std::string("<") + c.tag + (c.cls ? std::string(" class=\"") + c.cls + "\"" : std::string()) + ">";
+      row += c.html + "</" + c.tag + ">";
+    }
+    return row + "</tr>";
+  }
+
+  bool head_;
+  std::string html_;
+};
 
 // The company's page address on these services (their own base: the server sets
 // the Host header to its own address before endpoints see a request).
@@ -109,16 +155,16 @@ void SearchPage(const ServiceRequest& rq, ServiceReply& reply, ServiceContext& c
   }
   body += "<p class=\"note\">共找到 " + std::to_string(total) + " 家公司" +
           (total > found.size() ? "，显示前 " + std::to_string(found.size()) + " 家" : std::string()) + "。</p>\n";
-  body += "<table><thead><tr><th>公司名称</th><th>证券代码</th><th>所属行业</th><th>类型</th></tr></thead><tbody>\n";
+  HtmlTable table({"公司名称", "证券代码", "所属行业", "类型"});
   for (const DirectoryCompany* c : found) {
     const std::string title = "(" + std::to_string(c->id) + ")" + c->shortName + "企业背景";
     std::string kind = c->code.empty() ? "未上市" : "上市公司";
     if (c->roadshow) kind += " · 路演";
-    body += "<tr><td><a href=\"" + EscapeHtml(JumpLink(title, CompanyPageUrl(rq, *c, user))) + "\">" +
-            EscapeHtml(c->fullName) + "</a></td><td>" + (c->code.empty() ? "—" : EscapeHtml(c->code)) + "</td><td>" +
-            EscapeHtml(Industry(market, *c)) + "</td><td>" + EscapeHtml(kind) + "</td></tr>\n";
+    table.Row({Markup("<a href=\"" + EscapeHtml(JumpLink(title, CompanyPageUrl(rq, *c, user))) + "\">" +
+                      EscapeHtml(c->fullName) + "</a>"),
+               Text(c->code.empty() ? "—" : c->code), Text(Industry(market, *c)), Text(kind)});
   }
-  body += "</tbody></table>\n";
+  body += table.Html();
   HtmlPage(reply, 200, "通用结果搜索 - " + key, body);
 }
 
@@ -141,10 +187,6 @@ std::string Figure(const Json::Value& v, double divisor = 1) {
   return Quillon::Text::Format("%.2f", v.asDouble() / divisor);
 }
 
-std::string Row(const std::string& name, const std::string& value) {
-  return "<tr><th>" + EscapeHtml(name) + "</th><td>" + EscapeHtml(value) + "</td></tr>\n";
-}
-
 std::string ListedBody(const SampleMarket& market, const SampleCompany& s, const DirectoryCompany& c,
                        const std::string& user) {
   using Quillon::Services::IndicatorAt;
@@ -152,24 +194,24 @@ std::string ListedBody(const SampleMarket& market, const SampleCompany& s, const
   const std::string unit = Unit(s.currency);
   IndicatorAt today;
   const Quillon::Services::Fundamentals annual = market.At(s, Quillon::Services::kMarketLatestAnnual, 4);
-  std::string body = "<table>\n";
-  body += Row("证券简称", s.name) + Row("证券代码", s.code) + Row("所属行业", s.level1 + " · " + s.level2);
-  body += Row("上市日期", Date(s.listDate)) + Row("公司编号", std::to_string(c.id));
-  if (!s.auditor.empty()) body += Row("会计师事务所", s.auditor);
-  body += Row("总股本", Quillon::Text::Format("%.2f 亿股", s.shares / 1e8));
+  HtmlTable facts;
+  facts.Field("证券简称", s.name).Field("证券代码", s.code).Field("所属行业", s.level1 + " · " + s.level2);
+  facts.Field("上市日期", Date(s.listDate)).Field("公司编号", std::to_string(c.id));
+  if (!s.auditor.empty()) facts.Field("会计师事务所", s.auditor);
+  facts.Field("总股本", Quillon::Text::Format("%.2f 亿股", s.shares / 1e8));
   if (annual.reported) {
-    body += Row("员工人数", Quillon::Text::Format("%lld 人（%d年末）", (long long)annual.employees, annual.year));
-    body += Row("股东户数", Quillon::Text::Format("%lld 户（%d年末）", (long long)annual.holders, annual.year));
+    facts.Field("员工人数", Quillon::Text::Format("%lld 人（%d年末）", (long long)annual.employees, annual.year));
+    facts.Field("股东户数", Quillon::Text::Format("%lld 户（%d年末）", (long long)annual.holders, annual.year));
   }
-  body += "</table>\n";
+  std::string body = facts.Html();
 
-  body += "<h2>市场数据（" + EscapeHtml(Date(today.date)) + "）</h2>\n<table>\n";
-  body += Row("收盘价", Figure(IndicatorNumber(market, s, "收盘价", today)) + " " + unit);
-  body += Row("总市值", Figure(IndicatorNumber(market, s, "总市值", today), 1e8) + " 亿" + unit);
-  body += Row("市盈率（TTM）", Figure(IndicatorNumber(market, s, "市盈率", today)));
-  body += Row("市净率", Figure(IndicatorNumber(market, s, "市净率", today)));
-  body += Row("股息率（%）", Figure(IndicatorNumber(market, s, "股息率", today)));
-  body += "</table>\n";
+  HtmlTable figures;
+  figures.Field("收盘价", Figure(IndicatorNumber(market, s, "收盘价", today)) + " " + unit);
+  figures.Field("总市值", Figure(IndicatorNumber(market, s, "总市值", today), 1e8) + " 亿" + unit);
+  figures.Field("市盈率（TTM）", Figure(IndicatorNumber(market, s, "市盈率", today)));
+  figures.Field("市净率", Figure(IndicatorNumber(market, s, "市净率", today)));
+  figures.Field("股息率（%）", Figure(IndicatorNumber(market, s, "股息率", today)));
+  body += "<h2>市场数据（" + EscapeHtml(Date(today.date)) + "）</h2>\n" + figures.Html();
 
   // The latest report and the two annual reports before it.
   struct Period {
@@ -193,22 +235,20 @@ std::string ListedBody(const SampleMarket& market, const SampleCompany& s, const
                         {"资产负债率", "资产负债率（%%）", false},
                         {"每股收益", "每股收益（%s）", false},
                         {"经营活动现金流量净额", "经营活动现金流量净额（亿%s）", true}};
-  body += "<h2>主要财务指标</h2>\n<table><thead><tr><th>报告期</th>";
-  for (const Period& p : periods)
-    body += "<th>" + EscapeHtml(std::to_string(p.year) + "年" + kQuarter[p.quarter - 1]) + "</th>";
-  body += "</tr></thead><tbody>\n";
+  std::vector<std::string> captions = {"报告期"};
+  for (const Period& p : periods) captions.push_back(std::to_string(p.year) + "年" + kQuarter[p.quarter - 1]);
+  HtmlTable report(captions);
   for (const Line& l : lines) {
-    body += "<tr><th>" + EscapeHtml(Quillon::Text::Format(l.caption, unit.c_str())) + "</th>";
+    std::vector<HtmlCell> cells = {Caption(Quillon::Text::Format(l.caption, unit.c_str()))};
     for (const Period& p : periods) {
       IndicatorAt at;
       at.year = p.year;
       at.quarter = p.quarter;
-      body +=
-          "<td class=\"n\">" + EscapeHtml(Figure(IndicatorNumber(market, s, l.name, at), l.amount ? 1e8 : 1)) + "</td>";
+      cells.push_back(Number(Figure(IndicatorNumber(market, s, l.name, at), l.amount ? 1e8 : 1)));
     }
-    body += "</tr>\n";
+    report.Row(cells);
   }
-  body += "</tbody></table>\n";
+  body += "<h2>主要财务指标</h2>\n" + report.Html();
   body += "<p class=\"note\">金额单位为亿" + EscapeHtml(unit) + "；“—”表示该期未披露或不适用。</p>\n";
   // The company analysis of the terminal for this company.
   const std::string analysis = std::string(kPseudoAddress) + "?fun=dataanalysis&name=" + UrlComponent("公司分析") +
@@ -220,11 +260,10 @@ std::string ListedBody(const SampleMarket& market, const SampleCompany& s, const
 }
 
 std::string UnlistedBody(const DirectoryCompany& c) {
-  std::string body = "<table>\n";
-  body += Row("所在地", c.city) + Row("行业领域", c.trade) + Row("公司编号", std::to_string(c.id));
-  body += Row("上市状态", "未上市");
-  body += "</table>\n<p class=\"note\">未上市公司，暂无公开披露的财务数据。</p>\n";
-  return body;
+  HtmlTable facts;
+  facts.Field("所在地", c.city).Field("行业领域", c.trade).Field("公司编号", std::to_string(c.id));
+  facts.Field("上市状态", "未上市");
+  return facts.Html() + "<p class=\"note\">未上市公司，暂无公开披露的财务数据。</p>\n";
 }
 
 void CompanyPage(const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
@@ -252,24 +291,21 @@ void CompanyPage(const ServiceRequest& rq, ServiceReply& reply, ServiceContext& 
   HtmlPage(reply, 200, c->shortName + " 企业背景", body);
 }
 
-}  // namespace
-
-VERDAN_SERVICE_ENDPOINT(SearchResultPageEndpoint) {
+// A page endpoint: GET, no JSON body, gzip where the client takes it.
+Quillon::Services::Endpoint PageEndpoint(const char* path, Quillon::Services::Handler page) {
   Quillon::Services::Endpoint e;
-  e.path = "/verdoNew/mixSearchNew.html";
+  e.path = path;
   e.methods = {"GET"};
   e.jsonBody = false;
   e.gzip = true;
-  e.handler = SearchPage;
+  e.handler = std::move(page);
   return e;
 }
 
+}  // namespace
+
+VERDAN_SERVICE_ENDPOINT(SearchResultPageEndpoint) { return PageEndpoint("/verdoNew/mixSearchNew.html", SearchPage); }
+
 VERDAN_SERVICE_ENDPOINT(CompanyBackgroundPageEndpoint) {
-  Quillon::Services::Endpoint e;
-  e.path = "/verdoNew/companybgc.html";
-  e.methods = {"GET"};
-  e.jsonBody = false;
-  e.gzip = true;
-  e.handler = CompanyPage;
-  return e;
+  return PageEndpoint("/verdoNew/companybgc.html", CompanyPage);
 }
