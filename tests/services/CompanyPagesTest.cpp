@@ -18,6 +18,7 @@
 #include "services/SampleCompanyDirectory.h"
 #include "services/SampleMarket.h"
 #include "services/SampleServices.h"
+#include "support/SampleServicesSuite.h"
 
 namespace {
 
@@ -29,16 +30,8 @@ struct Page {
   std::string contentType, body;
 };
 
-class CompanyPagesTest : public ::testing::Test {
+class CompanyPagesTest : public verdan_test::SampleServicesSuite {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
   // GET of a path with its query (already encoded).
   static Page Get(const std::string& pathAndQuery) {
     web::http::client::http_client client(services_->BaseUrl());
@@ -76,10 +69,7 @@ class CompanyPagesTest : public ::testing::Test {
       out.push_back(Quillon::Text::ReplaceAll((*it)[1].str(), "&amp;", "&"));
     return out;
   }
-  static const SampleMarket& Market() { return SampleMarket::For(services_->Data()); }
-  static SampleServices* services_;
 };
-SampleServices* CompanyPagesTest::services_ = nullptr;
 
 // The page address a company link carries, read as the terminal's left frame reads
 // a cmd_jumpurl pseudo-address; "" when the link is not one.

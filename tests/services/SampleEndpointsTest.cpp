@@ -13,22 +13,15 @@
 #include "services/SampleIndicators.h"
 #include "services/SampleMarket.h"
 #include "services/SampleServices.h"
+#include "support/SampleServicesSuite.h"
 #include "services/endpoints/IndexTreeCatalogue.h"
 
 namespace {
 
 using namespace Quillon::Services;
 
-class SampleEndpointsTest : public ::testing::Test {
+class SampleEndpointsTest : public verdan_test::SampleServicesSuite {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
   static Json::Value Post(const std::string& path, const Json::Value& body) {
     web::http::client::http_client client(services_->BaseUrl());
     web::http::http_response rs =
@@ -38,7 +31,6 @@ class SampleEndpointsTest : public ::testing::Test {
     Json::Reader().parse(rs.extract_utf8string(true).get(), v);
     return v;
   }
-  static const SampleMarket& Market() { return SampleMarket::For(services_->Data()); }
   // The first indicator of a section with this name and these parameters.
   static const CatalogueIndicator* Find(int section, const std::string& name, const std::vector<std::string>& params) {
     const IndexCatalogue& cat = IndexCatalogueFor(services_->Data());
@@ -65,9 +57,7 @@ class SampleEndpointsTest : public ::testing::Test {
     }
     return Post("/ehr-interface/Test/PostTestApi", body)["data"][0];
   }
-  static SampleServices* services_;
 };
-SampleServices* SampleEndpointsTest::services_ = nullptr;
 
 double AsNumber(const Json::Value& v) { return v.isString() ? std::stod(v.asString()) : v.asDouble(); }
 

@@ -12,22 +12,12 @@
 #include "host/Securities.h"
 #include "services/SampleMarket.h"
 #include "services/SampleServices.h"
+#include "support/SampleServicesSuite.h"
 
 namespace {
 
-using Quillon::Services::SampleServices;
-
-class SampleFeedTest : public ::testing::Test {
+class SampleFeedTest : public verdan_test::SampleServicesSuite {
  protected:
-  static void SetUpTestSuite() {
-    services_ = new SampleServices();
-    ASSERT_TRUE(services_->Start({}));
-  }
-  static void TearDownTestSuite() {
-    delete services_;
-    services_ = nullptr;
-  }
-
   static Json::Value Call(const std::string& method, const std::string& path, const std::string& body, int* status) {
     web::http::client::http_client client(services_->BaseUrl());
     web::http::http_request rq(method);
@@ -52,10 +42,7 @@ class SampleFeedTest : public ::testing::Test {
     EXPECT_EQ(status, 200) << v;
     return v["pool"][0]["list"];
   }
-
-  static SampleServices* services_;
 };
-SampleServices* SampleFeedTest::services_ = nullptr;
 
 const char* const kIndexes = "000001.sh,399001.sz,399006.sz,000300.sh,000688.sh,HSI.hk";
 
