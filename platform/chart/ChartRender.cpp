@@ -426,11 +426,20 @@ void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
   COLORREF bg1 = e->GetColor("CE_BG_Item_Bg_Color1", 0xFFFFFF), bg2 = e->GetColor("CE_BG_Item_Bg_color2", 0xFFFFFF);
   const UIBrush* selBrush = e->GetBrush("Chart_Extend_BG_Sel_GDIBrush");
   ImageFileList* icons = e->GetImageList("Chart_Extend_Ref_Ptr_ImageList");
-  std::vector<tagVirtualListItem> items;
+  std::vector<std::vector<tagVirtualListItem>> cells((size_t)std::max(cols, 0));
+  std::vector<bool> filled(cells.size());
   for (int k = 0; k < count; ++k) {
     int row = first + k;
+    bool flaggedSelected = false;
+    for (int c = 0; c < cols; ++c) {
+      if (stats) stats->listCellsAsked++;
+      filled[(size_t)c] = e->GetListCell(row, c, cells[(size_t)c]);
+      if (filled[(size_t)c])
+        for (const tagVirtualListItem& it : cells[(size_t)c]) flaggedSelected |= (it.flag & VLIF_SELECTED) != 0;
+    }
     uint32_t bg = ColorRefToARGB(k % 2 ? bg2 : bg1);
     if (row == selected) bg = selBrush ? selBrush->GetARGB() : 0xFFEBEBEB;
+    if (flaggedSelected) bg = selBrush ? selBrush->GetARGB() : 0xFF2F7FD1;
     p.FillRect(r.left, y, r.right - r.left, rowH, bg);
     double x = r.left;
     Painter::TextStyle st = ExtendTextStyle(e, "Chart_Extend_HFONT_Text", textColor);
@@ -441,7 +450,6 @@ void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
       x += numberW;
     }
     for (int c = 0; c < cols; ++c) {
-      if (stats) stats->listCellsAsked++;
       double cx = x + 6;
       // The first column starts with the row's icon (the number the data source
       // gives) when the list has icons and shows no row numbers.
@@ -450,8 +458,8 @@ void DrawList(Painter& p, IExtendPainting* e, RenderStats* stats) {
         const double size = std::min(16.0, rowH - 2.0);
         if (icon >= 0 && DrawImage(p, icons, icon, cx, y + (rowH - size) / 2, size, size)) cx += size + 6;
       }
-      if (e->GetListCell(row, c, items)) {
-        for (const tagVirtualListItem& it : items) {
+      if (filled[(size_t)c]) {
+        for (const tagVirtualListItem& it : cells[(size_t)c]) {
           Painter::TextStyle is = st;
           if (it.flag & VLIF_TEXTCOLOR) is.color = it.textColor;
           is.underline = (it.flag & VLIF_UNDERLINE) != 0;

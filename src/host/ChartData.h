@@ -47,6 +47,10 @@ enum : unsigned char {
   VLIF_TEXTCOLOR = 0x01,  // draw the text in the item's text colour, not the list's
   VLIF_UNDERLINE = 0x02,  // draw the text underlined (a clickable cell)
   VLIF_BOLD = 0x04,
+  // The item's row is the list's selected row, told by the data source rather than
+  // by the list's selection attributes: the row is drawn on the selection colour
+  // (the list's "Chart_Extend_BG_Sel_GDIBrush", else a blue that white text reads on).
+  VLIF_SELECTED = 0x80,
 };
 
 // One display item of a virtual-list cell. A cell may consist of several items,

@@ -27,7 +27,7 @@ constexpr UINT kSelfBlockTreeCtrlId = 0x2201;
 constexpr UINT kMsgChartExtendClick = 33839;  // 0x842F
 constexpr COLORREF kSelectedTextColor = 0xFFFFFF;
 // Flag of the selected row's item (drawn highlighted).
-constexpr unsigned char kSelectedItemFlag = 0x80;
+constexpr unsigned char kSelectedItemFlag = Quillon::UI::VLIF_SELECTED;
 
 // The list's data source: the group names, one 84-byte item per row.
 class SelfBlockData : public Quillon::UI::ChartData {

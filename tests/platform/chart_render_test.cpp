@@ -212,11 +212,16 @@ class StockRows : public ChartData {
       item.flag = VLIF_TEXTCOLOR;
       item.textColor = 0xE08B23;  // blue-ish: red 35, green 139, blue 224
     }
+    if (row == selectedRow) {  // as a navigation list marks its chosen row: white text, selection flag
+      item.flag = VLIF_TEXTCOLOR | VLIF_SELECTED;
+      item.textColor = 0xFFFFFF;
+    }
     buffer.Add(item);
     return &buffer;
   }
   using ChartData::GetItem;
   VirtualListItemBuffer buffer;
+  int selectedRow = -1;
 };
 }  // namespace
 
@@ -243,6 +248,19 @@ TEST_F(RenderTest, ListRowsComeFromTheDataSourceInTheirColours) {
     EXPECT_GT(blue, 10) << r;
   }
   EXPECT_EQ(Ink(img, 0, 195, 400, 300, 0xFFFFFF), 0);  // no fourth row
+
+  // A row its data source marks selected is drawn on the selection colour, so its
+  // white text can be read (it was white on white).
+  rows.selectedRow = 1;
+  ASSERT_TRUE(RenderChartContainer(&chart, img));
+  const uint32_t selection = img.At(345, 135);
+  EXPECT_FALSE(Near(selection, 0xFFFFFF, 60)) << std::hex << selection;
+  EXPECT_GT(Ink(img, 0, 134, 350, 156, selection), 20);  // the white text on it
+  int whiteInRow = 0;
+  for (int y = 134; y < 156; ++y)
+    for (int x = 0; x < 350; ++x) whiteInRow += Near(img.At(x, y), 0xFFFFFF, 40);
+  EXPECT_GT(whiteInRow, 20);
+  EXPECT_TRUE(Near(img.At(345, 105), 0xFFFFFF, 10));  // the other rows keep their background
 }
 
 TEST_F(RenderTest, SplashShowsTheTitleOverTheContainer) {
