@@ -532,10 +532,10 @@ void DesktopView::PaintWindow(cairo_t* cr, HWND h, long ox, long oy, const RECT&
     cairo_restore(cr);
     return;
   }
-  bool chartChild = false;
   std::vector<HWND> children = ChildWindows(h);
-  for (HWND c : children) chartChild = chartChild || UI::ChartFromWindow(c);
-  UI::DrawWindowWidgetsInto(h, cr, !chartChild);
+  // Its controls are drawn here too: a chart child draws those over its own area
+  // again, but one outside every chart (a button under a list) only shows here.
+  UI::DrawWindowWidgetsInto(h, cr, true);
   // The focused edit shows a caret after its text.
   if (UI::Control::SingleControl* f = Focus()) {
     if (f->GetParentHwnd() == h) {

@@ -2,6 +2,9 @@
 // point of the window tree and which window messages a press, a double click, the
 // wheel and typed text become.
 #include <gtest/gtest.h>
+#ifdef VERDAN_TEST_HAVE_CAIRO
+#include <cairo.h>
+#endif
 
 #include <memory>
 #include <vector>
@@ -265,6 +268,36 @@ TEST_F(DesktopRoutingTest, ButtonsCommandAndEditsTakeText) {
   // A press elsewhere takes the focus away.
   view_->Press(P(100 + 350, 50 + 250), 1, 1);
   EXPECT_EQ(view_->Focus(), nullptr);
+}
+
+// A panel whose chart covers only its top part (a list) and whose button lies below
+// it: the button is painted with its caption (it showed as an empty bar, since only
+// the chart drew its parent's controls, clipped to its own area).
+TEST_F(DesktopRoutingTest, ButtonOutsideTheChartOfItsWindowIsPainted) {
+#ifndef VERDAN_TEST_HAVE_CAIRO
+  GTEST_SKIP() << "built without cairo";
+#else
+  MoveWindow(chart_->GetSafeHwnd(), 0, 0, 400, 150, FALSE);
+  chart_->SizeChange(400, 150);
+  UI::Control::ControlCreator controls(module_);
+  ASSERT_TRUE(controls.CreateButton("SELF_BLOCK_EDIT", "编辑", 10025, 0, 200, 0, 28));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800, 600);
+  cairo_t* cr = cairo_create(s);
+  view_->Paint(cr, R(0, 0, 800, 600));
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  int dark = 0;  // caption pixels: clearly darker than the button's light face
+  for (int y = 50 + 200 + 4; y < 50 + 228 - 4; ++y)
+    for (int x = 100 + 150; x < 100 + 250; ++x) {
+      const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+      const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      dark += r + g + b < 3 * 150;
+    }
+  cairo_surface_destroy(s);
+  EXPECT_GT(dark, 15);
+#endif
 }
 
 TEST(DesktopTabsTest, PressOnATabActivatesItAndOnItsMarkClosesIt) {
