@@ -10,7 +10,6 @@
 //
 // Pages of the sample company directory and market; every value put into a page is
 // escaped for HTML, and values put into links are percent-encoded first.
-#include <cpprest/uri.h>
 
 #include <cstdio>
 #include <string>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "host/SysKit.h"
+#include "services/HtmlPage.h"
 #include "services/Router.h"
 #include "services/SampleCompanyDirectory.h"
 #include "services/SampleData.h"
@@ -33,75 +33,10 @@ using Quillon::Services::ServiceContext;
 using Quillon::Services::ServiceReply;
 using Quillon::Services::ServiceRequest;
 using Quillon::Text::EscapeHtml;
+using namespace Quillon::Services::Html;
 
 constexpr size_t kMaxResults = 100;
 constexpr const char* kPseudoAddress = "http://quillon.chrome.function";
-
-// A value put into a link: everything but the unreserved characters percent-encoded.
-std::string UrlComponent(const std::string& text) { return web::uri::encode_data_string(text); }
-
-const char* const kStyle =
-    "body{font-family:'Noto Sans CJK SC','Microsoft YaHei',sans-serif;margin:24px;color:#222;background:#fff}"
-    "h1{font-size:22px;margin:0 0 6px}h2{font-size:16px;margin:22px 0 8px;border-bottom:1px solid #ddd;"
-    "padding-bottom:4px}table{border-collapse:collapse;font-size:14px}"
-    "th,td{border:1px solid #e2e2e2;padding:5px 10px;text-align:left}th{background:#f4f6f8;font-weight:normal;"
-    "color:#555}td.n{text-align:right;font-variant-numeric:tabular-nums}.tag{display:inline-block;"
-    "font-size:12px;color:#fff;background:#d4502b;border-radius:3px;padding:1px 6px;margin-left:8px;"
-    "vertical-align:middle}.note{color:#777;font-size:13px}a{color:#1a5fb4;text-decoration:none}"
-    "a:hover{text-decoration:underline}";
-
-void HtmlPage(ServiceReply& reply, int status, const std::string& title, const std::string& body) {
-  reply.status = status;
-  reply.raw = true;
-  reply.contentType = "text/html; charset=utf-8";
-  reply.rawBody = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
-                  "</title><style>" + kStyle + "</style></head><body>\n" + body + "</body></html>\n";
-}
-
-// One cell of an HTML table: markup made here from escaped parts.
-struct HtmlCell {
-  std::string html;
-  const char* tag;  // "th" or "td"
-  const char* cls;  // class attribute, null for none
-};
-// A text cell (escaped), a caption cell, a number cell and a cell of ready markup.
-HtmlCell Text(const std::string& text) { return {EscapeHtml(text), "td", nullptr}; }
-HtmlCell Caption(const std::string& text) { return {EscapeHtml(text), "th", nullptr}; }
-HtmlCell Number(const std::string& text) { return {EscapeHtml(text), "td", "n"}; }
-HtmlCell Markup(std::string html) { return {std::move(html), "td", nullptr}; }
-
-// An HTML table built a row at a time: with captions it has a head row of them and
-// a body; a field is a row of a caption and its value.
-class HtmlTable {
- public:
-  explicit HtmlTable(const std::vector<std::string>& captions = {}) : head_(!captions.empty()) {
-    if (!head_) return;
-    std::vector<HtmlCell> cells;
-    for (const std::string& c : captions) cells.push_back(Caption(c));
-    html_ = "<thead>" + RowHtml(cells) + "</thead><tbody>\n";
-  }
-  HtmlTable& Row(const std::vector<HtmlCell>& cells) {
-    html_ += RowHtml(cells) + "\n";
-    return *this;
-  }
-  HtmlTable& Field(const std::string& name, const std::string& value) { return Row({Caption(name), Text(value)}); }
-  std::string Html() const {
-    return head_ ? "<table>" + html_ + "</tbody></table>\n" : "<table>\n" + html_ + "</table>\n";
-  }
-
- private:
-  static std::string RowHtml(const std::vector<HtmlCell>& cells) {
-    std::string row = "<tr>";
-    for (const HtmlCell& c : cells) {
-      row += std::string("<") + c.tag + (c.cls ? std::string(" class=\"") + c.cls + "\"" : std::string()) + ">";
-      row += c.html + "</" + c.tag + ">";
-    }
-    return row + "</tr>";
-  }
-
-  bool head_;
-  std::string html_;
-};
 
 // The company's page address on these services (their own base: the server sets
 // the Host header to its own address before endpoints see a request).

@@ -2,7 +2,11 @@
 // sample services) and the market navigation search.
 #include <gtest/gtest.h>
 
+#include <cpprest/http_client.h>
+
+#include "browser/BrowserHooks.h"
 #include "frame/FrameMenu.h"
+#include "frame/ORBFrameLeftUrl.h"
 #include "host/Browser.h"
 #include "host/Module.h"
 #include "host/Quotes.h"
@@ -129,6 +133,54 @@ TEST_F(SelfBlockTest, EditingOpensTheEditorAndReloadsTheGroups) {
   EXPECT_FALSE(navi_->GetView().FindItemByName("甲组"));
   // Another click code on the button is not an edit.
   EXPECT_FALSE(navi_->OnCommand((WPARAM)((11 << 16) | V::kSelfBlockEditButton), 0));
+}
+
+// The editor as a user works it: the dialog shows the page, the user makes a group
+// and adds a company with its forms and closes the dialog; the list then shows the
+// group, and choosing it gives a block of that company.
+TEST_F(SelfBlockTest, AGroupMadeOnTheEditorPageIsListedOnceTheDialogCloses) {
+  std::string shown;
+  int posted = 0;
+  Quillon::Host::SetBrowserDialogRunner([&](const std::string& url, int, int, const std::string&) {
+    const std::string page = url.substr(url.find('/', std::string("http://").size()));
+    web::http::client::http_client_config config;
+    config.set_max_redirects(0);
+    web::http::client::http_client browser(services_->BaseUrl(), config);
+    shown = browser.request(web::http::methods::GET, page).get().extract_utf8string(true).get();
+    for (const std::string& form : {"action=addGroup&name=" + V::UrlEncodeComponent("港口对标"),
+                                    "action=addMember&group=" + V::UrlEncodeComponent("港口对标") + "&security=600000"})
+      posted += browser.request(web::http::methods::POST, page, form, "application/x-www-form-urlencoded")
+                    .get()
+                    .status_code() == 303;
+    return 1;
+  });
+  EXPECT_TRUE(navi_->OnCommand((WPARAM)((10 << 16) | V::kSelfBlockEditButton), 0));
+  Quillon::Host::SetBrowserDialogRunner(nullptr);
+  EXPECT_NE(shown.find("编辑自选板块"), std::string::npos);
+  EXPECT_EQ(posted, 2);
+  auto listed = [&] {
+    std::vector<std::string> names = Names();
+    return std::find(names.begin(), names.end(), "港口对标") != names.end();
+  };
+  ASSERT_TRUE(Quillon::Host::MessageLoop::Instance().RunUntil(listed, std::chrono::seconds(10)));
+  const std::vector<std::string> names = Names();
+  const int row = (int)(std::find(names.begin(), names.end(), "港口对标") - names.begin());
+  V::Classification::StockListPtr block = navi_->ChooseRow(row);
+  ASSERT_TRUE(block);
+  ASSERT_EQ(block->GetCount(), 1);
+  EXPECT_EQ(block->GetName(), "港口对标");
+
+  // Left as the other tests of this program expect the user's groups.
+  web::http::client::http_client_config config;
+  config.set_max_redirects(0);
+  web::http::client::http_client browser(services_->BaseUrl(), config);
+  EXPECT_EQ(
+      browser
+          .request(web::http::methods::POST, "/verdoNew/addBenchCompanys.html?userid=analyst01",
+                   "action=removeGroup&group=" + V::UrlEncodeComponent("港口对标"), "application/x-www-form-urlencoded")
+          .get()
+          .status_code(),
+      303);
 }
 
 TEST_F(SelfBlockTest, TreeNodesAreChosenLikeInTheNavigationTree) {
