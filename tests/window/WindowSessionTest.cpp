@@ -3,6 +3,7 @@
 // report of what opened.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -61,6 +62,9 @@ struct Child {
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
     if (extraFd >= 0) posix_spawn_file_actions_adddup2(&fa, extraFd, 3);
+    // As from a shell: nothing but the standard streams (and the extra one), not this
+    // test's own sockets (the services' listener).
+    posix_spawn_file_actions_addclosefrom_np(&fa, extraFd >= 0 ? 4 : 3);
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -112,6 +116,52 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& display)
 
 // A virtual X server of its own: Xvfb picks a free display and writes its number
 // when it is ready (-displayfd).
+// The socket inodes a process holds ("socket:[N]" links in /proc/PID/fd).
+std::set<std::string> SocketsOf(pid_t pid) {
+  std::set<std::string> out;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    char target[128];
+    const ssize_t n = readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, (size_t)n).rfind("socket:", 0) == 0) out.insert(std::string(target, (size_t)n));
+  }
+  closedir(d);
+  return out;
+}
+
+// What kind of socket an inode of a process is: the line of /proc/PID/net/{tcp,tcp6,unix} that names it.
+std::string SocketKind(pid_t pid, const std::string& socket) {
+  const std::string inode = socket.substr(8, socket.size() - 9);  // "socket:[N]"
+  for (const char* table : {"tcp", "tcp6", "unix"}) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/net/" + table);
+    for (std::string line; std::getline(in, line);)
+      if ((" " + line + " ").find(" " + inode + " ") != std::string::npos) return std::string(table) + ": " + line;
+  }
+  return "?";
+}
+
+// The processes whose parent is `pid`.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> out;
+  DIR* d = opendir("/proc");
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    const pid_t p = (pid_t)atoi(e->d_name);
+    if (p <= 0) continue;
+    std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t close = line.rfind(')');  // the command name may hold blanks
+    int ppid = 0;
+    if (close != std::string::npos && sscanf(line.c_str() + close + 1, " %*c %d", &ppid) == 1 && ppid == pid)
+      out.push_back(p);
+  }
+  closedir(d);
+  return out;
+}
+
 class WindowSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -401,6 +451,18 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   const PageText shown = CompetitionPageText(home_.path() + "pages.txt");
   EXPECT_EQ(shown.count, (int)expected.size()) << shown.text.substr(0, 300);
   EXPECT_EQ(shown.codes, expected);
+
+  // The web view's helper processes hold none of the program's own connections: ones
+  // they inherited stayed open after the program closed them, and the next request
+  // into such a connection waited 30 seconds for a reply nobody would send.
+  const std::vector<pid_t> helpers = ChildrenOf(verdan.pid);
+  EXPECT_FALSE(helpers.empty()) << "no web helper process";
+  const std::set<std::string> own = SocketsOf(verdan.pid);
+  EXPECT_FALSE(own.empty());
+  for (pid_t helper : helpers)
+    for (const std::string& socket : SocketsOf(helper))
+      EXPECT_EQ(own.count(socket), 0u) << "helper " << helper << " holds the program's " << socket << " "
+                                       << SocketKind(verdan.pid, socket);
 
   // Typing outside an edit opens the keyboard wizard; Enter takes its first row, the
   // security becomes the current one of the quote context.
