@@ -332,6 +332,11 @@ BOOL ORBReportData::OnCommand(WPARAM wp, LPARAM lp) {
     OnToolbar((int)(id - ReportToolbar::kButtonIdBase), kToolbarEventPress);
     return TRUE;
   }
+  // The chart-type button: the other of its two items.
+  if (id == ReportToolbar::kChartTypeId && ((wp >> 16) & 0xFFFF) == kButtonClicked) {
+    SetChartTypeIndex(m_toolbar.GetChartTypeIndex() == 0 ? 1 : 0);
+    return TRUE;
+  }
   switch ((UINT)wp) {
     case kCmdReportEditParam:
       EditColumn(m_nSelColumn);

@@ -27,9 +27,10 @@ void ReportToolbar::Create(HWND parent) {
                            kButtonWidth, kButtonHeight);
     x += kButtonStep;
   }
-  // The host's controls have no combo box: the chart type is a static showing the
-  // current item, changed through the chart-type message.
-  chartType_ = controls_.CreateStatic("CHART_EXTEND_COMBO", ReportChartTypeItems()[0], x, kButtonTop + 4, 80, 20);
+  // The host's controls have no combo box: the chart type is a button showing the
+  // current item; a press takes the other item (the chart-type message also sets it).
+  chartType_ =
+      controls_.CreateButton("CHART_EXTEND_COMBO", ReportChartTypeItems()[0], kChartTypeId, x, kButtonTop + 4, 80, 22);
   x += 84;
   controls_.CreateStatic("CHART_EXTEND_STATIC", "创建时间", x, kButtonTop + 6, 60, 20);
   x += 62;
@@ -49,7 +50,7 @@ Quillon::UI::Control::SingleControl* ReportToolbar::Button(int number) const {
 std::vector<Quillon::UI::Control::SingleControl*> ReportToolbar::Buttons() const {
   std::vector<Quillon::UI::Control::SingleControl*> out;
   for (Quillon::UI::Control::SingleControl* c : controls_.GetControls())
-    if (c->GetKind() == Quillon::UI::Control::ControlKind::Button) out.push_back(c);
+    if (c->GetKind() == Quillon::UI::Control::ControlKind::Button && c->GetId() < kChartTypeId) out.push_back(c);
   return out;
 }
 

@@ -460,6 +460,13 @@ TEST_F(ReportViewTest, PriceChartPlotsTheIndicatorOverItsReportDates) {
     ASSERT_EQ(frame->GetChartPaints().size(), 1u);
     EXPECT_EQ(frame->GetChartPaints()[0]->GetType(), item == 0 ? kChartTypeLine : kChartTypeBar) << item;
   }
+  // A press on it (the window's button command) takes the other item: lines, then bars.
+  for (int press : {1, 2}) {
+    data->OnCommand((WPARAM)(ReportToolbar::kChartTypeId | (kButtonClicked << 16)), 0);
+    const bool bars = press == 2;
+    EXPECT_EQ(frame->GetChartPaints()[0]->GetType(), bars ? kChartTypeBar : kChartTypeLine) << press;
+    EXPECT_EQ(data->GetToolbar().ChartType()->GetWindowTextW(), bars ? "柱状图" : "线性图");
+  }
 
   // New values reach the chart on a refresh; the sorted list's top security leads.
   store("600000.sh", y2024, 250);
