@@ -94,6 +94,8 @@ void DrawLine(Painter& p, IFramePainting* frame, IChartPainting* c, int ordinal)
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   bool open = false;
   std::vector<std::pair<double, double>> points;
+  std::vector<size_t> runLength;  // per point: the length of the run of valid points it belongs to
+  size_t runStart = 0;
   for (int i = 0; i < n; ++i) {
     double v;
     if (!c->GetValue(i, v) || c->IsInvalidValue(v)) {
@@ -101,14 +103,25 @@ void DrawLine(Painter& p, IFramePainting* frame, IChartPainting* c, int ordinal)
       continue;
     }
     double x = frame->XPosition(i), y = frame->YPosition(v);
-    if (open)
+    if (open) {
       cairo_line_to(cr, x, y);
-    else
+    } else {
       cairo_move_to(cr, x, y);
+      runStart = points.size();
+    }
     open = true;
     points.emplace_back(x, y);
+    runLength.push_back(0);
+    for (size_t k = runStart; k < points.size(); ++k) runLength[k] = points.size() - runStart;
   }
   cairo_stroke(cr);
+  // A value with no neighbour to join (the only date of a series, or one between
+  // gaps) makes no line: it is drawn as a dot so that it is seen at all.
+  for (size_t k = 0; k < points.size(); ++k)
+    if (runLength[k] == 1) {
+      cairo_arc(cr, points[k].first, points[k].second, std::max(width * 1.5, 3.0), 0, 2 * M_PI);
+      cairo_fill(cr);
+    }
   int radius = c->GetInt("PointRadius", 0);
   if (radius > 0) {
     const UIBrush* pb = c->GetBrush("PointBrush");

@@ -141,6 +141,33 @@ TEST_F(RenderTest, SecondFrameLineUsesItsOwnRange) {
   EXPECT_FALSE(Near(img.At(200, 140), 0x00A000, 40));
 }
 
+// A line's value with no neighbour to join (a price chart over one report date, or a
+// value between gaps) is drawn as a dot: it made no line and the chart looked empty.
+TEST_F(RenderTest, LoneLineValueIsDrawnAsADot) {
+  chart.SetBorder(40, 20, 40, 40);
+  IFramePainting* f = chart.CreateChartFramePaint(3, "F");
+  f->SetAttribute("Frame_XPoint_Count", 5);
+  f->SetAttribute("Frame_Y_High_Data", 10.0);
+  f->SetAttribute("Frame_Y_Low_Data", 0.0);
+  ChartDataArray<double> values;
+  for (double v : {-99999999.99999, 5.0, -99999999.99999, 2.0, 8.0}) values.Add(v);
+  IChartPainting* line = f->CreateChartPaint(5, "营业收入", &values);
+  line->SetAttribute("InvalidValue", -99999999.99999);
+  UIPlusPen* pen = UIPlusPen::Create(0xFF00A000, 2.0f);
+  line->SetAttribute("LinePen", pen);
+  pen->Release();
+  RenderedImage img = SaveAndLoad("lone");
+  const int x = (int)f->XPosition(1), y = (int)f->YPosition(5.0);
+  EXPECT_TRUE(Near(img.At(x, y), 0x00A000, 40)) << x << "," << y;
+  EXPECT_TRUE(Near(img.At(x + 2, y), 0x00A000, 40));  // a dot, not a pixel
+  EXPECT_TRUE(Near(img.At(x, y - 2), 0x00A000, 40));
+  // The joined values keep their line and get no dots: beside the segment's end
+  // point, off the line, nothing is drawn.
+  const int x4 = (int)f->XPosition(4), y4 = (int)f->YPosition(8.0);
+  EXPECT_TRUE(Near(img.At(x4 - 1, y4 + 1), 0x00A000, 60));
+  EXPECT_FALSE(Near(img.At(x4 + 3, y4 + 4), 0x00A000, 60));
+}
+
 namespace {
 class QuarterSplit : public IFrameSplitOperator {
  public:
