@@ -94,8 +94,8 @@ void DrawLine(Painter& p, IFramePainting* frame, IChartPainting* c, int ordinal)
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   bool open = false;
   std::vector<std::pair<double, double>> points;
-  std::vector<size_t> runLength;  // per point: the length of the run of valid points it belongs to
-  size_t runStart = 0;
+  std::vector<size_t> runOf;       // per point: the run of joined valid points it belongs to
+  std::vector<size_t> runLengths;  // per run: its number of points
   for (int i = 0; i < n; ++i) {
     double v;
     if (!c->GetValue(i, v) || c->IsInvalidValue(v)) {
@@ -107,18 +107,18 @@ void DrawLine(Painter& p, IFramePainting* frame, IChartPainting* c, int ordinal)
       cairo_line_to(cr, x, y);
     } else {
       cairo_move_to(cr, x, y);
-      runStart = points.size();
+      runLengths.push_back(0);
     }
     open = true;
     points.emplace_back(x, y);
-    runLength.push_back(0);
-    for (size_t k = runStart; k < points.size(); ++k) runLength[k] = points.size() - runStart;
+    runOf.push_back(runLengths.size() - 1);
+    ++runLengths.back();
   }
   cairo_stroke(cr);
   // A value with no neighbour to join (the only date of a series, or one between
   // gaps) makes no line: it is drawn as a dot so that it is seen at all.
   for (size_t k = 0; k < points.size(); ++k)
-    if (runLength[k] == 1) {
+    if (runLengths[runOf[k]] == 1) {
       cairo_arc(cr, points[k].first, points[k].second, std::max(width * 1.5, 3.0), 0, 2 * M_PI);
       cairo_fill(cr);
     }
