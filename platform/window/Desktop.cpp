@@ -172,19 +172,34 @@ HWND DeepestAt(HWND parent, POINT p, POINT* local) {
 
 HWND WindowAt(HWND root, POINT pt, POINT* local) { return DeepestAt(root, pt, local); }
 
-std::vector<RECT> TabStrip::Cells(const std::vector<std::string>& titles, int width) {
-  std::vector<RECT> cells;
-  long x = 0;
+std::vector<RECT> TabStrip::Cells(const std::vector<std::string>& titles, int width, int active) {
+  const long gap = 2;
+  const long n = (long)titles.size();
+  std::vector<long> widths;
+  long total = 0;
   for (const std::string& t : titles) {
-    long w = std::min(220L, std::max(90L, (long)TitleWidth(t) + 24 + kCloseWidth));
-    if (x >= width) break;
-    RECT r;
+    widths.push_back(std::min(220L, std::max(90L, (long)TitleWidth(t) + 24 + kCloseWidth)));
+    total += widths.back() + gap;
+  }
+  long first = 0, count = n;
+  if (n > 0 && total - gap > width) {
+    long common = (width - gap * (n - 1)) / n;
+    if (common < kMinWidth) {
+      common = kMinWidth;
+      count = std::max(1L, (width + gap) / (kMinWidth + gap));
+      if (active >= count) first = std::min(active - count + 1, n - count);
+    }
+    for (long& w : widths) w = std::min(w, common);
+  }
+  std::vector<RECT> cells(titles.size(), RECT{0, 0, 0, 0});
+  long x = 0;
+  for (long i = first; i < first + count && i < n; ++i) {
+    RECT& r = cells[(size_t)i];
     r.left = x;
     r.top = 0;
-    r.right = std::min<long>(x + w, width);
+    r.right = std::min<long>(x + widths[(size_t)i], width);
     r.bottom = kTabHeight;
-    cells.push_back(r);
-    x += w + 2;
+    x += widths[(size_t)i] + gap;
   }
   return cells;
 }
@@ -198,6 +213,14 @@ std::vector<std::string> DesktopView::TabTitles() const {
   return titles;
 }
 
+int DesktopView::ActiveTab() const {
+  if (!frame_) return -1;
+  const auto& docs = frame_->Documents();
+  for (size_t i = 0; i < docs.size(); ++i)
+    if (docs[i].get() == frame_->GetActiveDocument()) return (int)i;
+  return -1;
+}
+
 Target DesktopView::Locate(POINT pt) const {
   Target t;
   POINT local{};
@@ -209,7 +232,7 @@ Target DesktopView::Locate(POINT pt) const {
   if (frame_ && GetWindowClassName(h) == "TavTabStrip") {
     RECT r{};
     GetClientRect(h, &r);
-    std::vector<RECT> cells = TabStrip::Cells(TabTitles(), (int)r.right);
+    std::vector<RECT> cells = TabStrip::Cells(TabTitles(), (int)r.right, ActiveTab());
     for (size_t i = 0; i < cells.size(); ++i)
       if (Inside(cells[i], local)) {
         t.kind = Target::Kind::Tab;
@@ -494,10 +517,11 @@ void DesktopView::PaintTabs(cairo_t* cr, HWND strip, long ox, long oy) const {
   GetClientRect(strip, &r);
   Fill(cr, ox, oy, r.right, r.bottom, 0xE9ECF0);
   std::vector<std::string> titles = TabTitles();
-  std::vector<RECT> cells = TabStrip::Cells(titles, (int)r.right);
+  std::vector<RECT> cells = TabStrip::Cells(titles, (int)r.right, ActiveTab());
   const TavMDIChildWnd* active = frame_ ? frame_->GetActiveDocument() : nullptr;
   for (size_t i = 0; i < cells.size(); ++i) {
     const RECT& c = cells[i];
+    if (c.right <= c.left) continue;  // scrolled out of the strip
     bool on = frame_ && frame_->Documents()[i].get() == active;
     double h = std::min<long>(c.bottom, r.bottom);
     Fill(cr, ox + c.left, oy + 2, c.right - c.left, h - 2, on ? 0xFFFFFF : 0xDCE0E6);

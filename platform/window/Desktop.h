@@ -100,9 +100,13 @@ class TabStrip {
  public:
   static constexpr int kTabHeight = 30;
   static constexpr int kCloseWidth = 18;
-  // Tab cells for the strip's width: each as wide as its title plus room for the
-  // close mark, at least 90 pixels, at most 220.
-  static std::vector<RECT> Cells(const std::vector<std::string>& titles, int width);
+  static constexpr int kMinWidth = 72;  // a narrowed tab: a few characters and its mark
+  // Tab cells for the strip's width, one per title: each as wide as its title plus
+  // room for the close mark, at least 90 pixels, at most 220. When they do not fit
+  // they narrow to one common width (not below kMinWidth); when even that does
+  // not fit, the strip shows the run of tabs that holds the active one and the
+  // others get empty cells (left == right).
+  static std::vector<RECT> Cells(const std::vector<std::string>& titles, int width, int active = -1);
 };
 
 // One window tree shown on a desktop: the frame window (root), its documents.
@@ -140,6 +144,7 @@ class DesktopView {
   void PaintWindow(cairo_t* cr, HWND h, long ox, long oy, const RECT& clip) const;
   void PaintTabs(cairo_t* cr, HWND strip, long ox, long oy) const;
   std::vector<std::string> TabTitles() const;
+  int ActiveTab() const;
 
   HWND root_;
   TavMDIFrameWnd* frame_;

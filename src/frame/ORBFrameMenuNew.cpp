@@ -135,6 +135,11 @@ LRESULT ORBFrameMenuNew::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void ORBFrameMenuNew::OnClickMainMenu(int index) {
   if (index < 0 || index >= mainMenu_.GetCount()) return;
   PostToFramePanels(kMsgListMenuChildren, (WPARAM)mainMenu_[index].id, 0);
+  // An entry that is a workspace itself (a page such as 资讯) has no list to show:
+  // the left frame empties its list and opens the entry, else the click would do
+  // nothing.
+  FrameMenuItemPtr item = FrameMenu::GetInstance().FindItemById(mainMenu_[index].id);
+  if (item && !item->IsFolder()) PostToFramePanels(kMsgOpenMenuItem, (WPARAM)item->GetId(), 0);
 }
 
 BOOL ORBFrameMenuNew::OnCommand(WPARAM wp, LPARAM lp) {

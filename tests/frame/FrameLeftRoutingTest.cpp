@@ -42,6 +42,13 @@ TEST_F(FrameLeftRoutingTest, TopMenuClickListsChildrenInLeftFrameAndOpensTheFirs
   EXPECT_EQ(records[0].name, "财务报表");
   EXPECT_TRUE(HasLine("[ORBFrameLeft::OpenReportWorkspace] Open 财务报表"));
 
+  // A top entry that is a page itself opens it, with the list emptied.
+  Post(Top()->GetSafeHwnd(), V::kMsgChartClick, V::ORBFrameMenuNew::kPainterId, TopIndexOf("资讯"));
+  records = TakeRecords();
+  EXPECT_TRUE(ListTexts().empty());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].keys[V::Config::kKeyCefTitle], "资讯");
+
   // A click from another painter is not the menu's.
   Post(Top()->GetSafeHwnd(), V::kMsgChartClick, 4242, TopIndexOf("行情"));
   EXPECT_TRUE(TakeRecords().empty());

@@ -328,6 +328,63 @@ TEST(DesktopTabsTest, PressOnATabActivatesItAndOnItsMarkClosesIt) {
   Loop::Instance().Reset();
 }
 
+// More documents than the strip holds at their natural width: the tabs narrow, and
+// past the narrowest width the strip shows the run that holds the active tab, so
+// the tab a user just opened is always there to see, press and close.
+TEST(DesktopTabsTest, TabsThatDoNotFitNarrowAndKeepTheActiveOneShown) {
+  struct Case {
+    int documents;
+    int active;
+    bool allShown;
+  };
+  const Case cases[] = {{3, 2, true}, {7, 6, true}, {12, 11, false}, {12, 3, false}, {12, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.documents << " documents, active " << c.active);
+    Loop::Instance().Reset();
+    {
+      TavMDIFrameWnd frame;
+      ASSERT_TRUE(frame.Create("Verdan", R(0, 0, 800, 600)));
+      ShowWindow(frame.m_hWnd, SW_SHOW);
+      HWND strip = Quillon::Host::CreateHostWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; },
+                                                   frame.m_hWnd, "TavTabStrip");
+      MoveWindow(strip, 0, 40, 600, 30, FALSE);
+      ShowWindow(strip, SW_SHOW);
+      std::vector<std::string> titles;
+      for (int i = 0; i < c.documents; ++i) {
+        titles.push_back("[(B" + std::to_string(i + 1) + ")通用结果搜索页]");
+        frame.AddDocument(titles.back(), nullptr);
+      }
+      frame.ActivateDocument(frame.Documents()[(size_t)c.active].get());
+      std::vector<RECT> cells = Desk::TabStrip::Cells(titles, 600, c.active);
+      ASSERT_EQ(cells.size(), titles.size());
+      long right = 0;
+      int shown = 0;
+      for (const RECT& cell : cells) {
+        if (cell.right <= cell.left) continue;
+        ++shown;
+        EXPECT_GE(cell.left, right) << "tabs overlap";
+        EXPECT_LE(cell.right, 600) << "a tab runs past the strip";
+        EXPECT_GE(cell.right - cell.left, Desk::TabStrip::kMinWidth);
+        right = cell.right;
+      }
+      EXPECT_EQ(shown == c.documents, c.allShown);
+      const RECT& on = cells[(size_t)c.active];
+      ASSERT_GT(on.right, on.left) << "the active tab is not shown";
+
+      Desk::DesktopView view(frame.m_hWnd, &frame);
+      TavMDIChildWnd* activated = nullptr;
+      TavMDIChildWnd* closed = nullptr;
+      view.OnTabActivate([&](TavMDIChildWnd* d) { activated = d; });
+      view.OnTabClose([&](TavMDIChildWnd* d) { closed = d; });
+      view.Press(P(on.left + 8, 40 + 10), 1, 1);
+      EXPECT_EQ(activated, frame.Documents()[(size_t)c.active].get());
+      view.Press(P(on.right - 8, 40 + 10), 1, 1);
+      EXPECT_EQ(closed, frame.Documents()[(size_t)c.active].get());
+    }
+    Loop::Instance().Reset();
+  }
+}
+
 }  // namespace
 
 namespace {
