@@ -3,6 +3,7 @@
 // new md5), as when the file is republished on the server.
 #include "host/SysKit.h"
 #include "services/Router.h"
+#include "services/MarketPages.h"
 #include "services/SampleData.h"
 #include "services/endpoints/MenuCatalog.h"
 
@@ -86,12 +87,13 @@ VERDAN_SERVICE_ENDPOINT(WebPagesEndpoint) {
   e.path = "/web/*";
   e.methods = {"GET"};
   e.jsonBody = false;
-  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext&) {
+  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext& ctx) {
+    using namespace Quillon::Services;
+    if (rq.path == "/web/market/overview.html") return OverviewPage(ctx.data, FeedTickNow(ctx.data), reply);
+    if (rq.path == "/web/research/notices.html") return NoticesPage(ctx.data, reply);
+    if (rq.path == "/web/news/index.html") return NewsPage(ctx.data, FeedTickNow(ctx.data), reply);
     static const std::vector<std::pair<std::string, std::string>> pages = {
-        {"/web/market/overview.html", "行情概览"},
-        {"/web/research/notices.html", "公司公告"},
         {"/web/research/reports.html", "研究报告"},
-        {"/web/news/index.html", "资讯"},
     };
     for (const auto& p : pages)
       if (p.first == rq.path) return WebPage(rq, reply, p.second);
