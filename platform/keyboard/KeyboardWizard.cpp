@@ -1,7 +1,9 @@
 // The host's keyboard wizard list.
 #include "host/KeyboardWizard.h"
 
+#include "host/FrameWindows.h"
 #include "host/Quotes.h"
+#include "host/Window.h"
 #include "host/SysKit.h"
 
 namespace Quillon {
@@ -11,6 +13,7 @@ namespace Base {
 namespace {
 constexpr const char* kWizardClass = "_Tutu@Keyboard__";
 constexpr const char* kWizardModule = "__Tutu@键盘精灵__";
+constexpr UINT kMsgKeyboardOK = 25845;  // the document area's keyboard-choice message
 }  // namespace
 
 int KeyboardWizardGrid::AddRow(const std::vector<utility::string_t>& texts, COLORREF color, uint64_t itemData) {
@@ -82,6 +85,9 @@ int KeyboardWizard::Choose(int row) {
   if (!stock) return 0;
   chosenSecurity_ = stock->id;
   if (context) context->SetStock(kWizardClass, kWizardModule, *stock);
+  // The document area routes the choice to a workspace that shows it.
+  if (HWND client = Quillon::Host::GetMDIClientWindow())
+    PostMessage(client, kMsgKeyboardOK, reinterpret_cast<WPARAM>(stock), 0);
   return 1;
 }
 

@@ -208,6 +208,7 @@ bool RequestQuotes(const std::vector<std::string>& symbols, HWND window, UINT me
 namespace {
 
 constexpr UINT kMsgWantQuotes = WM_USER + 0x3811;  // rows in sight without quotes
+constexpr UINT kMsgWorkspaceStockChanged = 25856;  // the quote context's security for the workspace
 // The container attribute of a document over given securities: their symbols, comma separated.
 constexpr const char* kSymbolsAttribute = "symbols";
 
@@ -216,6 +217,10 @@ class QuoteTableModule : public HostTableModule<QuoteTable> {
   QuoteTableModule() : HostTableModule("HostQuoteTable", "QuoteTable") {}
 
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == kMsgWorkspaceStockChanged) {
+      ShowCurrentSecurity();
+      return 1;
+    }
     if (msg != kMsgWantQuotes) return HostTableModule::OnMessage(msg, wp, lp);
     wantPosted_ = false;
     RequestInSight();
@@ -286,6 +291,29 @@ class QuoteTableModule : public HostTableModule<QuoteTable> {
     list_->SetAttribute("CE_L_Select_Index", row);
     Repaint();
     SetCurrentSecurity(r.symbol);
+  }
+
+  // The workspace's security changed (the keyboard wizard's choice, a tab brought
+  // to the front): its row is selected and scrolled into sight; a security the
+  // table does not list leaves the selection as it is.
+  void ShowCurrentSecurity() {
+    IGlobalHQData* hq = HQInterface::GetInstance()->GetGlobalHQData();
+    const tagStockIndex* current =
+        hq ? hq->GetStock(m_pContainer ? m_pContainer->GetName() : std::string(), m_strModuleName) : nullptr;
+    if (!current || !current->IsPresent() || !list_) return;
+    int row = -1;
+    for (int i = 0; i < table_.Count() && row < 0; ++i)
+      if (table_.At(i).id == current->id) row = i;
+    if (row < 0) return;
+    selectedId_ = current->id;
+    int first = 0, count = 0;
+    list_->GetVisibleRows(first, count);
+    if (row < first || row >= first + count) {
+      const int top = std::max(0, std::min(row - count / 2, table_.Count() - count));
+      list_->SetAttribute("CE_L_DataOffset", top);
+    }
+    Refresh();
+    RequestInSight();
   }
 
   int SelectedRow() const override {

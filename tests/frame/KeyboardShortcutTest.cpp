@@ -12,6 +12,8 @@
 #include "frame/FrameMenu.h"
 #include "frame/KeyboardRouting.h"
 #include "frame/KeyboardShortcut.h"
+#include "frame/SubMDIClient.h"
+#include "host/FrameWindows.h"
 #include "host/KeyboardWizard.h"
 #include "host/MDI.h"
 #include "host/MessageData.h"
@@ -281,14 +283,22 @@ TEST_F(KeyboardShortcutTest, ChosenEntryIsPostedByAddressToTheMainWindowAndBelow
 TEST_F(KeyboardShortcutTest, SecurityRowsAreLeftToTheHost) {
   Start("", "600;不是证券;1\r\n");
   Recorder main;
+  Recorder documents;
   Quillon::Host::SetMainFrame(main.hwnd);
+  Quillon::Host::SetMDIClientWindow(documents.hwnd);
   B::KeyboardWizard& wizard = B::KeyboardWizard::Instance();
   wizard.Type("600");
   ASSERT_EQ(2, wizard.GetGrid().GetRowCount());  // the entry, then 600000.sh
   EXPECT_EQ(1, wizard.Choose(1));
   Quillon::Host::MessageLoop::Instance().RunUntilIdle();
+  Quillon::Host::SetMDIClientWindow(nullptr);
   EXPECT_TRUE(main.Of(V::KeyboardShortcut::kMsgActivateIndex).empty());
   EXPECT_EQ("600000.sh", quotes_->CurrentStock().Symbol());
+  // The document area hears of the choice (it brings a workspace showing it forward).
+  auto chosen = documents.Of(V::SubMDIClient::kMsgKeyboardOK);
+  ASSERT_EQ(1u, chosen.size());
+  ASSERT_NE(0u, chosen[0].wp);
+  EXPECT_EQ("600000.sh", reinterpret_cast<const tagStockIndex*>(chosen[0].wp)->Symbol());
   EXPECT_EQ(0, wizard.Choose(5));
 }
 

@@ -209,7 +209,7 @@ class RecordingHQData : public IGlobalHQData {
   const tagStockIndex* GetLastStock(const utility::string_t&, const utility::string_t&, int, int) override {
     return nullptr;
   }
-  const tagStockIndex* GetStock(const utility::string_t&, const utility::string_t&) override { return nullptr; }
+  const tagStockIndex* GetStock(const utility::string_t&, const utility::string_t&) override { return current; }
   void SetPortfolioID(const utility::string_t&) override {}
   void SetPortfolioName(const utility::string_t&) override {}
   utility::string_t GetPortfolioID() override { return {}; }
@@ -226,6 +226,7 @@ class RecordingHQData : public IGlobalHQData {
   int Reserved19() override { return 0; }
   const MarketSuffix* GetMarketSuffix(int, int) override { return nullptr; }
   std::vector<std::string> calls;
+  const tagStockIndex* current = nullptr;  // what GetStock answers
 };
 
 // Documents in a window tree against the sample services and the sample market's
@@ -333,6 +334,43 @@ TEST_F(QuoteTableDocument, QuotesArriveAndRowClicksSetTheCurrentSecurity) {
   EXPECT_EQ(hq_.calls[0].substr(0, hq_.calls[0].rfind('.')),
             std::string("沪深行情|") + Host::kQuoteTableType + "|" + code);
 
+  ORBPanelCreateFactory::DestroyORBPanelContainer(panel);
+}
+
+// The workspace's security changed (a keyboard wizard choice, a tab brought
+// forward): the table selects its row and scrolls it into sight; a security it
+// does not list leaves the selection alone.
+TEST_F(QuoteTableDocument, TheWorkspaceSecurityIsSelectedAndScrolledIntoSight) {
+  ORBPanelContainer* panel =
+      Host::CreateQuoteTablePanel(QuoteSheet::ChinaStocks, "沪深行情", root_, R(0, 0, 1000, 600), 7);
+  ASSERT_NE(panel, nullptr);
+  ShowWindow(panel->m_hWnd, SW_SHOW);
+  UI::IExtendPainting* list = ListOf(panel, "HostQuoteTable");
+  ASSERT_NE(list, nullptr);
+  HWND module = panel->Modules()[0]->GetSafeHwnd();
+  IQuotesData* tables = HQInterface::GetInstance()->GetQuotesData();
+  ASSERT_NE(tables, nullptr);
+  const std::string far = CellText(list, 2000, QuoteTable::kCode);
+  const tagStockIndex* stock = tables->GetIndex(far + (far[0] == '6' ? ".sh" : ".sz"));
+  ASSERT_NE(stock, nullptr) << far;
+
+  hq_.current = stock;
+  PostMessage(module, 25856, 0, 0);
+  Loop::Instance().RunUntilIdle();
+  EXPECT_EQ(list->GetInt("CE_L_Select_Index", -1), 2000);
+  int first = 0, shown = 0;
+  list->GetVisibleRows(first, shown);
+  EXPECT_LE(first, 2000);
+  EXPECT_GT(first + shown, 2000);
+
+  // A Hong Kong stock is not in this table: the selection stays.
+  hq_.current = tables->GetIndex("00005.hk");
+  ASSERT_NE(hq_.current, nullptr);
+  PostMessage(module, 25856, 0, 0);
+  Loop::Instance().RunUntilIdle();
+  EXPECT_EQ(list->GetInt("CE_L_Select_Index", -1), 2000);
+
+  hq_.current = nullptr;
   ORBPanelCreateFactory::DestroyORBPanelContainer(panel);
 }
 
