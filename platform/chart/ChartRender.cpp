@@ -762,6 +762,12 @@ void DrawControls(Painter& p, HWND parent, long dx, long dy) {
         }
         r.left += 6;
         r.right -= 6;
+        // Text wider than the box shows its end, where the typing goes on.
+        while (!text.empty() && p.TextWidth(text, st) > r.right - r.left) {
+          size_t cut = 1;
+          while (cut < text.size() && ((unsigned char)text[cut] & 0xC0) == 0x80) ++cut;
+          text.erase(0, cut);
+        }
         break;
       case Control::ControlKind::Static:
         if (ctl->GetBackgroundColor(bg)) p.FillRect(r, ColorRefToARGB(bg));

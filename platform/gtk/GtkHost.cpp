@@ -344,6 +344,8 @@ struct HostWindow::Impl {
       if (!w->close || w->close()) gtk_widget_hide(w->window);
       return TRUE;
     }
+    if ((e->state & GDK_CONTROL_MASK) && (e->keyval == GDK_KEY_a || e->keyval == GDK_KEY_A))
+      return w->view->Key(Desktop::kKeySelectAll);
     if (w->im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
     switch (e->keyval) {
       case GDK_KEY_Return:

@@ -312,6 +312,7 @@ void DesktopView::Press(POINT pt, int button, int clicks) {
     if (focus_) InvalidateRect(focus_, nullptr, TRUE);
     focus_ = nullptr;
   }
+  selectAll_ = false;
   switch (t.kind) {
     case Target::Kind::Paint:
       PressPaint(t, clicks);
@@ -321,6 +322,9 @@ void DesktopView::Press(POINT pt, int button, int clicks) {
       break;
     case Target::Kind::Control:
       if (clicks == 1) PressControl(t);
+      // A double click in an edit selects its text, to be typed over.
+      if (clicks == 2 && t.control->GetKind() == UI::Control::ControlKind::Edit && Focus() == t.control)
+        Key(kKeySelectAll);
       break;
     case Target::Kind::Tab: {
       if (clicks != 1 || !frame_ || t.tab < 0 || t.tab >= (int)frame_->Documents().size()) break;
@@ -478,11 +482,18 @@ bool DesktopView::Key(int key) {
   if (!c) return false;
   HWND parent = c->GetParentHwnd();
   HWND target = NotifyTarget(c);
+  if (key == kKeySelectAll) {
+    selectAll_ = !c->GetWindowTextW().empty();
+    InvalidateRect(parent, nullptr, TRUE);
+    return true;
+  }
   if (key == kKeyBackspace) {
     std::string text = c->GetWindowTextW();
     if (text.empty()) return true;
     size_t cut = text.size() - 1;
     while (cut > 0 && ((unsigned char)text[cut] & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    if (selectAll_) cut = 0;
+    selectAll_ = false;
     c->SetWindowTextW(text.substr(0, cut));
     InvalidateRect(parent, nullptr, TRUE);
     PostMessage(target, WM_COMMAND, MakeWParam(c->GetId(), kEditChangeCode), (LPARAM)c->GetSafeHwnd());
@@ -492,6 +503,8 @@ bool DesktopView::Key(int key) {
     if (key == kKeyEnter) PostMessage(target, WM_COMMAND, MakeWParam(c->GetId(), kKeyEnter), (LPARAM)c->GetSafeHwnd());
     PostMessage(target, kMsgEditKeyDown, c->GetId(), key);
     if (key == kKeyEscape) focus_ = nullptr;
+    selectAll_ = false;
+    InvalidateRect(parent, nullptr, TRUE);
     return true;
   }
   return false;
@@ -502,7 +515,8 @@ bool DesktopView::Text(const std::string& utf8) {
   if (!c || utf8.empty()) return false;
   for (unsigned char ch : utf8)
     if (ch < 0x20) return false;  // control characters are keys, not text
-  c->SetWindowTextW(c->GetWindowTextW() + utf8);
+  c->SetWindowTextW(selectAll_ ? utf8 : c->GetWindowTextW() + utf8);
+  selectAll_ = false;
   InvalidateRect(c->GetParentHwnd(), nullptr, TRUE);
   PostMessage(NotifyTarget(c), WM_COMMAND, MakeWParam(c->GetId(), kEditChangeCode), (LPARAM)c->GetSafeHwnd());
   return true;
@@ -511,6 +525,20 @@ bool DesktopView::Text(const std::string& utf8) {
 // ---- drawing ----
 
 #ifdef VERDAN_HAVE_CAIRO
+
+// The focused edit's frame at (ox, oy) + its rectangle, with its text shown
+// selected under a light band when it is.
+void DesktopView::FocusFrame(cairo_t* cr, const RECT& fr, long ox, long oy) const {
+  if (selectAll_) {
+    cairo_set_source_rgba(cr, 0.15, 0.55, 0.88, 0.28);
+    cairo_rectangle(cr, ox + fr.left + 3, oy + fr.top + 3, fr.right - fr.left - 6, fr.bottom - fr.top - 6);
+    cairo_fill(cr);
+  }
+  cairo_set_source_rgb(cr, 0.15, 0.55, 0.88);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, ox + fr.left + 0.5, oy + fr.top + 0.5, fr.right - fr.left - 1, fr.bottom - fr.top - 1);
+  cairo_stroke(cr);
+}
 
 void DesktopView::PaintTabs(cairo_t* cr, HWND strip, long ox, long oy) const {
   RECT r{};
@@ -564,10 +592,7 @@ void DesktopView::PaintWindow(cairo_t* cr, HWND h, long ox, long oy, const RECT&
   if (UI::Control::SingleControl* f = Focus()) {
     if (f->GetParentHwnd() == h) {
       RECT fr = f->GetRect();
-      cairo_set_source_rgb(cr, 0.15, 0.55, 0.88);
-      cairo_set_line_width(cr, 1);
-      cairo_rectangle(cr, fr.left + 0.5, fr.top + 0.5, fr.right - fr.left - 1, fr.bottom - fr.top - 1);
-      cairo_stroke(cr);
+      FocusFrame(cr, fr, 0, 0);
     }
   }
   cairo_restore(cr);
@@ -584,12 +609,7 @@ void DesktopView::Paint(cairo_t* cr, const RECT& clip) const {
   if (UI::Control::SingleControl* f = Focus()) {
     RECT pr{};
     if (RectInRoot(f->GetParentHwnd(), root_, pr) && IsShownIn(f->GetParentHwnd(), root_)) {
-      RECT fr = f->GetRect();
-      cairo_set_source_rgb(cr, 0.15, 0.55, 0.88);
-      cairo_set_line_width(cr, 1);
-      cairo_rectangle(cr, pr.left + fr.left + 0.5, pr.top + fr.top + 0.5, fr.right - fr.left - 1,
-                      fr.bottom - fr.top - 1);
-      cairo_stroke(cr);
+      FocusFrame(cr, f->GetRect(), pr.left, pr.top);
     }
   }
   cairo_restore(cr);
@@ -597,6 +617,7 @@ void DesktopView::Paint(cairo_t* cr, const RECT& clip) const {
 
 #else
 void DesktopView::PaintTabs(cairo_t*, HWND, long, long) const {}
+void DesktopView::FocusFrame(cairo_t*, const RECT&, long, long) const {}
 void DesktopView::PaintWindow(cairo_t*, HWND, long, long, const RECT&) const {}
 void DesktopView::Paint(cairo_t*, const RECT&) const {}
 #endif

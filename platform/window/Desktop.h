@@ -65,6 +65,7 @@ constexpr int kEditFocusCode = 0x100;   // EN_SETFOCUS
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyBackspace = 8;
+constexpr int kKeySelectAll = 1;  // Ctrl+A
 
 // Frame painters: their clicks go out as 33840 with the painter's type.
 bool IsFramePainter(int type);
@@ -122,8 +123,10 @@ class DesktopView {
   void Press(POINT pt, int button, int clicks);
   void Motion(POINT pt);
   void Wheel(POINT pt, int rows);  // rows > 0 scrolls down
-  // Keys for the focused edit: a key code (kKeyEnter, kKeyBackspace, kKeyEscape) or
-  // text (UTF-8, from the input method); true when an edit took it.
+  // Keys for the focused edit: a key code (kKeyEnter, kKeyBackspace, kKeyEscape,
+  // kKeySelectAll) or text (UTF-8, from the input method); true when an edit took
+  // it. With the edit's text selected (Ctrl+A, a double click) typing replaces it
+  // and Backspace clears it.
   bool Key(int key);
   bool Text(const std::string& utf8);
   UI::Control::SingleControl* Focus() const;
@@ -143,12 +146,14 @@ class DesktopView {
   void PressControl(const Target& t);
   void PaintWindow(cairo_t* cr, HWND h, long ox, long oy, const RECT& clip) const;
   void PaintTabs(cairo_t* cr, HWND strip, long ox, long oy) const;
+  void FocusFrame(cairo_t* cr, const RECT& frame, long ox, long oy) const;
   std::vector<std::string> TabTitles() const;
   int ActiveTab() const;
 
   HWND root_;
   TavMDIFrameWnd* frame_;
-  HWND focus_ = nullptr;  // the focused edit's window
+  HWND focus_ = nullptr;    // the focused edit's window
+  bool selectAll_ = false;  // the focused edit's whole text is selected
   std::string tooltip_;
   std::function<void(TavMDIChildWnd*)> activate_, close_;
 };

@@ -257,14 +257,24 @@ TEST_F(DesktopRoutingTest, ButtonsCommandAndEditsTakeText) {
   EXPECT_TRUE(view_->Key(Desk::kKeyBackspace));  // one whole character, not one byte
   EXPECT_EQ(edit->GetWindowTextW(), "平安银");
   EXPECT_FALSE(view_->Text("\t"));
+  // Select all (Ctrl+A, a double click): typing replaces the text, Backspace clears it.
+  EXPECT_TRUE(view_->Key(Desk::kKeySelectAll));
+  EXPECT_TRUE(view_->Text("招商"));
+  EXPECT_EQ(edit->GetWindowTextW(), "招商");
+  EXPECT_TRUE(view_->Text("银行"));
+  EXPECT_EQ(edit->GetWindowTextW(), "招商银行");
+  view_->Press(P(100 + 150, 50 + 20), 1, 2);
+  EXPECT_TRUE(view_->Key(Desk::kKeyBackspace));
+  EXPECT_EQ(edit->GetWindowTextW(), "");
+  EXPECT_TRUE(view_->Text("平安银"));
   EXPECT_TRUE(view_->Key(Desk::kKeyEnter));
   got = Run();
-  ASSERT_EQ(got.size(), 6u);  // focus, three changes, then Enter as a command and a key
+  ASSERT_EQ(got.size(), 10u);  // focus, seven changes, then Enter as a command and a key
   EXPECT_EQ(got[0].wp, (WPARAM)(0x2725 | (Desk::kEditFocusCode << 16)));
   EXPECT_EQ(got[1].wp, (WPARAM)(0x2725 | (Desk::kEditChangeCode << 16)));
-  EXPECT_EQ(got[4].wp, (WPARAM)(0x2725 | (Desk::kKeyEnter << 16)));
-  EXPECT_EQ(got[5].msg, Desk::kMsgEditKeyDown);
-  EXPECT_EQ(got[5].lp, Desk::kKeyEnter);
+  EXPECT_EQ(got[8].wp, (WPARAM)(0x2725 | (Desk::kKeyEnter << 16)));
+  EXPECT_EQ(got[9].msg, Desk::kMsgEditKeyDown);
+  EXPECT_EQ(got[9].lp, Desk::kKeyEnter);
   // A press elsewhere takes the focus away.
   view_->Press(P(100 + 350, 50 + 250), 1, 1);
   EXPECT_EQ(view_->Focus(), nullptr);
