@@ -1,6 +1,15 @@
 #include "app/RunWindow.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +36,7 @@ namespace Desk = Quillon::Host::Desktop;
 namespace {
 
 std::unique_ptr<Gtk::HostWindow> g_splash;
+bool g_relogon = false;
 
 std::string WorkspaceOf(const TavMDIChildWnd* doc) { return doc->WorkspaceName(); }
 
@@ -149,7 +159,7 @@ int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& docu
     // The exit question: 退出 leaves, 取消 (or Escape) keeps the window.
     long answer = V::ZEVUVLogon::Relogon();
     if (answer != 1 && answer != 2) return false;
-    if (answer == 1) printf("relogon is not part of this session; leaving\n");
+    g_relogon = answer == 1;
     leaving = true;
     Gtk::Quit();
     return true;
@@ -163,6 +173,45 @@ int RunWindow(TavMDIFrameWnd& frame, V::SubMDIClient& client, DocumentArea& docu
   g_splash.reset();
   printf("[window] closed\n");
   return leaving ? 0 : 1;
+}
+
+bool RelogonChosen() { return g_relogon; }
+
+void StartAgainForLogon() {
+  // The arguments as the program was started with them: NUL-separated.
+  std::string all;
+  {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    all.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> args;
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = all.find('\0', at);
+    args.push_back(all.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (args.empty()) {
+    fprintf(stderr, "verdan: cannot start again for the logon: no arguments read\n");
+    return;
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  // Nothing the libraries left open reaches the new start (the web view keeps
+  // files of /proc and /sys open, for one): only the standard streams go on.
+  if (DIR* fds = opendir("/proc/self/fd")) {
+    const int own = dirfd(fds);
+    while (const dirent* e = readdir(fds)) {
+      const int fd = atoi(e->d_name);
+      if (fd > 2 && fd != own) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+    closedir(fds);
+  }
+  fflush(stdout);
+  fflush(stderr);
+  execv("/proc/self/exe", argv.data());
+  fprintf(stderr, "verdan: cannot start again for the logon: %s\n", strerror(errno));
 }
 
 }  // namespace verdan_app

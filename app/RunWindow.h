@@ -31,5 +31,10 @@ void ShowSplashWindow();
 void RefreshSplashWindow(const std::string& status);
 // Runs the main window until it is closed; the exit status.
 [[nodiscard]] int RunWindow(TavMDIFrameWnd& frame, Quillon::ORB::VERDAN::SubMDIClient& client, DocumentArea& documents);
+// The user left the main window through 重新登录 (log on again).
+bool RelogonChosen();
+// Starts the program again in this process, as it was started (its own file and
+// arguments), so that it logs on anew; returns only when that failed.
+void StartAgainForLogon();
 
 }  // namespace verdan_app

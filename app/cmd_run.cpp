@@ -378,6 +378,12 @@ int RunTerminal(const Options& opt) {
     Quillon::Host::TaskPool::WaitAll();
     if (V::GlobalHQData* hq = V::GlobalHQData::Existing())
       printf("[host] quote context %s\n", hq->Save() ? "saved" : "NOT saved");
+    if (RelogonChosen() && !StopRequested()) {
+      // 重新登录: the program starts over and logs on again.
+      printf("[window] logging on again\n");
+      StartAgainForLogon();
+      return 1;
+    }
     return status;
   }
 #endif

@@ -337,13 +337,18 @@ struct HostWindow::Impl {
     return TRUE;
   }
 
+  // Keys of the whole window, before the focused widget (the drawing area or a web
+  // view) sees them: Ctrl+Q leaves as the close box does (through the exit question)
+  // wherever the focus is.
+  static gboolean OnWindowKey(GtkWidget*, GdkEventKey* e, gpointer self) {
+    auto* w = static_cast<Impl*>(self);
+    if (!(e->state & GDK_CONTROL_MASK) || (e->keyval != GDK_KEY_q && e->keyval != GDK_KEY_Q)) return FALSE;
+    if (!w->close || w->close()) gtk_widget_hide(w->window);
+    return TRUE;
+  }
+
   static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer self) {
     auto* w = static_cast<Impl*>(self);
-    // Ctrl+Q leaves as the close box does (through the exit question).
-    if ((e->state & GDK_CONTROL_MASK) && (e->keyval == GDK_KEY_q || e->keyval == GDK_KEY_Q)) {
-      if (!w->close || w->close()) gtk_widget_hide(w->window);
-      return TRUE;
-    }
     if ((e->state & GDK_CONTROL_MASK) && (e->keyval == GDK_KEY_a || e->keyval == GDK_KEY_A))
       return w->view->Key(Desktop::kKeySelectAll);
     if (w->im && gtk_im_context_filter_keypress(w->im, e)) return TRUE;
@@ -421,6 +426,7 @@ HostWindow::HostWindow(HWND root, TavMDIFrameWnd* frame, const std::string& titl
   g_signal_connect(w.area, "key-release-event", G_CALLBACK(Impl::OnKeyRelease), &w);
   g_signal_connect(w.area, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), &w);
   g_signal_connect(w.window, "delete-event", G_CALLBACK(Impl::OnDelete), &w);
+  g_signal_connect(w.window, "key-press-event", G_CALLBACK(Impl::OnWindowKey), &w);
   w.im = gtk_im_multicontext_new();
   g_signal_connect(w.im, "commit", G_CALLBACK(Impl::OnCommit), &w);
   gtk_widget_realize(w.area);

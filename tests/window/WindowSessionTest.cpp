@@ -79,16 +79,17 @@ struct Child {
     return rc == 0;
   }
   // Reads until `what` appears in the output or the deadline passes.
-  bool WaitFor(const std::string& what, std::chrono::seconds limit) {
+  // Waits for a text in the output, at or after `from` when given.
+  bool WaitFor(const std::string& what, std::chrono::seconds limit, size_t from = 0) {
     auto deadline = Clock::now() + limit;
-    while (text.find(what) == std::string::npos) {
+    while (text.find(what, from) == std::string::npos) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return false;
       pollfd p{out, POLLIN, 0};
       if (poll(&p, 1, (int)left) <= 0) continue;
       char buf[4096];
       ssize_t n = read(out, buf, sizeof buf);
-      if (n <= 0) return text.find(what) != std::string::npos;
+      if (n <= 0) return text.find(what, from) != std::string::npos;
       text.append(buf, (size_t)n);
     }
     return true;
@@ -187,6 +188,15 @@ class WindowSessionTest : public ::testing::Test {
   void KeepScreen(const char* name) {
     const char* dir = getenv("WINDOW_TEST_SHOTS");
     if (dir && *dir) RunProgram({BuildDir() + "/xshot", display_, std::string(dir) + "/" + name + ".png"}, display_);
+  }
+  // The sample services and the program against them, until its main window shows.
+  void StartShown(std::unique_ptr<Quillon::Services::SampleServices>& services, Child& verdan) {
+    services = Quillon::Testing::NetStartServices();
+    ASSERT_TRUE(services->IsRunning());
+    ASSERT_TRUE(
+        verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
+                     {"DISPLAY=" + display_}));
+    ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(120))) << verdan.text;
   }
   void Click(long x, long y) {
     ASSERT_EQ(
@@ -497,7 +507,10 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   // seconds).
   EXPECT_TRUE(WaitChange(strip, stripAtStart)) << "the bottom strip's quotes did not move";
 
-  // Leaving: Ctrl+Q asks the exit question; 退出 (Enter) closes, the quote context is saved.
+  // Leaving: Ctrl+Q asks the exit question, also with the keyboard in a web page (the
+  // competition page, in front again after the close); 退出 (Enter) closes, the quote
+  // context is saved.
+  Click(1400, 820);
   const RECT question = R(600, 380, 1000, 520);
   ASSERT_TRUE(KeyChanges("ctrl+q", question)) << "no exit question";
   RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
@@ -508,16 +521,37 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << verdan.text;
 }
 
+// 重新登录 in the exit question: the program starts over in the same process and
+// logs on again to a new main window; 退出 then leaves as usual.
+TEST_F(ClickSession, RelogonStartsTheProgramAgain) {
+  std::unique_ptr<Quillon::Services::SampleServices> services;
+  Child verdan;
+  StartShown(services, verdan);
+  if (HasFatalFailure()) return;
+  Click(100, 800);  // the left frame below its rows: the window takes the keys
+  const RECT question = R(600, 380, 1000, 520);
+  ASSERT_TRUE(KeyChanges("ctrl+q", question)) << "no exit question";
+  Click(799, 465);  // 重新登录, the middle button
+  ASSERT_TRUE(verdan.WaitFor("[window] logging on again", std::chrono::seconds(30))) << verdan.text;
+  const size_t again = verdan.text.find("[window] logging on again");
+  ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(120), again)) << verdan.text;
+  Click(100, 800);
+  ASSERT_TRUE(KeyChanges("ctrl+q", question)) << "no exit question after the new logon";
+  RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
+  ASSERT_TRUE(verdan.WaitFor("[host] quote context saved", std::chrono::seconds(30), again)) << verdan.text;
+  int status = -1;
+  waitpid(verdan.pid, &status, 0);
+  verdan.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << verdan.text;
+}
+
 // SIGTERM (the desktop session ending, a service manager stopping the program):
 // the window closes as on quit, the quote context saved, within 2 s.
 TEST_F(WindowSessionTest, StopSignalClosesTheWindowAsQuitDoes) {
-  std::unique_ptr<Quillon::Services::SampleServices> services = Quillon::Testing::NetStartServices();
-  ASSERT_TRUE(services->IsRunning());
+  std::unique_ptr<Quillon::Services::SampleServices> services;
   Child verdan;
-  ASSERT_TRUE(
-      verdan.Start({BuildDir() + "/verdan", "--home", home_.path() + "home/", "--api", services->BaseUrl(), "run"},
-                   {"DISPLAY=" + display_}));
-  ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(120))) << verdan.text;
+  StartShown(services, verdan);
+  if (HasFatalFailure()) return;
   const auto sent = Clock::now();
   ASSERT_EQ(kill(verdan.pid, SIGTERM), 0);
   const bool saved = verdan.WaitFor("[host] quote context saved", std::chrono::seconds(10));
