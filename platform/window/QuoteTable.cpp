@@ -87,7 +87,7 @@ double Ratio(const Q& r) { return (r.price - r.preClose) / r.preClose; }
 
 const HostColumn<Q> kQuoteColumns[QuoteTable::kColumnCount] = {
     {"代码", 80, true, Always, nullptr, [](const Q& r) { return r.code; }, nullptr},
-    {"名称", 100, true, Always, nullptr, [](const Q& r) { return r.name; }, nullptr},
+    {"名称", 140, true, Always, nullptr, [](const Q& r) { return r.name; }, nullptr},
     {"最新", 80, false, IsQuoted, [](const Q& r) { return r.price; }, [](const Q& r) { return Price(r.price); },
      [](const Q& r) { return Against(r, r.price); }},
     {"涨跌", 80, false, HasChange, Change,
