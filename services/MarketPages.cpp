@@ -160,5 +160,37 @@ void NewsPage(const SampleData& data, int tick, ServiceReply& reply) {
   HtmlPage(reply, 200, "资讯", "<h1>资讯</h1>\n" + t.Html());
 }
 
+// A note's rating from the profit growth of the report it reads.
+static const char* Rating(double profitGrowth) {
+  if (profitGrowth >= 0.20) return "买入";
+  if (profitGrowth >= 0.05) return "增持";
+  if (profitGrowth >= -0.10) return "中性";
+  return "减持";
+}
+
+void ResearchReportsPage(const SampleData& data, ServiceReply& reply) {
+  static const char* const kBrokers[] = {"沐川证券研究所", "汀岳证券研究所", "琨湾证券研究所", "澄峰证券研究所",
+                                         "翊源证券研究所"};
+  const SampleMarket& market = SampleMarket::For(data);
+  HtmlTable t({"日期", "代码", "简称", "标题", "评级", "机构"});
+  for (const ReportNotice& n : LatestNotices(data, 60)) {
+    const SampleCompany* c = market.Find(n.code);
+    if (!c) continue;
+    const Fundamentals now = market.At(*c, n.year, n.quarter), before = market.At(*c, n.year - 1, n.quarter);
+    if (!before.reported || !(before.revenue > 0) || !(before.netProfit > 0)) continue;
+    const double revenueGrowth = now.revenue / before.revenue - 1, profitGrowth = now.netProfit / before.netProfit - 1;
+    const std::string title = n.name + PeriodName(n.year, n.quarter).substr(0, 4) + "年" +
+                              (n.quarter == 4   ? "年报"
+                               : n.quarter == 2 ? "中报"
+                                                : "三季报") +
+                              "点评：营收同比" + Signed(revenueGrowth * 100, "%") + "，净利润同比" +
+                              Signed(profitGrowth * 100, "%");
+    t.Row({Cell(Date(n.date)), Cell(n.code), Cell(n.name), Cell(title), Cell(Rating(profitGrowth)),
+           Cell(kBrokers[data.Hash("broker/" + n.code) % 5])});
+  }
+  HtmlPage(reply, 200, "研究报告",
+           "<h1>研究报告</h1>\n<p class=\"note\">券商对最近定期报告的点评，评级随净利润增速。</p>\n" + t.Html());
+}
+
 }  // namespace Services
 }  // namespace Quillon

@@ -1,7 +1,8 @@
 // The edition's market and research pages of the sample services, drawn from the
 // sample market and its moving quotes: the market overview (main indexes, how
 // many Shanghai and Shenzhen stocks rise and fall, the day's best and worst), the
-// companies' latest periodic-report notices, and the news list made of both.
+// companies' latest periodic-report notices, the news list made of both, and
+// brokers' notes on those reports.
 #pragma once
 
 #include <string>
@@ -37,6 +38,9 @@ std::vector<ReportNotice> LatestNotices(const SampleData& data, size_t count);
 void OverviewPage(const SampleData& data, int tick, ServiceReply& reply);
 void NoticesPage(const SampleData& data, ServiceReply& reply);
 void NewsPage(const SampleData& data, int tick, ServiceReply& reply);
+// Brokers' notes on the latest reports: each names the report's revenue and profit
+// growth and a rating that follows the profit growth.
+void ResearchReportsPage(const SampleData& data, ServiceReply& reply);
 
 }  // namespace Services
 }  // namespace Quillon

@@ -3,6 +3,7 @@
 // new md5), as when the file is republished on the server.
 #include "host/SysKit.h"
 #include "services/Router.h"
+#include "services/HtmlPage.h"
 #include "services/MarketPages.h"
 #include "services/SampleData.h"
 #include "services/endpoints/MenuCatalog.h"
@@ -12,7 +13,6 @@ namespace {
 using Quillon::Services::ServiceContext;
 using Quillon::Services::ServiceReply;
 using Quillon::Services::ServiceRequest;
-using Quillon::Text::EscapeHtml;
 
 std::string HostOf(const ServiceRequest& rq) {
   std::string host = rq.Header("host");
@@ -73,15 +73,7 @@ VERDAN_SERVICE_ENDPOINT(WorkspaceRevisionEndpoint) {
   return e;
 }
 
-// GET /web/... and /unrestrict/index.html: the edition's web pages.
-static void WebPage(const ServiceRequest& rq, ServiceReply& reply, const std::string& title) {
-  reply.raw = true;
-  reply.contentType = "text/html; charset=utf-8";
-  reply.rawBody = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
-                  "</title></head><body><h1>" + EscapeHtml(title) + "</h1><p>" + EscapeHtml(rq.path) +
-                  "</p></body></html>";
-}
-
+// GET /web/...: the menu's web pages (market overview, notices, research notes, news).
 VERDAN_SERVICE_ENDPOINT(WebPagesEndpoint) {
   Quillon::Services::Endpoint e;
   e.path = "/web/*";
@@ -92,21 +84,22 @@ VERDAN_SERVICE_ENDPOINT(WebPagesEndpoint) {
     if (rq.path == "/web/market/overview.html") return OverviewPage(ctx.data, FeedTickNow(ctx.data), reply);
     if (rq.path == "/web/research/notices.html") return NoticesPage(ctx.data, reply);
     if (rq.path == "/web/news/index.html") return NewsPage(ctx.data, FeedTickNow(ctx.data), reply);
-    static const std::vector<std::pair<std::string, std::string>> pages = {
-        {"/web/research/reports.html", "研究报告"},
-    };
-    for (const auto& p : pages)
-      if (p.first == rq.path) return WebPage(rq, reply, p.second);
+    if (rq.path == "/web/research/reports.html") return ResearchReportsPage(ctx.data, reply);
     reply.Error(404, "not_found", "no such page");
   };
   return e;
 }
 
+// GET /unrestrict/index.html: what a menu entry the user has no right to shows.
 VERDAN_SERVICE_ENDPOINT(UnrestrictPageEndpoint) {
   Quillon::Services::Endpoint e;
   e.path = "/unrestrict/index.html";
   e.methods = {"GET"};
   e.jsonBody = false;
-  e.handler = [](const ServiceRequest& rq, ServiceReply& reply, ServiceContext&) { WebPage(rq, reply, "无权限访问"); };
+  e.handler = [](const ServiceRequest&, ServiceReply& reply, ServiceContext&) {
+    Quillon::Services::Html::HtmlPage(reply, 200, "无权限访问",
+                                      "<h1>无权限访问</h1>\n<p class=\"note\">您的账号没有使用此功能的权限，"
+                                      "请联系管理员开通。</p>\n");
+  };
   return e;
 }

@@ -93,6 +93,8 @@ TEST_F(MarketPagesTest, MenuPagesServeTheirContent) {
       {"/web/market/overview.html", "<h1>行情概览</h1>", "上涨家数"},
       {"/web/research/notices.html", "<h1>公司公告</h1>", "第三季度报告"},
       {"/web/news/index.html", "<h1>资讯</h1>", "上证指数"},
+      {"/web/research/reports.html", "<h1>研究报告</h1>", "三季报点评：营收同比"},
+      {"/unrestrict/index.html", "<h1>无权限访问</h1>", "没有使用此功能的权限"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
