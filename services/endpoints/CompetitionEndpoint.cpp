@@ -31,8 +31,20 @@ std::string Format(const char* format, double a, double b = 0) {
   return buf;
 }
 
+// Where a company earns most and how it grows there: one of a few layouts, picked
+// by the code; banks, brokers and insurers grow by branches, others by capacity.
+std::string RegionParagraph(const std::string& code, bool financial) {
+  static const char* const kRegions[] = {"华东与华南", "华北与华东", "华中与西南", "华南与海外"};
+  static const char* const kShares[] = {"五成", "六成", "七成"};
+  static const char* const kTargets[] = {"中西部", "东北与西北", "长三角以外", "海外"};
+  const unsigned h = Hash(code);
+  return std::string("从区域布局看，公司在") + kRegions[h % 4] + "地区的收入占比超过" + kShares[(h / 4) % 3] +
+         "，并通过" + (financial ? "新设分支机构" : "新建产能") + "逐步向" + kTargets[(h / 12) % 4] + "市场渗透。";
+}
+
 // Paragraphs of a section about a company of an industry ("%I" the industry).
-std::vector<std::string> Paragraphs(int type, const std::string& industry, const std::string& name) {
+std::vector<std::string> Paragraphs(int type, const std::string& industry, const std::string& name,
+                                    const std::string& region) {
   switch (type) {
     case 1:
       return {
@@ -41,7 +53,7 @@ std::vector<std::string> Paragraphs(int type, const std::string& industry, const
               "压力。",
           name +
               "在细分市场中位居前列，与主要竞争对手相比在产品线完整度和客户覆盖上具备优势，但在高端产品领域仍有差距。",
-          "从区域布局看，公司在华东与华南地区的收入占比超过六成，并通过新建产能逐步向中西部市场渗透。"};
+          region};
     case 2:
       return {industry + "行业需求保持稳定增长，政策层面持续鼓励技术升级与绿色转型，行业标准趋严推动落后产能出清。",
               "下游客户对\"质量 & 交付\"的要求不断提高，具备一体化能力的企业有望获得更高份额。",
@@ -74,7 +86,7 @@ std::string Section(const Quillon::Services::SampleData& data, const std::string
   const std::string name = c ? c->name : std::string("公司");
   const std::string industry = c ? c->level2 : std::string("所在");
   std::string text = std::string("【") + kTypeNames[type - 1] + "】" + code + "：";
-  std::vector<std::string> paragraphs = Paragraphs(type, industry, name);
+  std::vector<std::string> paragraphs = Paragraphs(type, industry, name, RegionParagraph(code, c && c->financial));
   if (c && (type == 6 || type == 1)) {
     // The latest figures, in 亿元.
     const Quillon::Services::Fundamentals f =

@@ -60,15 +60,9 @@ class BenchCompanysPageTest : public verdan_test::SampleServicesSuite {
   }
   // The groups getCompetitors gives the user: name -> member codes.
   static std::vector<std::pair<std::string, std::vector<std::string>>> Groups(const std::string& user) {
-    web::http::client::http_client client(services_->BaseUrl());
     Json::Value body;
     body["userid"] = user;
-    auto rs = client
-                  .request(web::http::methods::POST, "/sx-api/Competitor/getCompetitors",
-                           Quillon::JsonText::CompactAscii(body), "application/json")
-                  .get();
-    Json::Value v;
-    Json::Reader().parse(rs.extract_utf8string(true).get(), v);
+    const Json::Value v = PostJson("/sx-api/Competitor/getCompetitors", body);
     std::vector<std::pair<std::string, std::vector<std::string>>> out;
     for (const Json::Value& g : v["result"]) {
       std::vector<std::string> codes;

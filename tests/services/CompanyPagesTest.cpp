@@ -47,16 +47,10 @@ class CompanyPagesTest : public verdan_test::SampleServicesSuite {
   }
   // The companies the search box suggests for a text.
   static std::vector<std::string> Suggestions(const std::string& key) {
-    web::http::client::http_client client(services_->BaseUrl());
     Json::Value body;
     body["method"] = "prompt";
     body["key"] = key;
-    auto rs = client
-                  .request(web::http::methods::POST, "/ehr-interface/api/roadShowQuery",
-                           Quillon::JsonText::CompactAscii(body), "application/json")
-                  .get();
-    Json::Value v;
-    Json::Reader().parse(rs.extract_utf8string(true).get(), v);
+    const Json::Value v = PostJson("/ehr-interface/api/roadShowQuery", body);
     std::vector<std::string> names;
     for (const Json::Value& c : v["data"]["response"]) names.push_back(c["fullname"].asString());
     return names;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <string>
 
 #include "services/SampleMarket.h"
 #include "services/SampleServices.h"
@@ -16,6 +19,9 @@ class SampleServicesSuite : public ::testing::Test {
   static void TearDownTestSuite();
   // The sample market the running services answer from.
   static const Quillon::Services::SampleMarket& Market();
+  // POSTs a JSON body to a path of the running services; the reply's JSON (null
+  // when it is none).
+  static Json::Value PostJson(const std::string& path, const Json::Value& body);
 
   static Quillon::Services::SampleServices* services_;
 };
