@@ -59,6 +59,7 @@ bool StartWindowHost() {
   if (!Gtk::Start()) return false;
   Quillon::Host::SetDialogDriver(Gtk::MakeDialogDriver());
   Quillon::Host::SetBrowserDialogRunner(&Gtk::RunBrowserDialog);
+  Quillon::Host::SetPopupMenuDriver(&Gtk::RunPopupMenu);
   return true;
 }
 

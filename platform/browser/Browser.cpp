@@ -20,6 +20,7 @@ struct BrowserState {
   std::vector<Quillon::Host::BrowserDialogRecord> dialogs;
   HWND mdiClient = nullptr;
   std::vector<Quillon::Host::PopupMenu> menus;
+  Quillon::Host::PopupMenuDriver menuDriver;
 };
 
 BrowserState& S() {
@@ -120,11 +121,19 @@ HWND GetMDIClientWindow() {
   return S().mdiClient;
 }
 
-UINT TrackPopupMenu(const PopupMenu& menu, POINT, HWND) {
+void SetPopupMenuDriver(PopupMenuDriver driver) {
+  std::lock_guard<std::mutex> lock(S().mutex);
+  S().menuDriver = std::move(driver);
+}
+
+UINT TrackPopupMenu(const PopupMenu& menu, POINT pt, HWND owner) {
+  PopupMenuDriver driver;
   {
     std::lock_guard<std::mutex> lock(S().mutex);
     S().menus.push_back(menu);
+    driver = S().menuDriver;
   }
+  if (driver) return driver(menu, pt, owner);
   std::vector<std::pair<utility::string_t, UINT>> leaves;
   CollectLeaves(menu, "", leaves);
   if (leaves.empty()) return 0;

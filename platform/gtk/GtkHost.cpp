@@ -708,6 +708,68 @@ class GtkDialogDriver : public DialogDriver {
 
 std::shared_ptr<DialogDriver> MakeDialogDriver() { return std::make_shared<GtkDialogDriver>(); }
 
+// ---- popup menus ----
+
+namespace {
+
+struct MenuRun {
+  GMainLoop* loop = nullptr;
+  UINT chosen = 0;
+};
+
+void OnMenuItemActivated(GtkMenuItem* item, gpointer data) {
+  static_cast<MenuRun*>(data)->chosen = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "verdan-command"));
+}
+
+void OnMenuDeactivated(GtkMenuShell*, gpointer data) { g_main_loop_quit(static_cast<MenuRun*>(data)->loop); }
+
+GtkWidget* BuildMenu(const PopupMenu& items, MenuRun* run) {
+  GtkWidget* menu = gtk_menu_new();
+  for (const PopupMenuItem& it : items) {
+    GtkWidget* w = nullptr;
+    if (it.children.empty() && it.command == 0) {
+      w = gtk_separator_menu_item_new();
+    } else {
+      w = gtk_menu_item_new_with_label(it.text.c_str());
+      if (!it.children.empty()) {
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), BuildMenu(it.children, run));
+      } else {
+        g_object_set_data(G_OBJECT(w), "verdan-command", GUINT_TO_POINTER(it.command));
+        g_signal_connect(w, "activate", G_CALLBACK(OnMenuItemActivated), run);
+      }
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+  }
+  return menu;
+}
+
+}  // namespace
+
+// The menu drops down from pt in the owner's client area, over the shown window
+// whose tree holds the owner, and the loop runs until it closes; the chosen item's
+// command, 0 when dismissed (or when no shown window holds the owner).
+UINT RunPopupMenu(const PopupMenu& items, POINT pt, HWND owner) {
+  GdkWindow* at = nullptr;
+  RECT r{};
+  for (HostWindow::Impl* w : Windows())
+    if (gtk_widget_get_visible(w->window) && (owner == w->root || Desktop::RectInRoot(owner, w->root, r)))
+      at = gtk_widget_get_window(w->window);
+  if (!at || items.empty()) return 0;
+  MenuRun run;
+  run.loop = g_main_loop_new(nullptr, FALSE);
+  GtkWidget* menu = BuildMenu(items, &run);
+  g_object_ref_sink(menu);
+  gtk_widget_show_all(menu);
+  g_signal_connect(menu, "deactivate", G_CALLBACK(OnMenuDeactivated), &run);
+  GdkRectangle rect{(int)(r.left + pt.x), (int)(r.top + pt.y), 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(menu), at, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+  g_main_loop_unref(run.loop);
+  return run.chosen;
+}
+
 }  // namespace Gtk
 }  // namespace Host
 }  // namespace Quillon

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/Dialog.h"
+#include "host/FrameWindows.h"
 #include "host/Types.h"
 
 class TavMDIFrameWnd;
@@ -79,6 +80,11 @@ class HostWindow {
 // The keyboard wizard over a window, started with the text typed so far: the rows
 // KeyboardWizard finds as the text grows; Enter or a double click chooses a row.
 void RunKeyboardWizard(void* parentWindow, const std::string& typed);
+
+// A popup menu dropping down from pt (the owner's client coordinates) over the
+// window that shows the owner, as the host's popup-menu driver; the chosen
+// command, 0 when dismissed.
+UINT RunPopupMenu(const PopupMenu& items, POINT pt, HWND owner);
 
 // Shows url in a modal browser dialog of width x height; IDOK when closed.
 int RunBrowserDialog(const std::string& url, int width, int height, const std::string& title);

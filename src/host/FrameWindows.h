@@ -2,6 +2,7 @@
 // (document area) that opens workspaces, and the frame's popup menus.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,13 @@ struct PopupMenuItem {
 };
 using PopupMenu = std::vector<PopupMenuItem>;
 
-// Shows the menu at pt (screen coordinates) for the owner window and returns the
-// chosen command, 0 when the menu was dismissed. Runs through the dialog driver:
-// the leaf items are the choices, listed depth first with their path.
+// Shows the menu at pt (the owner window's client coordinates) for the owner window
+// and returns the chosen command, 0 when the menu was dismissed. Runs through the popup-menu driver
+// when one is installed (a desktop shows a real menu there), else through the
+// dialog driver: the leaf items are the choices, listed depth first with their path.
 UINT TrackPopupMenu(const PopupMenu& menu, POINT pt, HWND owner);
+using PopupMenuDriver = std::function<UINT(const PopupMenu& menu, POINT pt, HWND owner)>;
+void SetPopupMenuDriver(PopupMenuDriver driver);  // an empty driver uninstalls
 // The menus shown so far (tests).
 std::vector<PopupMenu> ShownPopupMenus();
 void ClearShownPopupMenus();

@@ -272,3 +272,38 @@ TEST_F(FrameSearchTest, TheRelationSearchCollectsTheChosenCompanies) {
   EXPECT_EQ(o[0].url, web_ + "/searchmap/searchmap.html?cids=" + std::to_string(items[0]->companyId) + "%2C" +
                           std::to_string(items[2]->companyId) + "&userid=" + account_);
 }
+
+namespace {
+
+// The kind button drops its menu down from its bottom-left corner in the search
+// window (where the desktop's menu driver places it) and the chosen kind becomes
+// the search kind; a dismissed menu changes nothing.
+TEST_F(FrameSearchTest, TheKindButtonDropsItsMenuFromItsBottomLeftCorner) {
+  struct Call {
+    Quillon::Host::PopupMenu menu;
+    POINT pt;
+    HWND owner;
+  };
+  std::vector<Call> calls;
+  UINT answer = 4;
+  Quillon::Host::SetPopupMenuDriver([&](const Quillon::Host::PopupMenu& menu, POINT pt, HWND owner) {
+    calls.push_back({menu, pt, owner});
+    return answer;
+  });
+  const WPARAM click = (WPARAM)(V::ORBFrameSearch::kComboId | (10u << 16));
+  search_->OnCommand(click, 0);
+  answer = 0;
+  search_->OnCommand(click, 0);
+  Quillon::Host::SetPopupMenuDriver(nullptr);
+
+  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls[0].menu.size(), V::ORBFrameSearch::SearchKinds().size());
+  EXPECT_EQ(calls[0].menu[3].text, "行业");
+  EXPECT_EQ(calls[0].owner, search_->GetSafeHwnd());
+  // The button is the last 78 pixels of the 426-pixel window, 4 to 34 from its top.
+  EXPECT_EQ(calls[0].pt.x, 426 - 78);
+  EXPECT_EQ(calls[0].pt.y, 34);
+  EXPECT_EQ(search_->GetSearchKind(), "行业");
+}
+
+}  // namespace
