@@ -240,6 +240,9 @@ void ORBDataAnalysis::UpdateChart(bool resetScroll) {
   if (IExtendPainting* list = GetExtend(kListName)) list->Show(FALSE);
   FillQuadrant();
   ShowEmptyState(m_quadrantData.GetCount() > 0);
+  // The quadrant draws its own axes; the frame below it would only add its company
+  // labels across the middle of the plot.
+  if (m_pMainFrame) m_pMainFrame->Show(FALSE);
   if (m_pQuadrant) m_pQuadrant->Show(m_quadrantData.GetCount() > 0 || m_pData->IsDownloading() ? TRUE : FALSE);
   m_pChart->RecalcLayout();
 }

@@ -151,6 +151,9 @@ TEST_F(CptMktLinesTest, QuadrantPageFromTheRoutePointsAndItsPicture) {
   EXPECT_TRUE(quadrant->IsVisible());
   EXPECT_FALSE(module_->GetExtend("CHART_EXTEND_MULTILINE_LIST")->IsVisible());
   EXPECT_FALSE(module_->GetExtend("SCROLLBAR_HORIZONTAL_OFFSET_STOCK")->IsVisible());
+  // The frame below the quadrant is hidden: it drew its row of company labels across
+  // the middle of the plot.
+  EXPECT_FALSE(module_->GetMainFrame()->IsVisible());
   int l = 0, t = 0, r = 0, b = 0;
   quadrant->GetAttribute("Chart_Extend_Left", l);
   quadrant->GetAttribute("Chart_Extend_Top", t);
