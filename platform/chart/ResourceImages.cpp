@@ -46,6 +46,19 @@ bool Png(cairo_surface_t* s, std::string& out) {
   return cairo_surface_write_to_png_stream(s, AppendBytes, &out) == CAIRO_STATUS_SUCCESS;
 }
 
+// One picture of w x h: draw(cr) paints it, the PNG bytes land in png.
+template <typename Draw>
+bool CairoPng(int w, int h, std::string& png, Draw draw) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  draw(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  bool ok = Png(s, png);
+  cairo_surface_destroy(s);
+  return ok;
+}
+
 // Part of a bar along its length: the left (top) cap, the middle, the right
 // (bottom) cap. A cap rounds its outer end.
 enum class Part { Begin, Middle, End };
@@ -54,92 +67,77 @@ enum class Part { Begin, Middle, End };
 bool ScrollImage(bool vertical, Part part, bool track, uint32_t color, std::string& png) {
   const int along = part == Part::Middle ? 8 : kCap;
   const int w = vertical ? kBarThickness : along, h = vertical ? along : kBarThickness;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(s);
-  if (track) {
-    SetArgb(cr, 0xFFFFFFFF);
-    cairo_paint(cr);
-  }
-  // The bar in along-axis coordinates: x along, y across.
-  if (vertical) {
-    cairo_translate(cr, w, 0);
-    cairo_rotate(cr, M_PI / 2);
-  }
-  const double top = (kBarThickness - kTrack) / 2.0, r = kTrack / 2.0;
-  SetArgb(cr, color);
-  switch (part) {
-    case Part::Begin:
-      cairo_arc(cr, r, top + r, r, M_PI / 2, 3 * M_PI / 2);
-      cairo_rectangle(cr, r, top, along - r, kTrack);
-      break;
-    case Part::Middle:
-      cairo_rectangle(cr, 0, top, along, kTrack);
-      break;
-    case Part::End:
-      cairo_arc(cr, along - r, top + r, r, -M_PI / 2, M_PI / 2);
-      cairo_rectangle(cr, 0, top, along - r, kTrack);
-      break;
-  }
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  bool ok = Png(s, png);
-  cairo_surface_destroy(s);
-  return ok;
+  return CairoPng(w, h, png, [&](cairo_t* cr) {
+    if (track) {
+      SetArgb(cr, 0xFFFFFFFF);
+      cairo_paint(cr);
+    }
+    // The bar in along-axis coordinates: x along, y across.
+    if (vertical) {
+      cairo_translate(cr, w, 0);
+      cairo_rotate(cr, M_PI / 2);
+    }
+    const double top = (kBarThickness - kTrack) / 2.0, r = kTrack / 2.0;
+    SetArgb(cr, color);
+    switch (part) {
+      case Part::Begin:
+        cairo_arc(cr, r, top + r, r, M_PI / 2, 3 * M_PI / 2);
+        cairo_rectangle(cr, r, top, along - r, kTrack);
+        break;
+      case Part::Middle:
+        cairo_rectangle(cr, 0, top, along, kTrack);
+        break;
+      case Part::End:
+        cairo_arc(cr, along - r, top + r, r, -M_PI / 2, M_PI / 2);
+        cairo_rectangle(cr, 0, top, along - r, kTrack);
+        break;
+    }
+    cairo_fill(cr);
+  });
 }
 
 // A triangle arrow of side px (up or down) in color, optionally on a short stem.
 bool ArrowImage(int px, bool up, bool stem, uint32_t color, std::string& png) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
-  cairo_t* cr = cairo_create(s);
-  SetArgb(cr, color);
-  const double head = stem ? px * 0.55 : px * 0.8, m = px / 2.0;
-  const double tip = up ? 1 : px - 1, base = up ? tip + head : tip - head;
-  cairo_move_to(cr, m, tip);
-  cairo_line_to(cr, 1, base);
-  cairo_line_to(cr, px - 1, base);
-  cairo_close_path(cr);
-  cairo_fill(cr);
-  if (stem) {
-    const double w = px * 0.3;
-    cairo_rectangle(cr, m - w / 2, up ? base : 1, w, up ? px - 1 - base : base - 1);
+  return CairoPng(px, px, png, [&](cairo_t* cr) {
+    SetArgb(cr, color);
+    const double head = stem ? px * 0.55 : px * 0.8, m = px / 2.0;
+    const double tip = up ? 1 : px - 1, base = up ? tip + head : tip - head;
+    cairo_move_to(cr, m, tip);
+    cairo_line_to(cr, 1, base);
+    cairo_line_to(cr, px - 1, base);
+    cairo_close_path(cr);
     cairo_fill(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  bool ok = Png(s, png);
-  cairo_surface_destroy(s);
-  return ok;
+    if (stem) {
+      const double w = px * 0.3;
+      cairo_rectangle(cr, m - w / 2, up ? base : 1, w, up ? px - 1 - base : base - 1);
+      cairo_fill(cr);
+    }
+  });
 }
 
 // Index icon n: a rounded square of the icon's colour with its number in white.
 bool IndexIconPng(int n, std::string& png) {
   static const uint32_t kColors[6] = {0xFF238BE0, 0xFF2EC8CA, 0xFFED7D31, 0xFF9A88BC, 0xFF5B9BD5, 0xFF70AD47};
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
-  cairo_t* cr = cairo_create(s);
-  SetArgb(cr, kColors[(n - 1) % 6]);
-  const double r = 3;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, 16 - r, r, r, -M_PI / 2, 0);
-  cairo_arc(cr, 16 - r, 16 - r, r, 0, M_PI / 2);
-  cairo_arc(cr, r, 16 - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-  cairo_fill(cr);
-  char text[8];
-  std::snprintf(text, sizeof text, "%d", n);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_set_font_size(cr, n >= 10 ? 9 : 11);
-  cairo_text_extents_t ext;
-  cairo_text_extents(cr, text, &ext);
-  SetArgb(cr, 0xFFFFFFFF);
-  cairo_move_to(cr, 8 - ext.width / 2 - ext.x_bearing, 8 - ext.height / 2 - ext.y_bearing);
-  cairo_show_text(cr, text);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  bool ok = Png(s, png);
-  cairo_surface_destroy(s);
-  return ok;
+  return CairoPng(16, 16, png, [&](cairo_t* cr) {
+    SetArgb(cr, kColors[(n - 1) % 6]);
+    const double r = 3;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 16 - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr, 16 - r, 16 - r, r, 0, M_PI / 2);
+    cairo_arc(cr, r, 16 - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", n);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, n >= 10 ? 9 : 11);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text, &ext);
+    SetArgb(cr, 0xFFFFFFFF);
+    cairo_move_to(cr, 8 - ext.width / 2 - ext.x_bearing, 8 - ext.height / 2 - ext.y_bearing);
+    cairo_show_text(cr, text);
+  });
 }
 
 void Le16(std::string& out, unsigned v) {
@@ -171,15 +169,10 @@ std::string IcoOf(const std::string& png) {
 // One picture of w x h: draw paints it, the PNG bytes land in png.
 template <typename Draw>
 bool Picture(int w, int h, std::string& png, Draw draw) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(s);
-  Render::Painter painter(cr, nullptr);
-  draw(painter, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  bool ok = Png(s, png);
-  cairo_surface_destroy(s);
-  return ok;
+  return CairoPng(w, h, png, [&](cairo_t* cr) {
+    Render::Painter painter(cr, nullptr);
+    draw(painter, cr);
+  });
 }
 
 void Gradient(cairo_t* cr, double x, double y, double w, double h, uint32_t top, uint32_t bottom) {
