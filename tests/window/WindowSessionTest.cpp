@@ -325,6 +325,18 @@ class ClickSession : public WindowSessionTest {
     RunProgram({"/usr/bin/xdotool", "key", key}, display_);
     return WaitChange(watch, before);
   }
+  // Ctrl+Q asks the exit question; 退出 (Enter) closes: the quote context is saved
+  // (after `from` in the program's output) and the program exits 0.
+  void LeaveByTheExitQuestion(Child& verdan, size_t from = 0) {
+    ASSERT_TRUE(KeyChanges("ctrl+q", kExitQuestion)) << "no exit question";
+    RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
+    ASSERT_TRUE(verdan.WaitFor("[host] quote context saved", std::chrono::seconds(30), from)) << verdan.text;
+    int status = -1;
+    waitpid(verdan.pid, &status, 0);
+    verdan.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << verdan.text;
+  }
+  static constexpr RECT kExitQuestion = {600, 380, 1000, 520};
 };
 
 TEST_F(ClickSession, AnalystWorksByClicksOnly) {
@@ -349,7 +361,11 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   ASSERT_TRUE(verdan.WaitFor("[window] splash window shown", std::chrono::seconds(60))) << verdan.text;
   const std::vector<uint32_t> loggingOn = Part(splashWindow);
   ASSERT_TRUE(verdan.WaitFor("[window] splash shows: 正在下载权限...", std::chrono::seconds(30))) << verdan.text;
-  EXPECT_NE(Part(splashWindow), loggingOn) << "the splash was not repainted during the start-up";
+  // Drawn is not yet on the screen we read back: give the server up to a second
+  // (the slowed rights downloads keep the splash up for longer than that).
+  EXPECT_TRUE(WaitChange(splashWindow, loggingOn, std::chrono::seconds(1)))
+      << "the splash was not repainted during the start-up\n"
+      << verdan.text;
   ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(60))) << verdan.text;
   services->ClearFaults();
 
@@ -511,14 +527,7 @@ TEST_F(ClickSession, AnalystWorksByClicksOnly) {
   // competition page, in front again after the close); 退出 (Enter) closes, the quote
   // context is saved.
   Click(1400, 820);
-  const RECT question = R(600, 380, 1000, 520);
-  ASSERT_TRUE(KeyChanges("ctrl+q", question)) << "no exit question";
-  RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
-  ASSERT_TRUE(verdan.WaitFor("[host] quote context saved", std::chrono::seconds(30))) << verdan.text;
-  int status = -1;
-  waitpid(verdan.pid, &status, 0);
-  verdan.pid = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << verdan.text;
+  LeaveByTheExitQuestion(verdan);
 }
 
 // 重新登录 in the exit question: the program starts over in the same process and
@@ -529,20 +538,13 @@ TEST_F(ClickSession, RelogonStartsTheProgramAgain) {
   StartShown(services, verdan);
   if (HasFatalFailure()) return;
   Click(100, 800);  // the left frame below its rows: the window takes the keys
-  const RECT question = R(600, 380, 1000, 520);
-  ASSERT_TRUE(KeyChanges("ctrl+q", question)) << "no exit question";
+  ASSERT_TRUE(KeyChanges("ctrl+q", kExitQuestion)) << "no exit question";
   Click(799, 465);  // 重新登录, the middle button
   ASSERT_TRUE(verdan.WaitFor("[window] logging on again", std::chrono::seconds(30))) << verdan.text;
   const size_t again = verdan.text.find("[window] logging on again");
   ASSERT_TRUE(verdan.WaitFor("[window] main window shown", std::chrono::seconds(120), again)) << verdan.text;
-  Click(100, 800);
-  ASSERT_TRUE(KeyChanges("ctrl+q", question)) << "no exit question after the new logon";
-  RunProgram({"/usr/bin/xdotool", "key", "Return"}, display_);
-  ASSERT_TRUE(verdan.WaitFor("[host] quote context saved", std::chrono::seconds(30), again)) << verdan.text;
-  int status = -1;
-  waitpid(verdan.pid, &status, 0);
-  verdan.pid = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << verdan.text;
+  Click(100, 800);  // after the new logon
+  LeaveByTheExitQuestion(verdan, again);
 }
 
 // SIGTERM (the desktop session ending, a service manager stopping the program):
